@@ -1,0 +1,27 @@
+// The program: start-up, then the main loop until Esc.
+#pragma once
+
+#include <cstdint>
+
+#include "app/state.h"
+
+namespace trasfo::app {
+
+// Reads the parameter file, names and sets the default design, and runs the main loop until
+// Esc (or the end of the input). Returns when the program is to end.
+void start_up(Application& app);
+
+// The main loop, entered at a first pass; returns after Esc.
+void run_main_loop(Application& app);
+void first_pass(Application& app);
+void later_pass(Application& app);
+std::uint8_t read_key_code(console::Console& console);
+
+// What follows an action: a later pass, a first pass (after a load), or the end.
+enum class Then { later_pass, first_pass, end };
+Then dispatch_key(Application& app, std::uint8_t key_code);
+
+void show_help(Application& app);
+void end_program(Application& app);
+
+}  // namespace trasfo::app

@@ -1,0 +1,317 @@
+// The console: an 80x25 text screen of code page 437 cells, the PC keyboard, plain text files,
+// line entry, tones and external commands. Everything above this room works on the virtual
+// screen kept here; a Terminal (a real one, or the headless one for tests) shows it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace trasfo::console {
+
+// ---------------------------------------------------------------------------------------------
+// Screen geometry, colours, cells
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_columns = 80;
+// The cursor stands here after a character went into column 80 and before the next one.
+inline constexpr int pending_column = screen_columns + 1;
+
+// The 16 PC text colours.
+namespace colour {
+inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
+                     light_grey = 7, dark_grey = 8, light_blue = 9, light_green = 10,
+                     light_cyan = 11, light_red = 12, light_magenta = 13, yellow = 14,
+                     bright_white = 15;
+}
+
+struct Colours {
+    std::uint8_t foreground = colour::light_grey;
+    std::uint8_t background = colour::black;
+    friend bool operator==(Colours, Colours) = default;
+};
+
+struct Cell {
+    std::uint8_t character = ' ';  // a code page 437 byte
+    Colours colours;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Number text and field formats
+
+// The plain text of a number: a sign position (space or '-'), then at most seven significant
+// digits in fixed or scientific form, without the trailing space that printing adds.
+std::string plain_number_text(float value);
+
+// An item for a numeric field format: a number for a numeric field, a text for a string field.
+using FormatItem = std::variant<float, std::string_view>;
+
+// Renders the items through a numeric field format ("###.#", "#.###", "\     \", literal text).
+// A number that cannot be shown (NaN, infinity) fills its field's width with '-'.
+std::string format_items(std::string_view format, std::span<const FormatItem> items);
+
+// The single-precision number nearest to a decimal text: optional sign, digits with an optional
+// point, optional exponent (E or D). Stops at the first character that does not fit; a text
+// without digits gives 0. Never gives an infinity or NaN: a magnitude beyond the largest single
+// gives the largest single of that sign.
+float number_from_text(std::string_view text);
+
+// Letters a-z raised to A-Z; every other byte unchanged.
+std::string upper_case(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Code page 437
+
+// The Unicode character that a code page 437 byte stands for.
+char32_t cp437_to_unicode(std::uint8_t byte);
+// The code page 437 byte for a Unicode character, if code page 437 has it.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t character);
+std::string cp437_to_utf8(std::string_view text);
+// A UTF-8 text as code page 437 bytes; characters that code page 437 lacks become '?'.
+std::string utf8_to_cp437(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// The virtual screen and its writing rules
+
+class Screen {
+public:
+    Screen();
+
+    // Rows and columns count from 1.
+    const Cell& cell(int row, int column) const;
+    Colours colours() const { return colours_; }
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }  // pending_column when pending
+    bool cursor_visible() const { return cursor_visible_; }
+    void show_cursor(bool visible) { cursor_visible_ = visible; }
+
+    void set_text_area(int top, int bottom);
+    void clear_screen();
+    void set_colours(int foreground, int background);
+    void set_colours(int foreground);
+    void move_cursor(int row, int column);
+    void move_cursor_to_column(int column);
+
+    // One character by the three writing steps: pending line end, the cell, the column.
+    void put_character(std::uint8_t character);
+    // Characters one by one, with no fit rule (formatted output, line-entry prompts).
+    void put_characters(std::string_view text);
+    // Column 1 of the next row, or a scroll of the text area on its last row.
+    void line_end();
+
+    // A text item, with the fit rule.
+    void print_text(std::string_view text, bool end_line);
+    // The plain number text and one space, with the fit rule.
+    void print_number(float value, bool end_line);
+    // Items through a numeric field format, without the fit rule.
+    void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
+                         bool end_line);
+
+private:
+    void fit(std::size_t length);
+    Cell& at(int row, int column);
+
+    std::vector<Cell> cells_;
+    Colours colours_;
+    int top_ = 1, bottom_ = screen_rows;
+    int cursor_row_ = 1, cursor_column_ = 1;
+    bool cursor_visible_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+// The PC scan codes of the keys the program acts on.
+namespace key {
+inline constexpr std::uint8_t esc = 1, minus = 12, plus = 13, backspace = 14, tab = 15,
+                              enter = 28, s = 31, f = 33, l = 38, m = 50, f1 = 59, home = 71,
+                              up = 72, page_up = 73, keypad_minus = 74, left = 75, right = 77,
+                              keypad_plus = 78, end = 79, down = 80, page_down = 81,
+                              insert = 82, del = 83, ctrl_up = 141, ctrl_down = 145;
+}
+
+// One key press: its character (0 for keys without one) and its PC scan code. A key the
+// platform cannot map has scan code 0.
+struct Keystroke {
+    std::uint8_t character = 0;
+    std::uint8_t scan_code = 0;
+    friend bool operator==(Keystroke, Keystroke) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Tones
+
+struct Note {
+    int frequency_hz = 0;
+    double duration_ms = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What the console needs of a terminal: show the screen, deliver keys, sound, run a command.
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Shows the screen as it is now (cells, cursor). Called before every wait for a key.
+    virtual void present(const Screen& screen) = 0;
+    // Waits for the next keystroke, keys typed ahead first. Nothing when the input has ended
+    // for good (the terminal is gone, the script is over).
+    virtual std::optional<Keystroke> next_keystroke() = 0;
+    virtual void bell() = 0;
+    // Starts the notes and returns at once; they sound one after the other in the background.
+    virtual void play_notes(std::span<const Note> notes) = 0;
+    // Runs a command line through the command processor and returns when it has ended.
+    virtual void run_command(const std::string& command_line) = 0;
+};
+
+// The real terminal of this process (ncursesw, ALSA, /bin/sh). Puts the terminal in the
+// program's modes; the destructor gives it back as it was.
+std::unique_ptr<Terminal> open_real_terminal();
+
+// A terminal without a display, for tests and benchmarks: keys come from a script, and what the
+// console asked of it is kept for inspection.
+class HeadlessTerminal : public Terminal {
+public:
+    void type(Keystroke keystroke) { script.push_back(keystroke); }
+    // Scan code only, character 0 (cursor keys, function keys, and the letter keys as the
+    // program reads them).
+    void press(std::uint8_t scan_code) { type({0, scan_code}); }
+    // Each byte with the scan code of its key on a PC keyboard (Enter for '\r').
+    void type_text(std::string_view cp437_text);
+
+    void present(const Screen&) override { ++presents; }
+    std::optional<Keystroke> next_keystroke() override;
+    void bell() override { ++bells; }
+    void play_notes(std::span<const Note> notes) override {
+        tones.emplace_back(notes.begin(), notes.end());
+    }
+    void run_command(const std::string& command_line) override {
+        commands.push_back(command_line);
+    }
+
+    std::deque<Keystroke> script;
+    int presents = 0;
+    int bells = 0;
+    std::vector<std::vector<Note>> tones;
+    std::vector<std::string> commands;
+};
+
+// The PC scan code of the key that types a code page 437 character (0 when no key does).
+std::uint8_t scan_code_of_character(std::uint8_t character);
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+enum class FileError {
+    none,
+    not_found,          // no such file
+    is_directory,       // a directory stands where the file should be
+    permission_denied,  // the file or its directory may not be read or written
+    name_refused,       // the file system refuses the name (too long, a missing directory)
+    disk_full,          // no room left, or the file size limit reached
+    write_failed,       // any other failure while writing
+    read_failed,        // any other failure while reading
+    end_of_file,        // the file ended before the number
+    no_file_open,       // a read or write without an open file of that kind
+};
+
+// What went wrong, in a few Italian words for the user ("file inesistente").
+std::string_view describe(FileError error);
+
+struct [[nodiscard]] FileStatus {
+    FileError error = FileError::none;
+    bool ok() const { return error == FileError::none; }
+};
+
+struct [[nodiscard]] NumberRead {
+    float value = 0;
+    FileError error = FileError::none;
+    bool ok() const { return error == FileError::none; }
+};
+
+// The file destination of the print operations.
+struct ToFile {};
+inline constexpr ToFile to_file{};
+
+// ---------------------------------------------------------------------------------------------
+// The console: the screen, a terminal behind it, one text file at a time.
+
+class Console {
+public:
+    // File names are taken relative to the directory (the current one for the program).
+    explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".");
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    Terminal& terminal() { return *terminal_; }
+    const std::filesystem::path& directory() const { return directory_; }
+
+    // The screen operations.
+    void set_text_area(int top, int bottom) { screen_.set_text_area(top, bottom); }
+    void clear_screen() { screen_.clear_screen(); }
+    void set_colours(int foreground, int background) { screen_.set_colours(foreground, background); }
+    void set_colours(int foreground) { screen_.set_colours(foreground); }
+    void move_cursor(int row, int column) { screen_.move_cursor(row, column); }
+    void move_cursor_to_column(int column) { screen_.move_cursor_to_column(column); }
+    void print_text(std::string_view text, bool end_line) { screen_.print_text(text, end_line); }
+    void print_number(float value, bool end_line) { screen_.print_number(value, end_line); }
+    void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
+                         bool end_line) {
+        screen_.print_formatted(format, items, end_line);
+    }
+
+    // Keyboard: shows the screen, then waits for one keystroke. Once the input has ended every
+    // call gives Esc, and input_ended() tells so.
+    Keystroke read_keystroke();
+    bool input_ended() const { return input_ended_; }
+
+    // One line of text after a prompt, as code page 437 bytes; nothing when the input ended.
+    std::optional<std::string> read_line(std::string_view prompt);
+
+    void bell() { terminal_->bell(); }
+    void play_notes(std::span<const Note> notes) { terminal_->play_notes(notes); }
+    // Shows the screen, then runs the command line and waits for it.
+    void run_command(const std::string& command_line);
+
+    // Files. A file created for writing is written beside its target and takes the target's
+    // place only when it is closed complete, so a failure leaves the earlier file intact. Names
+    // are code page 437 and reach the file system as UTF-8; where no file has the name as
+    // given but one differs from it only in the letter case of a-z, that file is used.
+    FileStatus close_files();
+    FileStatus create_text_file(std::string_view name);
+    FileStatus open_text_file(std::string_view name);
+    NumberRead read_number();
+    FileStatus print_text(ToFile, std::string_view text, bool end_line);
+    FileStatus print_number(ToFile, float value, bool end_line);
+    FileStatus print_formatted(ToFile, std::string_view format,
+                               std::initializer_list<FormatItem> items, bool end_line);
+
+private:
+    struct OpenFile;
+    FileStatus write_to_file(std::string_view bytes, bool end_line);
+
+    Screen screen_;
+    std::unique_ptr<Terminal> terminal_;
+    std::filesystem::path directory_;
+    std::unique_ptr<OpenFile> file_;
+    bool input_ended_ = false;
+};
+
+// The file in the directory that a name stands for: the name itself when such a file exists or
+// no other matches; otherwise the existing file whose name differs only in the case of a-z.
+std::filesystem::path resolve_file_name(const std::filesystem::path& directory,
+                                        std::string_view cp437_name);
+
+}  // namespace trasfo::console
