@@ -1,0 +1,108 @@
+#include <algorithm>
+
+#include "console/console.h"
+
+namespace trasfo::console {
+
+Screen::Screen() : cells_(static_cast<std::size_t>(screen_rows * screen_columns)) {}
+
+const Cell& Screen::cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
+}
+
+Cell& Screen::at(int row, int column) {
+    return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
+}
+
+void Screen::set_text_area(int top, int bottom) {
+    top_ = top;
+    bottom_ = bottom;
+    cursor_row_ = top;
+    cursor_column_ = 1;
+}
+
+void Screen::clear_screen() {
+    for (int row = top_; row <= bottom_; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            at(row, column) = Cell{' ', colours_};
+        }
+    }
+    cursor_row_ = top_;
+    cursor_column_ = 1;
+}
+
+void Screen::set_colours(int foreground, int background) {
+    colours_ = {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+}
+
+void Screen::set_colours(int foreground) {
+    colours_.foreground = static_cast<std::uint8_t>(foreground);
+}
+
+void Screen::move_cursor(int row, int column) {
+    cursor_row_ = row;
+    cursor_column_ = column;
+}
+
+void Screen::move_cursor_to_column(int column) {
+    cursor_column_ = column;
+}
+
+void Screen::put_character(std::uint8_t character) {
+    if (cursor_column_ == pending_column) {
+        line_end();
+    }
+    at(cursor_row_, cursor_column_) = Cell{character, colours_};
+    ++cursor_column_;
+}
+
+void Screen::put_characters(std::string_view text) {
+    for (char c : text) {
+        put_character(static_cast<std::uint8_t>(c));
+    }
+}
+
+void Screen::line_end() {
+    cursor_column_ = 1;
+    if (cursor_row_ != bottom_) {
+        cursor_row_ = std::min(cursor_row_ + 1, screen_rows);
+        return;
+    }
+    for (int row = top_; row < bottom_; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            at(row, column) = cell(row + 1, column);
+        }
+    }
+    for (int column = 1; column <= screen_columns; ++column) {
+        at(bottom_, column) = Cell{' ', colours_};
+    }
+}
+
+void Screen::fit(std::size_t length) {
+    const auto room = static_cast<std::size_t>(pending_column - cursor_column_);
+    if (length > room && cursor_column_ != 1) {
+        line_end();
+    }
+}
+
+void Screen::print_text(std::string_view text, bool end_line) {
+    fit(text.size());
+    put_characters(text);
+    if (end_line) {
+        line_end();
+    }
+}
+
+void Screen::print_number(float value, bool end_line) {
+    print_text(plain_number_text(value) + ' ', end_line);
+}
+
+void Screen::print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
+                             bool end_line) {
+    put_characters(format_items(format, std::span(items.begin(), items.size())));
+    if (end_line) {
+        line_end();
+    }
+}
+
+}  // namespace trasfo::console
