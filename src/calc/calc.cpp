@@ -1,1 +1,0 @@
-#include "calc/calc.h"
