@@ -11,14 +11,16 @@ namespace trasfo::app {
 // Esc (or the end of the input). Returns when the program is to end.
 void start_up(Application& app);
 
-// The main loop, entered at a first pass; returns after Esc.
-void run_main_loop(Application& app);
-void first_pass(Application& app);
-void later_pass(Application& app);
-std::uint8_t read_key_code(console::Console& console);
-
 // What follows an action: a later pass, a first pass (after a load), or the end.
 enum class Then { later_pass, first_pass, end };
+
+// The main loop, entered at a first pass; returns after Esc.
+void run_main_loop(Application& app);
+// A first pass draws the form and the name, then goes on as a later pass.
+Then first_pass(Application& app);
+// A later pass draws the values, runs the calculation, waits for a key and acts on it.
+Then later_pass(Application& app);
+std::uint8_t read_key_code(console::Console& console);
 Then dispatch_key(Application& app, std::uint8_t key_code);
 
 void show_help(Application& app);

@@ -1,1 +1,110 @@
-#include "app/app.h"
+#include <array>
+#include <string>
+
+#include "app/state.h"
+
+namespace trasfo::app {
+namespace {
+
+using namespace console::colour;
+
+constexpr std::string_view title =
+    "  Trasformatore di alimentazione per Old Radio                 ";
+
+// Rows 2 to 24 of the form, as the user sees them.
+constexpr std::array<std::string_view, 23> frame_rows = {
+    "╔══════════════════════════ PRIMARIO ══════════════════════════════╤═══════════╗",
+    "║ Volt Primario            220    Spire .................. ....    │F1= Aiuto  ║",
+    "║ Ampere Primario        0.045 ── Diam. filo nudo ........ ....    │           ║",
+    "║ Weber/mq lamierini     10000 ──            smaltato      ....    │usare i    ║",
+    "╟▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ SECONDARI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│tasti:     ║",
+    "║ Volt Secondario  BT 1   .6,3 ── Spire................... ....  --│ +  e  -   ║",
+    "║ Ampere Secondario 1     .1,0 ── Diam. filo nudo          ....    │del        ║",
+    "║             Assegnati      Amp x mmq        smaltato      ....   │tastierino ║",
+    "║ Volt Secondario  BT 2   .6,3 ── Spire................... ....  --│numerico   ║",
+    "║ Ampere Secondario 2     .2,0 ── Diam. filo nudo          ....    │per variare║",
+    "║             Assegnati      Amp x mmq       smaltato      ....    │i parametri║",
+    "║ Volt Secondario  BT 3   .5,0 ── Spire................... ....  --│           ║",
+    "║ Ampere Secondario 3     .4,0 ── Diam. filo nudo          ....    │Pag-su     ║",
+    "║             Assegnati      Amp x mmq       smaltato      ....    │e          ║",
+    "║ Volt Secondario 4  AT    300 ── Spire................... ....  --│Pag-giù    ║",
+    "║ Ampere Secondario 4     .0,1 ── Diam. filo nudo          ....    │per variare║",
+    "║             Assegnati      Amp x mmq       smaltato      ....    │la sezione ║",
+    "║ Volt Secondario 5  AT    300 ── Spire................... ....  --│dei vecchi ║",
+    "║ Ampere Secondario 5     .0,1 ── Diam. filo nudo          ....    │trasformat.║",
+    "║             Assegnati      Amp x mmq       smaltato      ....    │ S= Setup  ║",
+    "║ Watt Erogati.............       WATT Consumati=WSec+25%  ....(  )│ M= Memo   ║",
+    "║ Spire/Volt              .....   Sezione netta nucleo cmq ....    │ F= su file║",
+    "╚ Ingombro solo filo cmq  ..... ═ Ingombro previsto   cmq  ....  ══╧═══════════╝",
+};
+
+constexpr std::string_view legend =
+    " Tasti da usare: F1=help │M= Memo │Frecce │Tasto + │Tasto - │Invio  │ESC= fine  ";
+
+// The template in code page 437, converted once.
+struct Template {
+    std::string title;
+    std::array<std::string, 23> frame;
+    std::string legend;
+};
+
+const Template& form_template() {
+    static const Template converted = [] {
+        Template t{console::utf8_to_cp437(title), {}, console::utf8_to_cp437(legend)};
+        for (std::size_t i = 0; i < frame_rows.size(); ++i) {
+            t.frame[i] = console::utf8_to_cp437(frame_rows[i]);
+        }
+        return t;
+    }();
+    return converted;
+}
+
+}  // namespace
+
+void draw_main_form(console::Console& console) {
+    const Template& form = form_template();
+    console.set_colours(black, blue);
+    console.clear_screen();
+    console.set_colours(black, light_grey);
+    console.move_cursor(1, 10);
+    console.print_text(form.title, false);
+    console.set_colours(green, black);
+    for (std::size_t i = 0; i < form.frame.size(); ++i) {
+        console.move_cursor(static_cast<int>(i) + 2, 1);
+        console.print_text(form.frame[i], false);
+    }
+    console.set_colours(black, cyan);
+    console.move_cursor(25, 1);
+    console.print_text(form.legend, false);
+}
+
+void draw_design_name(console::Console& console, std::string_view name) {
+    console.move_cursor(1, 58);
+    console.print_text(console::upper_case(name), true);
+}
+
+void draw_field_values(console::Console& console, const Design& design, const FieldTable& fields,
+                       int current_field) {
+    auto draw = [&](int field) {
+        const FieldPlace& place = fields[static_cast<std::size_t>(field - 1)];
+        console.move_cursor(place.row, place.column);
+        console.print_formatted(place.format, {design.value(field)}, false);
+    };
+    console.set_colours(light_grey, black);
+    for (int field = 1; field <= field_count; ++field) {
+        draw(field);
+    }
+    console.set_colours(blue, light_grey);
+    draw(current_field);
+}
+
+void show_failure(console::Console& console, std::string_view cp437_message) {
+    std::string line(cp437_message.substr(0, console::screen_columns));
+    line.resize(console::screen_columns, ' ');
+    console.set_colours(bright_white, red);
+    console.move_cursor(25, 1);
+    console.screen().put_characters(line);
+    (void)console.read_keystroke();
+}
+
+}  // namespace trasfo::app

@@ -272,6 +272,9 @@ public:
         screen_.print_formatted(format, items, end_line);
     }
 
+    // Shows the screen on the terminal now (reading a key does so by itself).
+    void present() { terminal_->present(screen_); }
+
     // Keyboard: shows the screen, then waits for one keystroke. Once the input has ended every
     // call gives Esc, and input_ended() tells so.
     Keystroke read_keystroke();
