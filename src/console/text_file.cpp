@@ -1,0 +1,406 @@
+// Text files: one open at a time, CR LF line ends, failures returned as values. A file being
+// written goes into a temporary beside its target and replaces the target only when complete.
+#include "console/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <system_error>
+
+namespace trasfo::console {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ErrnoMeaning {
+    int number;
+    FileError error;
+};
+
+// What the file system's error numbers mean to the user; any other number is a plain read or
+// write failure.
+constexpr ErrnoMeaning errno_meanings[] = {
+    {ENOENT, FileError::not_found},         {EISDIR, FileError::is_directory},
+    {EACCES, FileError::permission_denied}, {EPERM, FileError::permission_denied},
+    {EROFS, FileError::permission_denied},  {ENAMETOOLONG, FileError::name_refused},
+    {ENOTDIR, FileError::name_refused},     {ELOOP, FileError::name_refused},
+    {ENOSPC, FileError::disk_full},         {EFBIG, FileError::disk_full},
+    {EDQUOT, FileError::disk_full},
+};
+
+enum class Access { reading, writing };
+
+FileError error_from_errno(int number, Access access) {
+    for (const auto& meaning : errno_meanings) {
+        if (meaning.number == number) {
+            return meaning.error;
+        }
+    }
+    return access == Access::reading ? FileError::read_failed : FileError::write_failed;
+}
+
+// Creating a file, a missing entry can only be a missing directory on the way to it.
+FileError creation_error_from_errno(int number) {
+    return number == ENOENT ? FileError::name_refused : error_from_errno(number, Access::writing);
+}
+
+struct ErrorText {
+    FileError error;
+    std::string_view text;  // code page 437
+};
+
+constexpr ErrorText error_texts[] = {
+    {FileError::none, "nessun errore"},
+    {FileError::not_found, "file inesistente"},
+    {FileError::is_directory, "\x8A una cartella"},
+    {FileError::permission_denied, "permesso negato"},
+    {FileError::name_refused, "nome non valido"},
+    {FileError::disk_full, "disco pieno"},
+    {FileError::write_failed, "errore di scrittura"},
+    {FileError::read_failed, "errore di lettura"},
+    {FileError::end_of_file, "file incompleto"},
+    {FileError::no_file_open, "nessun file aperto"},
+};
+
+// A number longer than this is cut here; no file the program writes comes near it.
+constexpr std::size_t longest_number_text = 4096;
+
+bool same_ignoring_letter_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The path a chain of symbolic links ends at (which may not exist yet); the path itself when it
+// is no link. Writing replaces the file a link points to and keeps the link.
+fs::path follow_links(fs::path path) {
+    constexpr int most_links = 40;
+    for (int step = 0; step < most_links; ++step) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            break;
+        }
+        fs::path link = fs::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path;
+}
+
+fs::path directory_of(const fs::path& file) {
+    fs::path parent = file.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+struct Temporary {
+    int descriptor = -1;
+    fs::path path;
+};
+
+// A new empty file in the directory, under a name no other file has; descriptor -1 and errno
+// set when the directory does not allow it.
+Temporary create_temporary_in(const fs::path& directory) {
+    constexpr int attempts = 100;
+    const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        fs::path path = directory / (".trasfo-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(seed + attempt) + ".tmp");
+        int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            return {descriptor, path};
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return {};
+}
+
+// Makes the rename into the directory last through a crash, where the file system allows it.
+void sync_directory(const fs::path& directory) {
+    int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+bool holds_nul(std::string_view name) {
+    return name.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view describe(FileError error) {
+    for (const auto& entry : error_texts) {
+        if (entry.error == error) {
+            return entry.text;
+        }
+    }
+    return "errore sconosciuto";
+}
+
+fs::path resolve_file_name(const fs::path& directory, std::string_view cp437_name) {
+    const fs::path given = directory / fs::path(cp437_to_utf8(cp437_name));
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(given, error);
+    if (fs::exists(status) || status.type() != fs::file_type::not_found) {
+        return given;
+    }
+    const std::string wanted = given.filename().string();
+    if (wanted.empty()) {
+        return given;
+    }
+    // Several spellings of the name: the first in byte order, so the choice never varies.
+    std::string match;
+    for (auto entry = fs::directory_iterator(directory_of(given), error);
+         !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (same_ignoring_letter_case(name, wanted) && (match.empty() || name < match)) {
+            match = std::move(name);
+        }
+    }
+    return match.empty() ? given : given.parent_path() / match;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FileReader::~FileReader() {
+    ::close(descriptor_);
+}
+
+std::optional<std::uint8_t> FileReader::peek() {
+    if (position_ == size_) {
+        if (ended_) {
+            return std::nullopt;
+        }
+        ssize_t count;
+        do {
+            count = ::read(descriptor_, buffer_.data(), buffer_.size());
+        } while (count < 0 && errno == EINTR);
+        if (count <= 0) {
+            ended_ = true;
+            if (count < 0) {
+                error_ = error_from_errno(errno, Access::reading);
+            }
+            return std::nullopt;
+        }
+        position_ = 0;
+        size_ = static_cast<std::size_t>(count);
+    }
+    return static_cast<std::uint8_t>(buffer_[position_]);
+}
+
+FileWriter::~FileWriter() {
+    abandon();
+}
+
+void FileWriter::abandon() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+FileStatus FileWriter::write(std::string_view bytes) {
+    while (error_ == FileError::none && !bytes.empty()) {
+        ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            error_ = count < 0 ? error_from_errno(errno, Access::writing) : FileError::write_failed;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return {error_};
+}
+
+FileStatus FileWriter::finish() {
+    // Devices cannot be synced (EINVAL); that is no failure of the write.
+    if (error_ == FileError::none && ::fsync(descriptor_) != 0 && errno != EINVAL) {
+        error_ = error_from_errno(errno, Access::writing);
+    }
+    if (error_ == FileError::none) {
+        int closed = ::close(descriptor_);
+        descriptor_ = -1;
+        if (closed != 0) {
+            error_ = error_from_errno(errno, Access::writing);
+        }
+    }
+    if (error_ == FileError::none && !temporary_.empty()) {
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error_ = error_from_errno(errno, Access::writing);
+        } else {
+            temporary_.clear();
+            sync_directory(directory_of(target_));
+        }
+    }
+    abandon();
+    return {error_};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FileStatus Console::close_files() {
+    if (!file_) {
+        return {};
+    }
+    FileStatus status;
+    if (auto* writer = std::get_if<FileWriter>(&file_->file)) {
+        status = writer->finish();
+    }
+    file_.reset();
+    return status;
+}
+
+FileStatus Console::create_text_file(std::string_view name) {
+    // A file left open by a caller that did not close it is finished here; its outcome is the
+    // business of whoever skipped the close.
+    (void)close_files();
+    // Past the file size limit a write is to fail (and count as a full disk), not to kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (holds_nul(name)) {
+        return {FileError::name_refused};
+    }
+
+    const fs::path target = follow_links(resolve_file_name(directory_, name));
+    struct stat existing;
+    bool replaces_file = false;
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            return {FileError::is_directory};
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            // A device or a pipe cannot be replaced by renaming: write into it.
+            int descriptor = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+            if (descriptor < 0) {
+                return {creation_error_from_errno(errno)};
+            }
+            file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>, descriptor, target,
+                                               fs::path());
+            return {};
+        }
+        replaces_file = true;
+    } else if (errno != ENOENT) {
+        return {creation_error_from_errno(errno)};
+    }
+
+    Temporary temporary = create_temporary_in(directory_of(target));
+    if (temporary.descriptor < 0) {
+        return {creation_error_from_errno(errno)};
+    }
+    if (replaces_file) {
+        ::fchmod(temporary.descriptor, existing.st_mode & 07777);
+    }
+    file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>, temporary.descriptor, target,
+                                       temporary.path);
+    return {};
+}
+
+FileStatus Console::open_text_file(std::string_view name) {
+    (void)close_files();
+    if (holds_nul(name)) {
+        return {FileError::name_refused};
+    }
+    const fs::path path = resolve_file_name(directory_, name);
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return {error_from_errno(errno, Access::reading)};
+    }
+    struct stat opened;
+    if (::fstat(descriptor, &opened) == 0 && S_ISDIR(opened.st_mode)) {
+        ::close(descriptor);
+        return {FileError::is_directory};
+    }
+    file_ = std::make_unique<OpenFile>(std::in_place_type<FileReader>, descriptor);
+    return {};
+}
+
+// Spaces, then the number's text up to a space, a comma or a line end (CR LF, or a lone LF as
+// Linux editors write it), then spaces and one comma or one line end.
+NumberRead Console::read_number() {
+    FileReader* reader = file_ ? std::get_if<FileReader>(&file_->file) : nullptr;
+    if (reader == nullptr) {
+        return {0, FileError::no_file_open};
+    }
+    auto skip_spaces = [reader] {
+        while (reader->peek() == ' ') {
+            reader->take();
+        }
+    };
+
+    skip_spaces();
+    if (!reader->peek()) {
+        FileError error = reader->error();
+        return {0, error == FileError::none ? FileError::end_of_file : error};
+    }
+    std::string text;
+    for (auto c = reader->peek(); c && *c != ' ' && *c != ',' && *c != '\r' && *c != '\n';
+         c = reader->peek()) {
+        if (text.size() < longest_number_text) {
+            text += static_cast<char>(*c);
+        }
+        reader->take();
+    }
+    skip_spaces();
+    if (auto c = reader->peek(); c == ',' || c == '\n') {
+        reader->take();
+    } else if (c == '\r') {
+        reader->take();
+        if (reader->peek() == '\n') {
+            reader->take();
+        }
+    }
+    if (reader->error() != FileError::none) {
+        return {0, reader->error()};
+    }
+    return {number_from_text(text), FileError::none};
+}
+
+FileStatus Console::write_to_file(std::string_view bytes, bool end_line) {
+    FileWriter* writer = file_ ? std::get_if<FileWriter>(&file_->file) : nullptr;
+    if (writer == nullptr) {
+        return {FileError::no_file_open};
+    }
+    std::string line(bytes);
+    if (end_line) {
+        line += "\r\n";
+    }
+    return writer->write(line);
+}
+
+FileStatus Console::print_text(ToFile, std::string_view text, bool end_line) {
+    return write_to_file(text, end_line);
+}
+
+FileStatus Console::print_number(ToFile, float value, bool end_line) {
+    return write_to_file(plain_number_text(value) + ' ', end_line);
+}
+
+FileStatus Console::print_formatted(ToFile, std::string_view format,
+                                    std::initializer_list<FormatItem> items, bool end_line) {
+    return write_to_file(format_items(format, std::span(items.begin(), items.size())), end_line);
+}
+
+}  // namespace trasfo::console
