@@ -1,4 +1,4 @@
-#include "screen_picture.h"
+#include "support/screen_picture.h"
 
 namespace trasfo::testing {
 
