@@ -1,0 +1,314 @@
+// Text files: reading numbers, writing lines, replacing files only when complete, letter case,
+// and every failure coming back as a value.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace trasfo::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "trasfo-text-file-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory() {
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(path_, error);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string contents_of(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> names_in(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The body runs in a child process; its exit status comes back (-1 when it did not exit).
+int in_child_process(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TextFileTest : public ::testing::Test {
+  protected:
+    fs::path file(std::string_view name) const { return directory.path() / name; }
+
+    TemporaryDirectory directory;
+    Console console{std::make_unique<HeadlessTerminal>(), directory.path()};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading numbers
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<float> numbers;
+};
+
+TEST_F(TextFileTest, ReadsNumberAfterNumberThenReportsTheEnd) {
+    const ReadCase cases[] = {
+        {"plain number lines", " 220 \r\n .7 \r\n\r\n1.5E+03\r\n", {220, 0.7f, 0, 1500}},
+        {"LF line ends", "220\n10000\n", {220, 10000}},
+        {"LF line ends with an empty line", "1\n\n2\n", {1, 0, 2}},
+        {"no line end at the end", " 220 \r\n 10000", {220, 10000}},
+        {"one line, commas and spaces", "1,2 3 , -4.5\r\n", {1, 2, 3, -4.5f}},
+        {"D exponent and a sign", "-2.5D-1\r\n", {-0.25f}},
+        {"text without digits", "abc\r\n", {0}},
+        {"conversion stops at a stranger", "12x5\r\n", {12}},
+        {"empty number before a comma", ",7\r\n", {0, 7}},
+        {"lone CR", "3\r4", {3, 4}},
+        {"trailing spaces after the last line", "5\r\n   ", {5}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(file("in.dat"), c.bytes);
+        ASSERT_TRUE(console.open_text_file("in.dat").ok());
+        for (float expected : c.numbers) {
+            const NumberRead read = console.read_number();
+            ASSERT_TRUE(read.ok()) << describe(read.error);
+            EXPECT_EQ(read.value, expected);
+        }
+        EXPECT_EQ(console.read_number().error, FileError::end_of_file);
+        EXPECT_EQ(console.read_number().error, FileError::end_of_file);
+    }
+}
+
+TEST_F(TextFileTest, ReadingOrWritingWithoutThatKindOfFileOpenFails) {
+    EXPECT_EQ(console.read_number().error, FileError::no_file_open);
+    EXPECT_EQ(console.print_text(to_file, "x", true).error, FileError::no_file_open);
+
+    ASSERT_TRUE(console.create_text_file("out.txt").ok());
+    EXPECT_EQ(console.read_number().error, FileError::no_file_open);
+    ASSERT_TRUE(console.close_files().ok());
+
+    write_bytes(file("in.dat"), "1\r\n");
+    ASSERT_TRUE(console.open_text_file("in.dat").ok());
+    EXPECT_EQ(console.print_number(to_file, 1, true).error, FileError::no_file_open);
+    EXPECT_TRUE(console.close_files().ok());
+    EXPECT_TRUE(console.close_files().ok());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+TEST_F(TextFileTest, PrintsWriteTheScreenTextsWithCrLfAndNothingAfterTheLastLine) {
+    ASSERT_TRUE(console.create_text_file("out.txt").ok());
+    EXPECT_TRUE(console.print_number(to_file, 220, true).ok());
+    EXPECT_TRUE(console.print_number(to_file, -1.5f, false).ok());
+    EXPECT_TRUE(console.print_text(to_file, "", true).ok());
+    EXPECT_TRUE(console.print_formatted(to_file, "Watt\t###.#  ", {45.5f}, true).ok());
+    EXPECT_TRUE(console.print_text(to_file, "ULTIMO.dat", true).ok());
+    ASSERT_TRUE(console.close_files().ok());
+    EXPECT_EQ(contents_of(file("out.txt")), " 220 \r\n-1.5 \r\nWatt\t 45.5  \r\nULTIMO.dat\r\n");
+}
+
+TEST_F(TextFileTest, WrittenNumbersReadBackAsTheSameSingles) {
+    const std::vector<float> values = {220, 0.7f, 1.0f / 3, -0.035f, 12345678, 1.5e-7f, 0};
+    ASSERT_TRUE(console.create_text_file("round.dat").ok());
+    for (float value : values) {
+        ASSERT_TRUE(console.print_number(to_file, value, true).ok());
+    }
+    ASSERT_TRUE(console.open_text_file("round.dat").ok());  // closes the written file first
+    for (float value : values) {
+        EXPECT_EQ(console.read_number().value, number_from_text(plain_number_text(value)));
+    }
+}
+
+TEST_F(TextFileTest, TheTargetKeepsItsOldTextUntilTheNewFileIsClosed) {
+    write_bytes(file("design.dat"), "old\r\n");
+    ASSERT_TRUE(console.create_text_file("design.dat").ok());
+    ASSERT_TRUE(console.print_text(to_file, "new", true).ok());
+    EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
+    ASSERT_TRUE(console.close_files().ok());
+    EXPECT_EQ(contents_of(file("design.dat")), "new\r\n");
+    EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"design.dat"});
+}
+
+TEST_F(TextFileTest, WritingThroughASymlinkReplacesTheFileItPointsTo) {
+    fs::create_directory(file("kept"));
+    write_bytes(file("kept/real.dat"), "old\r\n");
+    fs::create_symlink("kept/real.dat", file("link.dat"));
+    ASSERT_TRUE(console.create_text_file("link.dat").ok());
+    ASSERT_TRUE(console.print_text(to_file, "new", true).ok());
+    ASSERT_TRUE(console.close_files().ok());
+    EXPECT_TRUE(fs::is_symlink(file("link.dat")));
+    EXPECT_EQ(contents_of(file("kept/real.dat")), "new\r\n");
+    EXPECT_EQ(names_in(file("kept")), std::vector<std::string>{"real.dat"});
+}
+
+TEST_F(TextFileTest, AReplacedFileKeepsItsPermissions) {
+    write_bytes(file("design.dat"), "old\r\n");
+    fs::permissions(file("design.dat"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(console.create_text_file("design.dat").ok());
+    ASSERT_TRUE(console.close_files().ok());
+    EXPECT_EQ(fs::status(file("design.dat")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names: letter case, code page 437
+
+TEST_F(TextFileTest, ANameMissingAsGivenFindsTheFileThatDiffersOnlyInLetterCase) {
+    write_bytes(file("PARAM.DAT"), " 80 \r\n");
+    EXPECT_EQ(resolve_file_name(directory.path(), "param.dat"), file("PARAM.DAT"));
+    EXPECT_EQ(resolve_file_name(directory.path(), "nuovo.dat"), file("nuovo.dat"));
+
+    write_bytes(file("param.dat"), " 90 \r\n");
+    EXPECT_EQ(resolve_file_name(directory.path(), "param.dat"), file("param.dat"));
+    EXPECT_EQ(resolve_file_name(directory.path(), "Param.dat"), file("PARAM.DAT"));
+
+    // Only a-z fold: an accented capital is another letter.
+    write_bytes(file("\xC3\x89.dat"), "");                                             // É.dat
+    EXPECT_EQ(resolve_file_name(directory.path(), "\x82.dat"), file("\xC3\xA9.dat"));  // é.dat
+}
+
+TEST_F(TextFileTest, SavingUnderTwoSpellingsLeavesOneFile) {
+    for (const char* name : {"ULTIMO.dat", "ultimo.dat"}) {
+        ASSERT_TRUE(console.create_text_file(name).ok());
+        ASSERT_TRUE(console.print_text(to_file, name, true).ok());
+        ASSERT_TRUE(console.close_files().ok());
+    }
+    EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"ULTIMO.dat"});
+    EXPECT_EQ(contents_of(file("ULTIMO.dat")), "ultimo.dat\r\n");
+
+    ASSERT_TRUE(console.open_text_file("Ultimo.DAT").ok());
+}
+
+TEST_F(TextFileTest, NamesReachTheFileSystemAsUtf8WhileTheTextStaysCp437) {
+    ASSERT_TRUE(console.create_text_file("perch\x82.txt").ok());
+    ASSERT_TRUE(console.print_text(to_file, "perch\x82", true).ok());
+    ASSERT_TRUE(console.close_files().ok());
+    EXPECT_EQ(contents_of(file("perch\xC3\xA9.txt")), "perch\x82\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+TEST_F(TextFileTest, OpeningAndCreatingReportWhyTheyFailed) {
+    fs::create_directory(file("cartella.dat"));
+    const std::string long_name(300, 'a');
+    struct Case {
+        const char* name;
+        FileError on_open;
+        FileError on_create;
+    };
+    const Case cases[] = {
+        {"mancante.dat", FileError::not_found, FileError::none},
+        {"cartella.dat", FileError::is_directory, FileError::is_directory},
+        {"manca/file.dat", FileError::not_found, FileError::name_refused},
+        {long_name.c_str(), FileError::name_refused, FileError::name_refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(console.open_text_file(c.name).error, c.on_open);
+        EXPECT_EQ(console.create_text_file(c.name).error, c.on_create);
+        (void)console.close_files();
+    }
+    EXPECT_EQ(console.open_text_file(std::string_view("a\0b", 3)).error, FileError::name_refused);
+    EXPECT_EQ(names_in(directory.path()),
+              (std::vector<std::string>{"cartella.dat", "mancante.dat"}));
+}
+
+TEST_F(TextFileTest, AFullDeviceBehindASymlinkIsADiskFull) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    fs::create_symlink("/dev/full", file("pieno.dat"));
+    ASSERT_TRUE(console.create_text_file("pieno.dat").ok());
+    EXPECT_EQ(console.print_number(to_file, 220, true).error, FileError::disk_full);
+    EXPECT_EQ(console.print_text(to_file, "more", true).error, FileError::disk_full);
+    EXPECT_EQ(console.close_files().error, FileError::disk_full);
+    EXPECT_TRUE(fs::is_symlink(file("pieno.dat")));
+}
+
+TEST_F(TextFileTest, TheFileSizeLimitIsADiskFullAndTheOldFileSurvives) {
+    write_bytes(file("design.dat"), "old\r\n");
+    const int outcome = in_child_process([this] {
+        const rlimit limit{8, 8};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 100;
+        }
+        if (!console.create_text_file("design.dat").ok()) {
+            return 101;
+        }
+        for (int line = 0; line < 10; ++line) {
+            (void)console.print_number(to_file, 220, true);
+        }
+        return static_cast<int>(console.close_files().error);
+    });
+    EXPECT_EQ(outcome, static_cast<int>(FileError::disk_full));
+    EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
+    EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"design.dat"});
+}
+
+TEST_F(TextFileTest, AReadOnlyDirectoryRefusesTheNewFileAndKeepsTheOldOne) {
+    constexpr int cannot_drop_privileges = 200;
+    write_bytes(file("design.dat"), "old\r\n");
+    fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    const int outcome = in_child_process([this] {
+        // Root writes anywhere: become nobody to meet the permissions.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return cannot_drop_privileges;
+        }
+        return static_cast<int>(console.create_text_file("design.dat").error);
+    });
+    if (outcome == cannot_drop_privileges) {
+        GTEST_SKIP() << "cannot run as an unprivileged user";
+    }
+    EXPECT_EQ(outcome, static_cast<int>(FileError::permission_denied));
+    EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
+}
+
+TEST(DescribeFileError, GivesItalianReasonsInCp437) {
+    EXPECT_EQ(describe(FileError::not_found), "file inesistente");
+    EXPECT_EQ(describe(FileError::is_directory), "\x8A una cartella");
+    EXPECT_EQ(describe(FileError::disk_full), "disco pieno");
+    EXPECT_EQ(describe(FileError::permission_denied), "permesso negato");
+    EXPECT_EQ(describe(FileError::name_refused), "nome non valido");
+}
+
+}  // namespace
+}  // namespace trasfo::console
