@@ -1,0 +1,138 @@
+// F: the printable report of the design, a text file of fixed lines with tabs, then the
+// completion tone.
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "files/file_commands.h"
+#include "files/files.h"
+
+namespace trasfo::files {
+namespace {
+
+constexpr NamePrompt report_prompt{"stampa prospetto su file: ", console::colour::blue, 6, 2};
+constexpr std::string_view report_ending = ".txt";
+constexpr std::size_t rule_length = 97;
+
+constexpr std::string_view title_line =
+    "Dati Trasformatore Alimentazione                 (by zorvak)";
+constexpr std::string_view primary_format =
+    "Prim.  Volt #### / Amp ##.##\tSpire ####\t Diam.filo \\     \\ nudo #.### /smaltato #.### ";
+// Secondaries 1 to 3 carry low voltages, shown with a decimal; 4 and 5 the high voltages, shown
+// in whole volts.
+constexpr std::string_view low_voltage_format =
+    "Volt Sec#  ###.# / Amp #.###\tSpire ####\t Diam.filo \\     \\ nudo #.### /smaltato #.### ";
+constexpr std::string_view high_voltage_format =
+    "Volt Sec# ####   / Amp #.###\tSpire ####\t Diam.filo \\     \\ nudo #.### /smaltato #.### ";
+constexpr std::array<std::string_view, app::secondary_count> secondary_formats = {
+    low_voltage_format, low_voltage_format, low_voltage_format, high_voltage_format,
+    high_voltage_format};
+// The primary's wire is always sized for 2 A/mm2.
+constexpr std::string_view primary_density_text = " 2Ammq";
+
+constexpr double sixty_fourth_at_200_ms = 18.75;
+constexpr std::array<console::Note, 6> completion_tone = {{
+    {3520, sixty_fourth_at_200_ms},
+    {1760, sixty_fourth_at_200_ms},
+    {1976, sixty_fourth_at_200_ms},
+    {1047, sixty_fourth_at_200_ms},
+    {1976, sixty_fourth_at_200_ms},
+    {1760, sixty_fourth_at_200_ms},
+}};
+
+std::string_view density_text(float current_density) {
+    return current_density == 2.0f ? " 2A mmq" : " 3A mmq";
+}
+
+// The sum of the winding powers, added from secondary 1 to 5.
+float delivered_power(const app::Results& results) {
+    float sum = 0;
+    for (float power : results.winding_power) {
+        sum += power;
+    }
+    return sum;
+}
+
+void write_report_lines(FileLines& lines, const app::Application& app,
+                        std::string_view report_name) {
+    const app::Design& design = app.design;
+    const app::Results& results = app.results;
+    const std::string equals_rule(rule_length, '=');
+    const std::string hyphen_rule(rule_length, '-');
+
+    lines.blank(3);
+    lines.text("RADIO: " + console::upper_case(report_name));
+    lines.blank(3);
+    lines.text(title_line);
+    lines.text(equals_rule);
+    lines.blank(2);
+    lines.formatted(primary_format, {design.value(1), results.primary_current,
+                                     results.primary_turns, primary_density_text,
+                                     results.primary_wire.bare, results.primary_wire.enamelled});
+    lines.text(hyphen_rule);
+
+    // Only secondaries with a voltage are listed, numbered by their place in the list.
+    float listing_number = 0;
+    for (int k = 1; k <= app::secondary_count; ++k) {
+        if (!(design.value(app::Design::voltage_field(k)) > 0)) {
+            continue;
+        }
+        listing_number += 1;
+        const auto index = static_cast<std::size_t>(k - 1);
+        const app::Wire& wire = results.secondary_wires[index];
+        lines.blank();
+        lines.formatted(
+            secondary_formats[index],
+            {listing_number, design.value(app::Design::voltage_field(k)),
+             design.value(app::Design::current_field(k)), results.secondary_turns[index],
+             density_text(design.value(app::Design::density_field(k))), wire.bare, wire.enamelled});
+    }
+
+    lines.text(hyphen_rule);
+    lines.blank();
+    // The consumed power of the calculation, the figure the form shows.
+    lines.formatted("Watt consumati ###.#  ", {results.consumed_power});
+    lines.formatted("Watt erogati ###.#  ", {delivered_power(results)});
+    lines.blank();
+    lines.formatted("Weber lamierini ##### per mq ", {design.value(2)});
+    lines.blank();
+    lines.formatted("Sezione netta nucleo ##.# cmq ", {results.core_section});
+    lines.blank();
+    lines.formatted("Spire / Volt  ###.###", {results.turns_per_volt});
+    lines.text(hyphen_rule);
+}
+
+console::FileStatus write_report_file(console::Console& console, std::string_view file_name,
+                                      const app::Application& app, std::string_view report_name) {
+    if (auto created = console.create_text_file(file_name); !created.ok()) {
+        return created;
+    }
+    FileLines lines(console);
+    write_report_lines(lines, app, report_name);
+    const console::FileStatus closed = console.close_files();
+    return lines.status().ok() ? closed : lines.status();
+}
+
+}  // namespace
+
+void write_report(app::Application& app) {
+    console::Console& console = app.console;
+    const std::optional<std::string> answer = ask_for_name(console, report_prompt, app.design.name);
+    if (!answer) {
+        draw_form_and_name(console, app.design.name);
+        return;
+    }
+    const std::string report_name = answer->empty() ? app.design.name : *answer;
+    const std::string file_name = report_name + std::string(report_ending);
+    draw_form_and_name(console, app.design.name);
+
+    const console::FileStatus status = write_report_file(console, file_name, app, report_name);
+    if (status.ok()) {
+        console.play_notes(completion_tone);
+        return;
+    }
+    show_file_failure(console, "scrivere", file_name, status.error);
+    draw_form_and_name(console, app.design.name);
+}
+
+}  // namespace trasfo::files
