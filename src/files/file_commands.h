@@ -45,7 +45,8 @@ class FileLines {
     console::FileStatus status_;
 };
 
-// "Errore: impossibile <doing> <file> (<reason>) - premere un tasto" on row 25; waits for a key.
+// "Errore: impossibile <doing> <file> (<reason>) - premere un tasto" on row 25, the file name cut
+// at its start where the whole line would not fit; waits for a key.
 void show_file_failure(console::Console& console, std::string_view doing,
                        std::string_view file_name, console::FileError error);
 

@@ -1,0 +1,114 @@
+// The design of a normal start-up on a headless console in a temporary directory, with the
+// results of its calculation, for the commands of the files room.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "calc/calc.h"
+#include "console/console.h"
+#include "support/screen_picture.h"
+
+namespace trasfo::files {
+
+namespace fs = std::filesystem;
+
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "trasfo-files-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory() {
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(path_, error);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// A headless terminal that keeps the screen of every wait for a key.
+class RecordingTerminal : public console::HeadlessTerminal {
+  public:
+    void present(const console::Screen& screen) override {
+        HeadlessTerminal::present(screen);
+        screens.push_back(screen);
+    }
+    std::vector<console::Screen> screens;
+};
+
+// The body runs in a child process; its exit status comes back (-1 when it did not exit).
+inline int in_child_process(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    FilesTest() {
+        app.setup_copy = app.active_copy = {80, 1.35f, 4.5f, 1.3f};
+        app.design.name = "ULTIMO";
+        app::set_default_design(app.design);
+        recalculate();
+    }
+
+    void recalculate() { app.results = calc::calculate(app.design, app.active_copy); }
+
+    fs::path file(std::string_view name) const { return directory.path() / name; }
+    std::string contents_of(std::string_view name) const {
+        std::ifstream stream(file(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    }
+    void write_file(std::string_view name, std::string_view bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    std::vector<std::string> files_in_directory() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The screen of the last wait for a key, and its row 25 as the failure message shows it.
+    const console::Screen& last_screen() const { return terminal.screens.back(); }
+    std::string message_row() const {
+        std::string row = testing::row_text(last_screen(), 25);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+    bool message_in_failure_colours() const {
+        return testing::colours_at(last_screen(), 25, 1) ==
+               console::Colours{console::colour::bright_white, console::colour::red};
+    }
+
+    TemporaryDirectory directory;
+    std::unique_ptr<RecordingTerminal> owned_terminal = std::make_unique<RecordingTerminal>();
+    RecordingTerminal& terminal = *owned_terminal;
+    console::Console console{std::move(owned_terminal), directory.path()};
+    app::Application app{console};
+};
+
+}  // namespace trasfo::files
