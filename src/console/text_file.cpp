@@ -301,6 +301,10 @@ FileStatus Console::create_text_file(std::string_view name) {
                                                fs::path());
             return {};
         }
+        // A file its owner made read-only stays as it is, though renaming could replace it.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            return {creation_error_from_errno(errno)};
+        }
         replaces_file = true;
     } else if (errno != ENOENT) {
         return {creation_error_from_errno(errno)};

@@ -282,9 +282,13 @@ TEST_F(TextFileTest, TheFileSizeLimitIsADiskFullAndTheOldFileSurvives) {
     EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"design.dat"});
 }
 
-TEST_F(TextFileTest, AReadOnlyDirectoryRefusesTheNewFileAndKeepsTheOldOne) {
+TEST_F(TextFileTest, AReadOnlyDirectoryOrFileRefusesTheNewFileAndKeepsTheOldOne) {
     constexpr int cannot_drop_privileges = 200;
     write_bytes(file("design.dat"), "old\r\n");
+    fs::create_directory(file("open"));
+    fs::permissions(file("open"), fs::perms::all);
+    write_bytes(file("open/fixed.dat"), "old\r\n");
+    fs::permissions(file("open/fixed.dat"), fs::perms::owner_read | fs::perms::others_read);
     fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                           fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec);
@@ -293,6 +297,9 @@ TEST_F(TextFileTest, AReadOnlyDirectoryRefusesTheNewFileAndKeepsTheOldOne) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             return cannot_drop_privileges;
         }
+        if (console.create_text_file("open/fixed.dat").error != FileError::permission_denied) {
+            return 100;  // a read-only file in a writable directory
+        }
         return static_cast<int>(console.create_text_file("design.dat").error);
     });
     if (outcome == cannot_drop_privileges) {
@@ -300,6 +307,7 @@ TEST_F(TextFileTest, AReadOnlyDirectoryRefusesTheNewFileAndKeepsTheOldOne) {
     }
     EXPECT_EQ(outcome, static_cast<int>(FileError::permission_denied));
     EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
+    EXPECT_EQ(contents_of(file("open/fixed.dat")), "old\r\n");
 }
 
 TEST(DescribeFileError, GivesItalianReasonsInCp437) {
