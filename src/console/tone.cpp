@@ -1,0 +1,108 @@
+#include "console/tone.h"
+
+#include <alsa/asoundlib.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace trasfo::console {
+namespace {
+
+constexpr double amplitude = 0.3 * 32767;
+constexpr int fade_samples = 48;  // 1 ms at 48 kHz
+
+long sample_index_at(double milliseconds, int sample_rate) {
+    return std::lround(milliseconds * sample_rate / 1000.0);
+}
+
+// Without a handler of its own ALSA prints its complaints (no card, no server) on stderr,
+// which is the screen.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// Plays the samples to the end; false when the device cannot be opened or fails.
+bool play_samples(const std::string& device, std::span<const std::int16_t> samples) {
+    snd_pcm_t* pcm = nullptr;
+    // Opened without blocking, so a missing or busy device fails at once.
+    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        return false;
+    }
+    bool ok = snd_pcm_nonblock(pcm, 0) == 0 &&
+              snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                 tone_sample_rate, 1, 100000) == 0;
+    std::size_t written = 0;
+    while (ok && written < samples.size()) {
+        snd_pcm_sframes_t frames =
+            snd_pcm_writei(pcm, samples.data() + written, samples.size() - written);
+        if (frames < 0) {
+            frames = snd_pcm_recover(pcm, static_cast<int>(frames), 1);
+        }
+        if (frames < 0) {
+            ok = false;
+        } else {
+            written += static_cast<std::size_t>(frames);
+        }
+    }
+    if (ok) {
+        snd_pcm_drain(pcm);
+    }
+    snd_pcm_close(pcm);
+    return ok;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int sample_rate) {
+    std::vector<std::int16_t> samples;
+    double start_ms = 0;
+    for (const Note& note : notes) {
+        const long first = sample_index_at(start_ms, sample_rate);
+        start_ms += note.duration_ms;
+        const long length = sample_index_at(start_ms, sample_rate) - first;
+        const long fade = std::min<long>(fade_samples, length / 4);
+        const double step = 2 * std::numbers::pi * note.frequency_hz / sample_rate;
+        for (long i = 0; i < length; ++i) {
+            const long from_edge = std::min(i, length - 1 - i);
+            const double envelope = from_edge < fade ? static_cast<double>(from_edge) / fade : 1.0;
+            samples.push_back(
+                static_cast<std::int16_t>(std::lround(amplitude * envelope * std::sin(step * i))));
+        }
+    }
+    return samples;
+}
+
+std::string tone_device_name() {
+    const char* device = std::getenv("TRASFO_AUDIO_DEVICE");
+    return device != nullptr && *device != '\0' ? device : "default";
+}
+
+TonePlayer::TonePlayer(std::string device, std::function<void()> on_no_device)
+    : device_(std::move(device)), on_no_device_(std::move(on_no_device)) {
+    snd_lib_error_set_handler(ignore_alsa_error);
+}
+
+TonePlayer::~TonePlayer() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void TonePlayer::play(std::span<const Note> notes) {
+    if (thread_.joinable()) {
+        thread_.join();  // only one tone at a time; the program never starts a second one
+    }
+    // The thread inherits the mask, so no signal handler ever runs on it.
+    sigset_t all_signals, previous;
+    sigfillset(&all_signals);
+    pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
+    thread_ = std::thread([this, samples = synthesise_notes(notes, tone_sample_rate)] {
+        if (!play_samples(device_, samples)) {
+            on_no_device_();
+        }
+    });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace trasfo::console

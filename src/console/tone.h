@@ -1,0 +1,44 @@
+// Tones through ALSA (private to the console): notes become samples, and a background thread
+// plays them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+
+namespace trasfo::console {
+
+inline constexpr int tone_sample_rate = 48000;
+
+// The notes one after the other as mono 16-bit samples at the rate: each a sine wave whose
+// first and last few samples fade, so that nothing clicks. A note lasts its duration rounded to
+// whole samples, counted from the start of the tone, so that no rounding adds up.
+std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int sample_rate);
+
+// The ALSA device for tones: TRASFO_AUDIO_DEVICE when set, else "default".
+std::string tone_device_name();
+
+// Plays tones in the background. The thread blocks every signal and touches nothing but ALSA;
+// when the device cannot be opened it calls the given function instead (from that thread).
+class TonePlayer {
+  public:
+    TonePlayer(std::string device, std::function<void()> on_no_device);
+    ~TonePlayer();  // lets the tone being played finish
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
+    // Returns at once.
+    void play(std::span<const Note> notes);
+
+  private:
+    std::string device_;
+    std::function<void()> on_no_device_;
+    std::thread thread_;
+};
+
+}  // namespace trasfo::console
