@@ -1,0 +1,73 @@
+# The program's helpers (the help viewer "lis" and its document "velcor.dok"), where the program
+# and the viewer look for them, in the build tree and in an installed tree alike:
+#   <dir of trasfo>/../libexec/trasfo/lis   or   <dir of trasfo>/libexec/trasfo/lis
+#   <dir of lis>/../../share/trasfo/velcor.dok
+# The installed layout is fixed relative to bin/ for that reason, whatever the GNUInstallDirs
+# settings say.
+
+set(trasfo_helper_dir libexec/trasfo)
+set(trasfo_data_dir share/trasfo)
+
+set(trasfo_viewer_source ${PROJECT_SOURCE_DIR}/share/lis)
+set(trasfo_help_source ${PROJECT_SOURCE_DIR}/share/velcor.dok)
+set(trasfo_viewer_built ${PROJECT_BINARY_DIR}/${trasfo_helper_dir}/lis)
+set(trasfo_help_built ${PROJECT_BINARY_DIR}/${trasfo_data_dir}/velcor.dok)
+
+# Copied again whenever the sources change; the viewer keeps its executable mode.
+add_custom_command(
+    OUTPUT ${trasfo_viewer_built}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/${trasfo_helper_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${trasfo_viewer_source} ${trasfo_viewer_built}
+    COMMAND chmod 755 ${trasfo_viewer_built}
+    DEPENDS ${trasfo_viewer_source}
+    COMMENT "Copying the help viewer lis"
+    VERBATIM)
+add_custom_command(
+    OUTPUT ${trasfo_help_built}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/${trasfo_data_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${trasfo_help_source} ${trasfo_help_built}
+    DEPENDS ${trasfo_help_source}
+    COMMENT "Copying the help document velcor.dok"
+    VERBATIM)
+add_custom_target(trasfo_helpers ALL DEPENDS ${trasfo_viewer_built} ${trasfo_help_built})
+if(TARGET trasfo)
+    add_dependencies(trasfo trasfo_helpers)
+endif()
+
+# bin/trasfo is installed with its target.
+install(PROGRAMS ${trasfo_viewer_source} DESTINATION ${trasfo_helper_dir})
+install(FILES ${trasfo_help_source} DESTINATION ${trasfo_data_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/trasfo)
+
+# A Debian package: cpack -G DEB in the build directory (configure with
+# -DCMAKE_BUILD_TYPE=Release for an optimised, stripped program).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trasfo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "trasfo maintainers <trasfo@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "trasfo maintainers <trasfo@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "calculator for the mains transformers of old valve radio sets")
+set(CPACK_PACKAGE_DESCRIPTION
+    "An interactive terminal program, in Italian, that designs small mains power transformers \
+for old valve radio sets: from the primary voltage, the flux density of the laminations and up \
+to five secondary windings it works out the power, the net core section, the turns per volt, \
+the turns and the wire of every winding and the window area the winding takes. Designs are \
+saved to text files and a printable report can be written.")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# The viewer pages the help with less when the user has no $PAGER of their own.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS less)
+# The terminal and sound libraries are named whatever the linker kept; dpkg-shlibdeps, where
+# there is one, adds every library the built program needs with its lowest version.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libtinfo6, libasound2")
+find_program(TRASFO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TRASFO_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, ")
+endif()
+include(CPack)

@@ -1,0 +1,131 @@
+#!/bin/sh
+# The help viewer: CP437 conversion, UTF-8 passed through, the installed help when the document
+# is missing here, and the choice of pager.
+# Usage: viewer_test.sh BUILT_LIS BUILT_HELP_DOCUMENT
+set -u
+# Absolute paths: every case runs in a directory of its own.
+lis=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+help=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+
+failures=0
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+
+# The viewer looks in the current directory.
+fresh_directory() {
+    directory=$work/$1
+    mkdir -p "$directory"
+    printf '%s\n' "$directory"
+}
+
+# Runs lis DOCUMENT in DIRECTORY with PAGER=cat, into DIRECTORY/out.
+view() {
+    (cd "$1" && PAGER="cat" "$lis" "$2" >out 2>err)
+}
+
+same_bytes() {
+    cmp -s "$1" "$2"
+}
+
+# --- An old DOS document: CP437 letters and frames, CR LF lines, an end-of-file mark.
+dos=$(fresh_directory dos)
+printf '\311\315\315\273\r\n\272 Perch\202 cos\215? \212 pi\227 gi\227, a 80\370 \272\r\n' >"$dos/vecchio.dok"
+printf '\310\315\315\274\r\n\032' >>"$dos/vecchio.dok"
+cat >"$dos/expected" <<'EOF'
+╔══╗
+║ Perché così? è più giù, a 80° ║
+╚══╝
+EOF
+view "$dos" vecchio.dok || fail "CP437 document: lis failed: $(cat "$dos/err")"
+same_bytes "$dos/out" "$dos/expected" || fail "CP437 document: not converted to UTF-8 text:
+$(od -c "$dos/out" | head -n 8)"
+
+# The same bytes under the help's own name in DOS upper case stand in for velcor.dok.
+cp "$dos/vecchio.dok" "$dos/VELCOR.DOK"
+view "$dos" velcor.dok || fail "VELCOR.DOK: lis failed: $(cat "$dos/err")"
+same_bytes "$dos/out" "$dos/expected" || fail "VELCOR.DOK is not the document shown for velcor.dok"
+
+# --- A UTF-8 document passes byte for byte, CR LF and all; so does plain ASCII.
+for case in utf8 ascii; do
+    here=$(fresh_directory "$case")
+    if [ "$case" = utf8 ]; then
+        printf 'Perch\303\251 \342\225\224\342\225\220\342\225\227\r\nPi\303\271 gi\303\271\n' >"$here/doc.dok"
+    else
+        printf 'Volt Primario 220\nSpire 1072\n' >"$here/doc.dok"
+    fi
+    view "$here" doc.dok || fail "$case document: lis failed: $(cat "$here/err")"
+    same_bytes "$here/out" "$here/doc.dok" || fail "$case document: changed on its way to the pager"
+done
+
+# --- A document that is not here: the installed help, however lis is reached.
+empty=$(fresh_directory empty)
+view "$empty" velcor.dok || fail "missing document: lis failed: $(cat "$empty/err")"
+same_bytes "$empty/out" "$help" || fail "missing document: the installed velcor.dok is not shown"
+
+view "$empty" altro.dok || fail "missing other document: lis failed"
+same_bytes "$empty/out" "$help" || fail "missing other document: the installed velcor.dok is not shown"
+
+# As trasfo runs it: "lis velcor.dok" through sh, its directory at the end of PATH.
+helpers=$(dirname "$lis")
+(cd "$empty" && PAGER="cat" PATH="$PATH:$helpers" sh -c 'lis velcor.dok' >out 2>err) ||
+    fail "through PATH: lis failed: $(cat "$empty/err")"
+same_bytes "$empty/out" "$help" || fail "through PATH: the installed velcor.dok is not shown"
+
+# Through a symbolic link of the user's own.
+mkdir "$work/bin"
+ln -s "$lis" "$work/bin/lis"
+(cd "$empty" && PAGER="cat" "$work/bin/lis" velcor.dok >out 2>err) ||
+    fail "through a link: lis failed: $(cat "$empty/err")"
+same_bytes "$empty/out" "$help" || fail "through a link: the installed velcor.dok is not shown"
+
+# Without an installed copy beside it: a message and a failure, nothing on stdout.
+mkdir -p "$work/lone/libexec/trasfo"
+cp "$lis" "$work/lone/libexec/trasfo/lis"
+(cd "$empty" && PAGER="cat" "$work/lone/libexec/trasfo/lis" velcor.dok >out 2>err)
+status=$?
+[ "$status" -ne 0 ] || fail "no document anywhere: lis succeeded"
+[ -s "$empty/out" ] && fail "no document anywhere: something was shown"
+grep -q 'velcor.dok' "$empty/err" || fail "no document anywhere: no message naming the document"
+
+# --- The pager: $PAGER as a shell command line, else less, else more, else cat.
+pager=$(fresh_directory pager)
+printf 'riga uno\nriga due\n' >"$pager/doc.dok"
+(cd "$pager" && PAGER='sed -n 2p' "$lis" doc.dok >out 2>err) || fail "PAGER with arguments: failed"
+[ "$(cat "$pager/out")" = "riga due" ] || fail "PAGER with arguments: not run as a command line"
+
+# A PATH holding only what lis needs, plus stand-in pagers that say who they are.
+tools=$work/tools
+mkdir "$tools"
+for tool in sh iconv tr mktemp rm cat dirname readlink sort head; do
+    ln -s "$(command -v "$tool")" "$tools/$tool"
+done
+stand_in_pager() {
+    # shellcheck disable=SC2016
+    printf '#!/bin/sh\nprintf "%s %%s\\n" "$1"\n' "$1" >"$2/$1"
+    chmod +x "$2/$1"
+}
+for pagers in "less more" "more" ""; do
+    expected=${pagers%% *}
+    [ -n "$expected" ] || expected="cat"
+    path=$work/path-${expected}
+    mkdir "$path"
+    for p in $pagers; do
+        stand_in_pager "$p" "$path"
+    done
+    (cd "$pager" && unset PAGER && PATH="$path:$tools" "$lis" doc.dok >out 2>err) ||
+        fail "pagers '$pagers': lis failed: $(cat "$pager/err")"
+    case $expected in
+        cat) [ "$(cat "$pager/out")" = "$(cat "$pager/doc.dok")" ] ;;
+        *) [ "$(cat "$pager/out")" = "$expected doc.dok" ] ;;
+    esac || fail "pagers '$pagers': $expected was not the one used: $(cat "$pager/out")"
+done
+(cd "$pager" && PAGER='' PATH="$work/path-more:$tools" "$lis" doc.dok >out 2>err)
+[ "$(cat "$pager/out")" = "more doc.dok" ] || fail "an empty PAGER is not taken as none"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "viewer: all cases passed"
