@@ -61,13 +61,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The viewer pages the help with less when the user has no $PAGER of their own.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS less)
-# The terminal and sound libraries are named whatever the linker kept; dpkg-shlibdeps, where
-# there is one, adds every library the built program needs with its lowest version.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libtinfo6, libasound2")
+# dpkg-shlibdeps, where there is one, names every library package the built program needs
+# (libncursesw6, libtinfo6, libasound2, libc6, libstdc++6 ...) with its lowest version.
 find_program(TRASFO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TRASFO_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, ")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6, libasound2")
 endif()
 include(CPack)
