@@ -1,0 +1,639 @@
+// The real terminal: the virtual screen mirrored through ncursesw, keys through the key
+// decoder, tones through ALSA, commands through /bin/sh.
+#define NCURSES_WIDECHAR 1
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <unordered_map>
+
+#include "console/command.h"
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/terminal_glyphs.h"
+#include "console/terminal_signals.h"
+#include "console/tone.h"
+
+namespace trasfo::console {
+namespace {
+
+// The keypad in application mode (DECKPAM), and back in numeric mode.
+constexpr std::string_view keypad_application = "\x1b=";
+constexpr std::string_view keypad_numeric = "\x1b>";
+// xterm: application keypad with NumLock on too, and back to its default.
+constexpr std::string_view numlock_keypad_application = "\x1b[?1035l";
+constexpr std::string_view numlock_keypad_default = "\x1b[?1035h";
+
+constexpr std::string_view too_small_message =
+    "Finestra troppo piccola: ingrandirla almeno a 80x25";
+
+// The curses colours of the PC's eight base colours (PC 1 is blue, ANSI 1 red).
+constexpr std::array<short, 8> curses_base_colours = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                      COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                      COLOR_YELLOW, COLOR_WHITE};
+
+short curses_colour(int pc_colour) {
+    return static_cast<short>(curses_base_colours[pc_colour & 7] + ((pc_colour & 8) != 0 ? 8 : 0));
+}
+
+enum class ColourDepth { none, eight, sixteen };
+
+// A terminfo string capability without its padding ("$<5>"), empty when absent.
+std::string capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+        return {};
+    }
+    std::string text;
+    for (const char* at = value; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            const char* end = std::strchr(at, '>');
+            if (end != nullptr) {
+                at = end;
+                continue;
+            }
+        }
+        text += *at;
+    }
+    return text;
+}
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+bool locale_is_utf8() {
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool locale_can_encode(char32_t character) {
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) != static_cast<size_t>(-1);
+}
+
+// How each code page 437 byte is drawn: a character of the locale, or a letter of the
+// terminal's line-drawing set.
+struct Glyph {
+    wchar_t character = L' ';
+    bool line_drawing = false;
+};
+
+std::array<Glyph, 256> glyphs_for_locale(bool utf8) {
+    std::array<Glyph, 256> glyphs;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto cp437 = static_cast<std::uint8_t>(byte);
+        const char32_t unicode = cp437_to_unicode(cp437);
+        Glyph& glyph = glyphs[cp437];
+        if (byte == 0 || unicode < 32) {
+            continue;  // a blank
+        }
+        const LegacyGlyph legacy = legacy_glyph(cp437);
+        if (utf8) {
+            glyph.character = static_cast<wchar_t>(unicode);
+        } else if (legacy.line_drawing) {
+            glyph = {static_cast<wchar_t>(legacy.character), true};
+        } else if (locale_can_encode(unicode)) {
+            // A wide character the locale cannot encode would show as a blank.
+            glyph.character = static_cast<wchar_t>(unicode);
+        } else {
+            glyph.character = static_cast<wchar_t>(legacy.character);
+        }
+    }
+    return glyphs;
+}
+
+struct Input {
+    bool key_code = false;  // a curses key code rather than a character
+    wint_t value = 0;
+};
+
+class NcursesTerminal final : public Terminal {
+  public:
+    static std::unique_ptr<Terminal> open();
+    ~NcursesTerminal() override;
+
+    void present(const Screen& screen) override;
+    std::optional<Keystroke> next_keystroke() override;
+    void bell() override;
+    void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
+    void run_command(const std::string& command_line) override;
+
+  private:
+    NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals> signals,
+                    const termios& user_modes);
+
+    void set_up_colours();
+    void teach_key_sequences();
+    void enter_key_modes();
+    void leave_key_modes();
+    void arm_crash_restore();
+    void hide_stderr();
+    void show_stderr();
+    void give_back_terminal();
+
+    void attend_to_events();
+    void adopt_new_size();
+    void paint();
+    void paint_screen(const Screen& screen);
+    void paint_too_small();
+    void show_cursor(bool visible);
+    short pair_for(Colours colours);
+    attr_t attributes_for(Colours colours) const;
+
+    std::optional<Input> read_input(int timeout_ms);
+    void push_back(Input input);
+    bool wait_for_input();
+    std::optional<Keystroke> decode(Input input);
+    std::optional<Keystroke> decode_key_code(int code);
+    std::optional<Keystroke> decode_after_escape();
+    std::string gather_sequence(char introducer);
+
+    void write_to_terminal(std::string_view text);
+
+    SCREEN* curses_;
+    std::unique_ptr<TerminalSignals> signals_;
+    termios user_modes_;
+    KeyboardSettings keyboard_;
+    bool closed_ = false;  // the terminal is the user's again, for good
+    std::unordered_map<int, std::string> taught_sequences_;
+    std::array<Glyph, 256> glyphs_;
+    ColourDepth colour_depth_ = ColourDepth::none;
+    std::array<short, 16 * 8> pairs_{};
+    short next_pair_ = 1;
+    int cursor_shown_ = -1;
+    int read_timeout_ms_ = 0;
+    std::optional<Screen> shown_;
+    int user_stderr_ = -1;
+    std::atomic<bool> tone_failed_{false};
+    TonePlayer tone_;  // last, so that its thread ends before the rest goes
+};
+
+std::unique_ptr<Terminal> NcursesTerminal::open() {
+    auto signals = TerminalSignals::install();
+    termios user_modes{};
+    if (signals == nullptr || tcgetattr(STDIN_FILENO, &user_modes) != 0) {
+        return nullptr;
+    }
+    // Signals first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH to us.
+    SCREEN* curses = newterm(nullptr, stdout, stdin);
+    if (curses == nullptr) {
+        return nullptr;
+    }
+    set_term(curses);
+    return std::unique_ptr<Terminal>(new NcursesTerminal(curses, std::move(signals), user_modes));
+}
+
+NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals> signals,
+                                 const termios& user_modes)
+    : curses_(curses),
+      signals_(std::move(signals)),
+      user_modes_(user_modes),
+      keyboard_(keyboard_settings(std::getenv("TERM"), std::getenv("TRASFO_PIU_MENO"))),
+      glyphs_(glyphs_for_locale(locale_is_utf8())),
+      tone_(tone_device_name(), [this] {
+          tone_failed_ = true;
+          signals_->wake();
+      }) {
+    raw();  // no flow control, no signal keys: Ctrl+S, Ctrl+C, Ctrl+Z are keys
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    typeahead(-1);  // every refresh completes, also with keys waiting
+    keypad(stdscr, TRUE);
+    if (std::getenv("ESCDELAY") == nullptr) {
+        set_escdelay(25);
+    }
+    set_up_colours();
+    teach_key_sequences();
+    enter_key_modes();
+    hide_stderr();
+    arm_crash_restore();
+    show_cursor(false);
+}
+
+NcursesTerminal::~NcursesTerminal() {
+    give_back_terminal();
+    delscreen(curses_);
+}
+
+void NcursesTerminal::set_up_colours() {
+    if (has_colors() && start_color() == OK) {
+        colour_depth_ = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+    }
+    // What lies beyond the 80 x 25 cells is black too.
+    wbkgdset(stdscr, static_cast<chtype>(' ') | COLOR_PAIR(pair_for({})));
+    werase(stdscr);
+}
+
+// Every keypad and cursor sequence of the terminal family becomes one key, also where the
+// terminal's description lacks it, under codes of its own that no description uses.
+void NcursesTerminal::teach_key_sequences() {
+    int code = KEY_MAX + 1;
+    const auto code_taken = [](int candidate) {
+        char* bound = keybound(candidate, 0);
+        std::free(bound);
+        return bound != nullptr;
+    };
+    for (const std::string& bytes : key_sequences(keyboard_.family)) {
+        while (code_taken(code)) {
+            ++code;
+        }
+        define_key(bytes.c_str(), 0);  // off any code of the description
+        if (define_key(bytes.c_str(), code) == OK) {
+            taught_sequences_[code] = bytes;
+            ++code;
+        }
+    }
+}
+
+void NcursesTerminal::write_to_terminal(std::string_view text) {
+    doupdate();  // curses' own output first
+    write_all(STDOUT_FILENO, text);
+}
+
+void NcursesTerminal::enter_key_modes() {
+    std::string modes = capability("smkx");
+    modes += keypad_application;
+    if (keyboard_.family == TerminalFamily::xterm) {
+        modes += numlock_keypad_application;
+    }
+    write_to_terminal(modes);
+}
+
+void NcursesTerminal::leave_key_modes() {
+    std::string modes;
+    if (keyboard_.family == TerminalFamily::xterm) {
+        modes += numlock_keypad_default;
+    }
+    modes += keypad_numeric;
+    modes += capability("rmkx");
+    write_to_terminal(modes);
+}
+
+// A crash must not leave the user in the program's modes: what it takes to get out of them is
+// prepared now, for a signal handler that can do no more than write it.
+void NcursesTerminal::arm_crash_restore() {
+    std::string reset = capability("sgr0") + capability("op") + capability("cnorm");
+    if (keyboard_.family == TerminalFamily::xterm) {
+        reset += numlock_keypad_default;
+    }
+    reset += keypad_numeric;
+    reset += capability("rmkx");
+    reset += capability("rmcup");
+    reset += "\r\n";
+    signals_->arm_crash_restore(reset, user_modes_);
+}
+
+// Whatever a library prints on stderr would land on the form.
+void NcursesTerminal::hide_stderr() {
+    if (!isatty(STDERR_FILENO)) {
+        return;
+    }
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    user_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (null >= 0 && user_stderr_ >= 0) {
+        dup2(null, STDERR_FILENO);
+    }
+    if (null >= 0) {
+        close(null);
+    }
+}
+
+void NcursesTerminal::show_stderr() {
+    if (user_stderr_ >= 0) {
+        dup2(user_stderr_, STDERR_FILENO);
+        close(user_stderr_);
+        user_stderr_ = -1;
+    }
+}
+
+void NcursesTerminal::give_back_terminal() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    signals_->disarm_crash_restore();
+    leave_key_modes();
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
+    show_stderr();
+}
+
+// Signals noted since the last look, a resize, a tone that found no device.
+void NcursesTerminal::attend_to_events() {
+    signals_->clear_wake();
+    if (const int signal = signals_->ending_signal(); signal != 0) {
+        give_back_terminal();
+        TerminalSignals::die_of(signal);
+    }
+    if (closed_) {
+        return;
+    }
+    if (signals_->take_resize()) {
+        adopt_new_size();
+    }
+    if (tone_failed_.exchange(false)) {
+        beep();
+    }
+}
+
+void NcursesTerminal::adopt_new_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    if (shown_) {
+        paint();
+    }
+}
+
+void NcursesTerminal::present(const Screen& screen) {
+    attend_to_events();
+    if (closed_) {
+        return;
+    }
+    shown_ = screen;
+    paint();
+}
+
+void NcursesTerminal::paint() {
+    if (LINES < screen_rows || COLS < screen_columns) {
+        paint_too_small();
+    } else {
+        paint_screen(*shown_);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void NcursesTerminal::paint_screen(const Screen& screen) {
+    std::array<cchar_t, screen_columns> row;
+    for (int r = 1; r <= screen_rows; ++r) {
+        for (int c = 1; c <= screen_columns; ++c) {
+            const Cell& cell = screen.cell(r, c);
+            const Glyph& glyph = glyphs_[cell.character];
+            const wchar_t text[] = {glyph.character, L'\0'};
+            attr_t attributes = attributes_for(cell.colours);
+            if (glyph.line_drawing) {
+                attributes |= A_ALTCHARSET;
+            }
+            setcchar(&row[static_cast<std::size_t>(c - 1)], text, attributes,
+                     pair_for(cell.colours), nullptr);
+        }
+        mvadd_wchnstr(r - 1, 0, row.data(), screen_columns);
+    }
+    if (screen.cursor_visible()) {
+        wmove(stdscr, screen.cursor_row() - 1,
+              std::min(screen.cursor_column(), screen_columns) - 1);
+    }
+    show_cursor(screen.cursor_visible());
+}
+
+void NcursesTerminal::paint_too_small() {
+    werase(stdscr);
+    const auto width = static_cast<std::size_t>(std::max(COLS, 1));
+    wattrset(stdscr, static_cast<int>(COLOR_PAIR(pair_for({})) | attributes_for({})));
+    std::string_view rest = too_small_message;
+    for (int row = 0; row < LINES && !rest.empty(); ++row) {
+        const std::string_view piece = rest.substr(0, width);
+        mvwaddnstr(stdscr, row, 0, piece.data(), static_cast<int>(piece.size()));
+        rest.remove_prefix(piece.size());
+    }
+    wattrset(stdscr, A_NORMAL);
+    show_cursor(false);
+}
+
+void NcursesTerminal::show_cursor(bool visible) {
+    if (cursor_shown_ != static_cast<int>(visible)) {
+        curs_set(visible ? 1 : 0);
+        cursor_shown_ = visible;
+    }
+}
+
+// One pair per foreground and background, made when first needed. With eight colours the
+// bright foregrounds are their base colour in bold.
+short NcursesTerminal::pair_for(Colours colours) {
+    if (colour_depth_ == ColourDepth::none) {
+        return 0;
+    }
+    const int foreground =
+        colour_depth_ == ColourDepth::sixteen ? colours.foreground & 15 : colours.foreground & 7;
+    const int background = colours.background & 7;
+    short& pair = pairs_[static_cast<std::size_t>(foreground * 8 + background)];
+    if (pair == 0 && next_pair_ < COLOR_PAIRS) {
+        init_pair(next_pair_, curses_colour(foreground), curses_colour(background));
+        pair = next_pair_++;
+    }
+    return pair;
+}
+
+attr_t NcursesTerminal::attributes_for(Colours colours) const {
+    attr_t attributes = A_NORMAL;
+    if (colour_depth_ != ColourDepth::sixteen && (colours.foreground & 8) != 0) {
+        attributes |= A_BOLD;
+    }
+    if (colour_depth_ == ColourDepth::none && (colours.background & 7) != 0) {
+        attributes |= A_REVERSE;
+    }
+    return attributes;
+}
+
+void NcursesTerminal::bell() {
+    if (!closed_) {
+        beep();
+    }
+}
+
+std::optional<Keystroke> NcursesTerminal::next_keystroke() {
+    for (;;) {
+        attend_to_events();
+        if (closed_) {
+            return std::nullopt;
+        }
+        if (const auto input = read_input(read_timeout_ms_)) {
+            read_timeout_ms_ = 0;
+            if (const auto keystroke = decode(*input)) {
+                return keystroke;
+            }
+            continue;
+        }
+        read_timeout_ms_ = 0;
+        if (!wait_for_input()) {
+            give_back_terminal();
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<Input> NcursesTerminal::read_input(int timeout_ms) {
+    wtimeout(stdscr, timeout_ms);
+    wint_t value = 0;
+    const int result = wget_wch(stdscr, &value);
+    if (result == ERR) {
+        return std::nullopt;
+    }
+    return Input{result == KEY_CODE_YES, value};
+}
+
+void NcursesTerminal::push_back(Input input) {
+    if (input.key_code) {
+        ungetch(static_cast<int>(input.value));
+    } else {
+        unget_wch(static_cast<wchar_t>(input.value));
+    }
+}
+
+// Waits until the terminal has input or a signal wants attention; false when the input has
+// ended for good.
+bool NcursesTerminal::wait_for_input() {
+    pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {signals_->wake_fd(), POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0) {
+        return true;  // a signal: looked at on the next round
+    }
+    const short terminal = watched[0].revents;
+    if ((terminal & POLLIN) != 0) {
+        int waiting = 0;
+        if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) {
+            return false;  // readable with nothing to read: the end of the input
+        }
+        read_timeout_ms_ = 100;  // the rest of a character already on its way
+        return true;
+    }
+    return (terminal & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+std::optional<Keystroke> NcursesTerminal::decode(Input input) {
+    if (input.key_code) {
+        return decode_key_code(static_cast<int>(input.value));
+    }
+    if (input.value == 27) {
+        return decode_after_escape();
+    }
+    return decode_character(static_cast<char32_t>(input.value), false, keyboard_);
+}
+
+std::optional<Keystroke> NcursesTerminal::decode_key_code(int code) {
+    if (code == KEY_RESIZE) {
+        adopt_new_size();
+        return std::nullopt;
+    }
+    if (const auto taught = taught_sequences_.find(code); taught != taught_sequences_.end()) {
+        return decode_sequence(taught->second, keyboard_);
+    }
+    const char* name = keyname(code);
+    return decode_key_name(name != nullptr ? name : "", false);
+}
+
+// Esc reaches us alone when nothing the terminal library knows followed it within the escape
+// delay. What came right with it decides: a character is that character with Alt, the start
+// of a sequence the library missed is read to its end, and a key or another Esc is a key of
+// its own, typed ahead.
+std::optional<Keystroke> NcursesTerminal::decode_after_escape() {
+    const auto next = read_input(0);
+    if (next && !next->key_code && next->value != 27) {
+        if (next->value == '[' || next->value == 'O') {
+            return decode_sequence(gather_sequence(static_cast<char>(next->value)), keyboard_);
+        }
+        return decode_character(static_cast<char32_t>(next->value), true, keyboard_);
+    }
+    if (next) {
+        push_back(*next);
+    }
+    return decode_sequence("\x1b", keyboard_);
+}
+
+std::string NcursesTerminal::gather_sequence(char introducer) {
+    std::string bytes{'\x1b', introducer};
+    while (!sequence_complete(bytes) && bytes.size() < 32) {
+        const auto next = read_input(get_escdelay());
+        if (!next) {
+            break;
+        }
+        if (next->key_code || next->value < 0x20 || next->value > 0x7e) {
+            push_back(*next);
+            break;
+        }
+        bytes += static_cast<char>(next->value);
+    }
+    return bytes;
+}
+
+// The terminal goes back to the user's modes for the command and returns to the program's
+// afterwards, repainted whole on the next refresh.
+void NcursesTerminal::run_command(const std::string& command_line) {
+    attend_to_events();
+    const bool holding = !closed_;
+    if (holding) {
+        signals_->disarm_crash_restore();
+        leave_key_modes();
+        def_prog_mode();
+        endwin();
+    }
+    run_shell_command(command_line, command_environment(),
+                      user_stderr_ >= 0 ? user_stderr_ : STDERR_FILENO);
+    if (holding) {
+        reset_prog_mode();
+        enter_key_modes();
+        arm_crash_restore();
+        cursor_shown_ = -1;
+        adopt_new_size();
+    }
+    attend_to_events();
+}
+
+// Without a terminal there is nothing to show and no key to read: the input has ended at once.
+class DetachedTerminal final : public Terminal {
+  public:
+    void present(const Screen&) override {}
+    std::optional<Keystroke> next_keystroke() override { return std::nullopt; }
+    void bell() override {}
+    void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
+    void run_command(const std::string& command_line) override {
+        run_shell_command(command_line, command_environment(), STDERR_FILENO);
+    }
+
+  private:
+    TonePlayer tone_{tone_device_name(), [] {}};
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> open_real_terminal() {
+    std::setlocale(LC_CTYPE, "");
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        if (auto terminal = NcursesTerminal::open()) {
+            return terminal;
+        }
+        const char* type = std::getenv("TERM");
+        std::fprintf(stderr, "Terminale non utilizzabile (TERM=%s).\n", type ? type : "");
+    } else {
+        std::fputs("Serve un terminale: ingresso e uscita standard non lo sono.\n", stderr);
+    }
+    return std::make_unique<DetachedTerminal>();
+}
+
+}  // namespace trasfo::console

@@ -1,0 +1,197 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+namespace trasfo::console {
+namespace {
+
+constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t crash_stack_size = 64 * 1024;
+constexpr std::size_t reset_capacity = 512;
+
+// A signal handler reaches nothing but what it is given here, so this one record lives at file
+// scope; only TerminalSignals fills it, and only while one instance exists.
+struct SignalRecord {
+    std::atomic<bool> installed{false};
+    int wake_read = -1, wake_write = -1;
+    volatile sig_atomic_t ending = 0;
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t crash_armed = 0;
+    char reset_text[reset_capacity] = {};
+    std::size_t reset_length = 0;
+    termios modes{};
+    struct sigaction previous_ending[std::size(ending_signals)] = {};
+    struct sigaction previous_resize {};
+    struct sigaction previous_crash[std::size(crash_signals)] = {};
+    stack_t previous_stack{};
+};
+SignalRecord record;
+
+void write_wake_byte() {
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(record.wake_write, &byte, 1);
+    errno = saved_errno;
+}
+
+void note_ending(int signal) {
+    if (record.ending == 0) {
+        record.ending = signal;
+    }
+    write_wake_byte();
+}
+
+void note_resize(int) {
+    record.resized = 1;
+    write_wake_byte();
+}
+
+void restore_after_crash(int signal, siginfo_t* info, void* context) {
+    if (record.crash_armed != 0) {
+        record.crash_armed = 0;
+        [[maybe_unused]] const auto written =
+            write(STDOUT_FILENO, record.reset_text, record.reset_length);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &record.modes);
+    }
+    const auto index = static_cast<std::size_t>(
+        std::find(std::begin(crash_signals), std::end(crash_signals), signal) -
+        std::begin(crash_signals));
+    const struct sigaction& previous = record.previous_crash[index];
+    // A handler that was there first (a sanitizer's report) still runs.
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(signal, info, context);
+    } else if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
+               previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    }
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal, &default_action, nullptr);
+    raise(signal);  // delivered when this handler returns (or at once for a fault)
+}
+
+void catch_signal(int signal, void (*handler)(int), struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, previous);
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalSignals> TerminalSignals::install() {
+    if (record.installed.exchange(true)) {
+        return nullptr;
+    }
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        record.installed = false;
+        return nullptr;
+    }
+    record.wake_read = pipe_ends[0];
+    record.wake_write = pipe_ends[1];
+    record.ending = 0;
+    record.resized = 0;
+    record.crash_armed = 0;
+
+    std::unique_ptr<TerminalSignals> signals(new TerminalSignals);
+    signals->crash_stack_ = std::make_unique<char[]>(crash_stack_size);
+    stack_t stack{};
+    stack.ss_sp = signals->crash_stack_.get();
+    stack.ss_size = crash_stack_size;
+    sigaltstack(&stack, &record.previous_stack);
+
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        catch_signal(ending_signals[i], note_ending, &record.previous_ending[i]);
+    }
+    catch_signal(SIGWINCH, note_resize, &record.previous_resize);
+    for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+        struct sigaction action {};
+        action.sa_sigaction = restore_after_crash;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigaction(crash_signals[i], &action, &record.previous_crash[i]);
+    }
+    return signals;
+}
+
+TerminalSignals::~TerminalSignals() {
+    record.crash_armed = 0;
+    for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+        sigaction(crash_signals[i], &record.previous_crash[i], nullptr);
+    }
+    sigaction(SIGWINCH, &record.previous_resize, nullptr);
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+        sigaction(ending_signals[i], &record.previous_ending[i], nullptr);
+    }
+    stack_t disabled{};
+    disabled.ss_flags = SS_DISABLE;
+    sigaltstack(
+        (record.previous_stack.ss_flags & SS_DISABLE) != 0 ? &disabled : &record.previous_stack,
+        nullptr);
+    close(record.wake_read);
+    close(record.wake_write);
+    record.wake_read = record.wake_write = -1;
+    record.installed = false;
+}
+
+int TerminalSignals::wake_fd() const {
+    return record.wake_read;
+}
+
+void TerminalSignals::wake() const {
+    write_wake_byte();
+}
+
+void TerminalSignals::clear_wake() const {
+    char bytes[64];
+    while (read(record.wake_read, bytes, sizeof bytes) > 0) {
+    }
+}
+
+int TerminalSignals::ending_signal() const {
+    return record.ending;
+}
+
+bool TerminalSignals::take_resize() const {
+    const bool resized = record.resized != 0;
+    record.resized = 0;
+    return resized;
+}
+
+void TerminalSignals::arm_crash_restore(std::string_view reset_text, const termios& modes) const {
+    record.crash_armed = 0;
+    record.reset_length = std::min(reset_text.size(), reset_capacity);
+    std::memcpy(record.reset_text, reset_text.data(), record.reset_length);
+    record.modes = modes;
+    record.crash_armed = 1;
+}
+
+void TerminalSignals::disarm_crash_restore() const {
+    record.crash_armed = 0;
+}
+
+void TerminalSignals::die_of(int signal) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+}  // namespace trasfo::console

@@ -1,0 +1,48 @@
+// Signals while the program holds the terminal (private to the console).
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string_view>
+
+namespace trasfo::console {
+
+// The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT) and SIGWINCH only note themselves and
+// wake whoever polls wake_fd(); the program restores the terminal and then dies of the signal
+// with die_of(). The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the
+// terminal on the spot, on a stack of their own, before the previous handler or the default
+// action. One instance at a time; the destructor puts the previous handlers back.
+class TerminalSignals {
+  public:
+    static std::unique_ptr<TerminalSignals> install();
+    ~TerminalSignals();
+    TerminalSignals(const TerminalSignals&) = delete;
+    TerminalSignals& operator=(const TerminalSignals&) = delete;
+
+    // Readable while a signal or wake() waits to be looked at.
+    int wake_fd() const;
+    // Safe from any thread.
+    void wake() const;
+    void clear_wake() const;
+
+    // The first ending signal that arrived, or 0.
+    int ending_signal() const;
+    // Whether the terminal was resized since the last call.
+    bool take_resize() const;
+
+    // What a crash writes to the terminal (prepared beforehand: a crash may not allocate) and
+    // the terminal modes it puts back; the reset text is cut to what fits.
+    void arm_crash_restore(std::string_view reset_text, const termios& modes) const;
+    // The terminal is the user's again: a crash leaves it alone.
+    void disarm_crash_restore() const;
+
+    // Dies of the signal as if the program had never caught it.
+    [[noreturn]] static void die_of(int signal);
+
+  private:
+    TerminalSignals() = default;
+    std::unique_ptr<char[]> crash_stack_;
+};
+
+}  // namespace trasfo::console
