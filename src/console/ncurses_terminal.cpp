@@ -154,6 +154,7 @@ class NcursesTerminal final : public Terminal {
 
     void attend_to_events();
     void adopt_new_size();
+    void take_size_and_forget_contents();
     void paint();
     void paint_screen(const Screen& screen);
     void paint_too_small();
@@ -195,6 +196,8 @@ std::unique_ptr<Terminal> NcursesTerminal::open() {
     if (signals == nullptr || tcgetattr(STDIN_FILENO, &user_modes) != 0) {
         return nullptr;
     }
+    // The size the terminal reports wins over LINES and COLUMNS left in the environment.
+    use_tioctl(TRUE);
     // Signals first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH to us.
     SCREEN* curses = newterm(nullptr, stdout, stdin);
     if (curses == nullptr) {
@@ -359,13 +362,19 @@ void NcursesTerminal::attend_to_events() {
     }
 }
 
-void NcursesTerminal::adopt_new_size() {
+// The next refresh sends every cell, at the terminal's present size.
+void NcursesTerminal::take_size_and_forget_contents() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
     werase(stdscr);
     clearok(curscr, TRUE);
+}
+
+// A resize repaints the screen last shown at once, also while a key is awaited.
+void NcursesTerminal::adopt_new_size() {
+    take_size_and_forget_contents();
     if (shown_) {
         paint();
     }
@@ -600,7 +609,7 @@ void NcursesTerminal::run_command(const std::string& command_line) {
         enter_key_modes();
         arm_crash_restore();
         cursor_shown_ = -1;
-        adopt_new_size();
+        take_size_and_forget_contents();
     }
     attend_to_events();
 }
