@@ -34,9 +34,11 @@ namespace {
 // The keypad in application mode (DECKPAM), and back in numeric mode.
 constexpr std::string_view keypad_application = "\x1b=";
 constexpr std::string_view keypad_numeric = "\x1b>";
-// xterm: application keypad with NumLock on too, and back to its default.
-constexpr std::string_view numlock_keypad_application = "\x1b[?1035l";
-constexpr std::string_view numlock_keypad_default = "\x1b[?1035h";
+// xterm: its settings saved, then the keypad in application mode with NumLock on too, and Alt
+// and Meta sending Esc before the key rather than setting the eighth bit; then restored.
+constexpr std::string_view xterm_keyboard_modes =
+    "\x1b[?1035;1036;1039s\x1b[?1035l\x1b[?1036;1039h";
+constexpr std::string_view xterm_keyboard_modes_restored = "\x1b[?1035;1036;1039r";
 
 constexpr std::string_view too_small_message =
     "Finestra troppo piccola: ingrandirla almeno a 80x25";
@@ -280,7 +282,7 @@ void NcursesTerminal::enter_key_modes() {
     std::string modes = capability("smkx");
     modes += keypad_application;
     if (keyboard_.family == TerminalFamily::xterm) {
-        modes += numlock_keypad_application;
+        modes += xterm_keyboard_modes;
     }
     write_to_terminal(modes);
 }
@@ -288,7 +290,7 @@ void NcursesTerminal::enter_key_modes() {
 void NcursesTerminal::leave_key_modes() {
     std::string modes;
     if (keyboard_.family == TerminalFamily::xterm) {
-        modes += numlock_keypad_default;
+        modes += xterm_keyboard_modes_restored;
     }
     modes += keypad_numeric;
     modes += capability("rmkx");
@@ -300,7 +302,7 @@ void NcursesTerminal::leave_key_modes() {
 void NcursesTerminal::arm_crash_restore() {
     std::string reset = capability("sgr0") + capability("op") + capability("cnorm");
     if (keyboard_.family == TerminalFamily::xterm) {
-        reset += numlock_keypad_default;
+        reset += xterm_keyboard_modes_restored;
     }
     reset += keypad_numeric;
     reset += capability("rmkx");

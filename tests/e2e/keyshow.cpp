@@ -1,10 +1,13 @@
 // Shows the keystrokes it reads, on the real terminal through the console: a code page 437
 // frame in colour, the last key and the keys before it. Esc ends. F2 runs the command line given
-// as the first argument, F3 plays the report's tone, F10 crashes (to test the terminal's
-// restore).
+// as the first argument, F3 plays the report's tone, F5 asks for a line, F10 crashes (to test
+// the terminal's restore). With KEYSHOW_LOG set, each keystroke is also appended to that file, for
+// terminals whose screen cannot be read back.
 #include <charconv>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <string>
 
 #include "console/console.h"
@@ -45,7 +48,7 @@ void draw_frame(Console& console) {
     console.print_text(" keyshow \xb3 tasti ", false);
     console.set_colours(colour::light_grey, colour::black);
     console.move_cursor(8, 1);
-    console.print_text("Esc: fine  F2: comando  F3: suono  F10: guasto", false);
+    console.print_text("Esc: fine  F2: comando  F3: suono  F5: riga  F10: guasto", false);
 }
 
 void show(Console& console, const std::deque<std::string>& history) {
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
     console.clear_screen();
     draw_frame(console);
     std::deque<std::string> history;
+    std::ofstream log;
+    if (const char* log_name = std::getenv("KEYSHOW_LOG")) {
+        log.open(log_name, std::ios::app);
+    }
     for (int number = 1;; ++number) {
         show(console, history);
         const Keystroke keystroke = console.read_keystroke();
@@ -79,6 +86,9 @@ int main(int argc, char** argv) {
             break;
         }
         history.push_front(describe(number, keystroke));
+        if (log.is_open()) {
+            log << history.front() << std::endl;
+        }
         if (history.size() > history_rows + 1) {
             history.pop_back();
         }
@@ -89,6 +99,12 @@ int main(int argc, char** argv) {
             draw_frame(console);
         } else if (keystroke.scan_code == key::f1 + 2) {
             console.play_notes(report_tone);
+        } else if (keystroke.scan_code == key::f1 + 4) {
+            console.set_colours(colour::bright_white, colour::black);
+            console.move_cursor(9, 1);
+            const auto line = console.read_line("Nome: ");
+            console.move_cursor(9, 1);
+            console.print_text("riga: " + line.value_or("") + std::string(40, ' '), false);
         } else if (keystroke.scan_code == key::f1 + 9) {
             std::raise(SIGSEGV);
         }

@@ -351,6 +351,31 @@ TEST(RealTerminal, CommandGetsTheTerminalAndGivesItBack) {
     EXPECT_EQ(keyshow.press({"KP+"}), "car=043 scan=078");
 }
 
+// The cursor shows only during a line entry, where the entry stands; a resize in the middle of
+// it repaints the screen and keeps what was typed.
+TEST(RealTerminal, LineEntryShowsTheCursorAndSurvivesAResize) {
+    Keyshow keyshow;
+    ASSERT_TRUE(keyshow.started());
+    const std::string cursor = "#{cursor_flag} #{cursor_x} #{cursor_y}";
+    EXPECT_EQ(keyshow.session().display(cursor).substr(0, 1), "0");
+    keyshow.session().send_keys({"F5"});
+    ASSERT_TRUE(keyshow.session().wait_for_text("Nome: "));
+    EXPECT_EQ(keyshow.session().display(cursor), "1 6 8");
+    keyshow.session().send_text("pippo è");
+    ASSERT_TRUE(keyshow.session().wait_for_text("Nome: pippo è"));
+    EXPECT_EQ(keyshow.session().display(cursor), "1 13 8");
+    ASSERT_TRUE(keyshow.session().resize(60, 20));
+    ASSERT_TRUE(keyshow.session().wait_for_text("Finestra troppo piccola"));
+    ASSERT_TRUE(keyshow.session().resize(90, 30));
+    EXPECT_TRUE(keyshow.session().wait_for_text("Nome: pippo è"));
+    EXPECT_TRUE(keyshow.session().wait_for_text("Esc: fine"));
+    EXPECT_EQ(keyshow.session().display(cursor), "1 13 8");
+    keyshow.session().send_keys({"Enter"});
+    EXPECT_TRUE(keyshow.session().wait_for_text("riga: pippo è"));
+    EXPECT_TRUE(TmuxSession::wait_until(
+        [&] { return keyshow.session().display(cursor).substr(0, 1) == "0"; }));
+}
+
 TEST(RealTerminal, ToneGoesToTheAudioDevice) {
     const fs::path file = fs::temp_directory_path() / ("trasfo-tone-" + std::to_string(getpid()));
     Keyshow keyshow(

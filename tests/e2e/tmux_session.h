@@ -81,7 +81,7 @@ class TmuxSession {
     std::string socket_;
 };
 
-// Cells parsed from capture-pane -e output (exposed for tests of the helper).
+// Cells from the output of capture-pane -e.
 std::vector<std::vector<PaneCell>> parse_styled_capture(std::string_view capture, int columns);
 
 }  // namespace trasfo::e2e

@@ -1,0 +1,156 @@
+// The program itself in a real terminal: the first screen, a few keys, the help through a
+// viewer on PATH, the files commands and the end, in a temporary directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tmux_session.h"
+
+namespace trasfo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Trasfo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int runs = 0;
+        directory = fs::temp_directory_path() /
+                    ("trasfo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+        fs::remove_all(directory);
+        fs::create_directories(directory / "bin");
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(directory);
+    }
+
+    // Starts the program with PATH as given (its own helper directory is appended to the
+    // command's PATH by the program itself).
+    void start(const std::string& path = "/usr/bin:/bin") {
+        SessionOptions options;
+        options.command = {program};
+        options.directory = directory;
+        options.environment = {{"PATH", path}, {"ESCDELAY", "25"}};
+        std::string error;
+        session = TmuxSession::start(options, &error);
+        ASSERT_NE(session, nullptr) << error;
+        ASSERT_TRUE(session->wait_for_text("Ingombro previsto")) << session->screen_text();
+    }
+
+    std::string line(int row) {
+        return session->screen_lines().at(static_cast<std::size_t>(row - 1));
+    }
+    // The row's text from a column, in characters (the frame is not ASCII).
+    std::string cells(int row, int column, int length) {
+        const auto all = session->screen_cells();
+        std::string text;
+        for (int c = column; c < column + length; ++c) {
+            text += all.at(static_cast<std::size_t>(row - 1))
+                        .at(static_cast<std::size_t>(c - 1))
+                        .character;
+        }
+        return text;
+    }
+    bool shows(int row, int column, const std::string& text) {
+        return TmuxSession::wait_until(
+            [&] { return cells(row, column, static_cast<int>(text.size())) == text; });
+    }
+
+    const std::string program = TRASFO_PROGRAM;
+    fs::path directory;
+    std::unique_ptr<TmuxSession> session;
+};
+
+constexpr const char* usual_parameters = " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
+
+TEST_F(Trasfo, FirstScreenAndEditingKeys) {
+    write_file(directory / "param.dat", usual_parameters);
+    start();
+    EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+    EXPECT_EQ(cells(3, 59, 5), " 1072");
+    EXPECT_EQ(cells(22, 26, 5), " 39.1");
+    EXPECT_EQ(cells(22, 59, 5), " 46.9");
+    EXPECT_EQ(cells(23, 26, 6), " 4.874");
+    EXPECT_EQ(cells(24, 27, 5), "  3.4");
+    EXPECT_EQ(cells(24, 59, 5), "  9.1");
+    const PaneCell highlight = session->screen_cells().at(6).at(25);  // row 7, column 26
+    EXPECT_EQ(highlight.foreground, 4);                               // blue
+    EXPECT_EQ(highlight.background, 7);                               // light grey
+
+    session->send_keys({"KP+"});
+    EXPECT_TRUE(shows(7, 26, "  9.0")) << session->screen_text();
+    session->send_keys({"Right"});
+    EXPECT_TRUE(shows(7, 26, "  9.1")) << session->screen_text();
+    session->send_keys({"Enter"});
+    EXPECT_TRUE(shows(8, 26, " 0.000")) << session->screen_text();
+    EXPECT_TRUE(shows(7, 26, "  0.0"));
+    session->send_keys({"PPage"});
+    EXPECT_TRUE(shows(22, 65, "WC")) << session->screen_text();
+    session->send_keys({"NPage"});
+    EXPECT_TRUE(shows(22, 64, "    ")) << session->screen_text();
+
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
+TEST_F(Trasfo, HelpRunsTheViewerFoundOnPathAndTheFormComesBack) {
+    write_file(directory / "param.dat", usual_parameters);
+    write_file(directory / "bin" / "lis", "#!/bin/sh\necho \"$@\" > \"$PWD/lis-ran\"\n");
+    fs::permissions(directory / "bin" / "lis", fs::perms::owner_all);
+    start((directory / "bin").string() + ":/usr/bin:/bin");
+    session->send_keys({"Down", "F1"});
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "lis-ran"); }));
+    EXPECT_EQ(read_file(directory / "lis-ran"), "velcor.dok\n");
+    EXPECT_TRUE(session->wait_for_text("ESC= fine"));
+    EXPECT_TRUE(shows(1, 58, "ULTIMO"));
+    const PaneCell name = session->screen_cells().at(0).at(57);
+    EXPECT_EQ(name.foreground, 0);  // black on cyan after a help
+    EXPECT_EQ(name.background, 6);
+    EXPECT_TRUE(shows(24, 59, "  9.1"));
+}
+
+TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
+    write_file(directory / "param.dat", usual_parameters);
+    start();
+    session->send_keys({"m"});
+    ASSERT_TRUE(session->wait_for_text("Salva dati su file: ")) << session->screen_text();
+    session->send_text("trasf");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(shows(1, 58, "TRASF")) << session->screen_text();
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "trasf.dat"); }));
+    EXPECT_EQ(read_file(directory / "trasf.dat").substr(0, 14), " 220 \r\n 10000 ");
+    EXPECT_EQ(read_file(directory / "ultimo.dat"), read_file(directory / "trasf.dat"));
+
+    session->send_keys({"KP+"});
+    EXPECT_TRUE(shows(7, 26, "  9.0"));
+    session->send_keys({"l"});
+    ASSERT_TRUE(session->wait_for_text("Load file dati: ")) << session->screen_text();
+    session->send_keys({"Enter"});
+    EXPECT_TRUE(shows(7, 26, "  4.0")) << session->screen_text();
+
+    session->send_keys({"f"});
+    ASSERT_TRUE(session->wait_for_text("stampa prospetto su file: ")) << session->screen_text();
+    session->send_text("radio 5");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "radio 5.txt"); }));
+    EXPECT_NE(read_file(directory / "radio 5.txt").find("RADIO: RADIO 5\r\n"), std::string::npos);
+    EXPECT_TRUE(shows(1, 58, "TRASF"));
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
+}  // namespace
+}  // namespace trasfo::e2e
