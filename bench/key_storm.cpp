@@ -1,0 +1,227 @@
+#include "bench/key_storm.h"
+
+#include <sys/resource.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace trasfo::bench {
+namespace {
+
+namespace key = console::key;
+using console::Keystroke;
+
+constexpr std::string_view usual_parameters = " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
+
+// The keys of the main loop's table that act at once, without a dialogue.
+constexpr std::array<std::uint8_t, 12> editing_keys = {
+    key::up,    key::down,    key::left,      key::right,   key::keypad_minus, key::keypad_plus,
+    key::enter, key::page_up, key::page_down, key::ctrl_up, key::ctrl_down,    key::f1,
+};
+
+// Every scan code the main loop acts on; a random key outside the table avoids them all.
+constexpr std::array<std::uint8_t, 17> table_keys = {
+    key::l,         key::s,     key::f,           key::page_up, key::ctrl_up, key::page_down,
+    key::ctrl_down, key::f1,    key::m,           key::esc,     key::enter,   key::keypad_minus,
+    key::left,      key::right, key::keypad_plus, key::down,    key::up,
+};
+
+constexpr std::array<std::uint8_t, 4> setup_keys = {key::up, key::down, key::keypad_plus,
+                                                    key::keypad_minus};
+
+// Answers to the name prompts: the design name as it is, files of the directory, a file that is
+// not there and a directory that is not there.
+constexpr std::array<std::string_view, 3> save_answers = {"", "prova", "manca/prova"};
+constexpr std::array<std::string_view, 4> load_answers = {"", "prova", "ultimo", "assente"};
+constexpr std::array<std::string_view, 2> report_answers = {"", "prova"};
+
+constexpr int command_one_in = 200;  // keys per dialogue command, on average
+constexpr int outside_key_percent = 20;
+constexpr int longest_setup_visit = 8;  // keys on the setup screen before Enter or Esc
+
+bool in_table(std::uint8_t scan_code) {
+    for (std::uint8_t code : table_keys) {
+        if (code == scan_code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Keystroke character_key(char character) {
+    const auto byte = static_cast<std::uint8_t>(character);
+    return {byte, console::scan_code_of_character(byte)};
+}
+
+// Keys from a seeded random source; a dialogue command comes with its scripted answer.
+class KeySource {
+  public:
+    explicit KeySource(std::uint64_t seed) : random_(seed) {}
+
+    Keystroke next() {
+        if (pending_.empty()) {
+            draw();
+        }
+        const Keystroke keystroke = pending_.front();
+        pending_.pop_front();
+        return keystroke;
+    }
+
+  private:
+    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+
+    template <class Table>
+    auto pick(const Table& table) {
+        return table[static_cast<std::size_t>(below(static_cast<int>(table.size())))];
+    }
+
+    Keystroke outside_key() {
+        std::uint8_t scan_code = 0;
+        do {
+            scan_code = static_cast<std::uint8_t>(below(256));
+        } while (in_table(scan_code));
+        return {static_cast<std::uint8_t>(below(256)), scan_code};
+    }
+
+    void draw() {
+        if (below(command_one_in) == 0) {
+            draw_command();
+        } else if (below(100) < outside_key_percent) {
+            pending_.push_back(outside_key());
+        } else {
+            pending_.push_back({0, pick(editing_keys)});
+        }
+    }
+
+    void draw_command() {
+        switch (below(5)) {
+            case 0:
+            case 1:
+                visit_setup_screen();
+                break;
+            case 2:
+                answer('m', key::m, pick(save_answers));
+                break;
+            case 3:
+                answer('l', key::l, pick(load_answers));
+                break;
+            default:
+                answer('f', key::f, pick(report_answers));
+                break;
+        }
+    }
+
+    void visit_setup_screen() {
+        pending_.push_back({'s', key::s});
+        for (int visit = below(longest_setup_visit + 1); visit > 0; --visit) {
+            pending_.push_back(below(5) == 0 ? outside_key() : Keystroke{0, pick(setup_keys)});
+        }
+        pending_.push_back(below(3) == 0 ? Keystroke{27, key::esc} : Keystroke{13, key::enter});
+    }
+
+    void answer(char letter, std::uint8_t scan_code, std::string_view name) {
+        pending_.push_back({static_cast<std::uint8_t>(letter), scan_code});
+        for (char character : name) {
+            pending_.push_back(character_key(character));
+        }
+        pending_.push_back({13, key::enter});
+    }
+
+    std::mt19937_64 random_;
+    std::deque<Keystroke> pending_;
+};
+
+// A terminal that shows nothing and keeps nothing: it hands out the storm's keys and takes the
+// measurements as the count of keys passes the windows.
+class StormTerminal : public console::Terminal {
+  public:
+    StormTerminal(long key_count, std::uint64_t seed, StormReport& report)
+        : key_count_(key_count), keys_(seed), report_(report) {}
+
+    void present(const console::Screen& screen) override { shown_ += screen.cell(1, 1).character; }
+
+    std::optional<Keystroke> next_keystroke() override {
+        const long given = report_.keys;
+        if (given == 0) {
+            report_.at_start = current_usage();
+        }
+        if (given == report_.window) {
+            report_.after_first_window = current_usage();
+        }
+        if (given == key_count_ - report_.window) {
+            report_.before_last_window = current_usage();
+        }
+        if (given == key_count_) {
+            report_.at_end = current_usage();
+            return std::nullopt;
+        }
+        ++report_.keys;
+        return keys_.next();
+    }
+
+    void bell() override {}
+    void play_notes(std::span<const console::Note>) override { ++report_.tones_played; }
+    void run_command(const std::string&) override { ++report_.commands_run; }
+
+  private:
+    long key_count_;
+    KeySource keys_;
+    StormReport& report_;
+    unsigned shown_ = 0;  // something of every frame, so that showing one is never skipped
+};
+
+double microseconds_per_key(double seconds, long keys) {
+    return keys > 0 ? seconds * 1e6 / static_cast<double>(keys) : 0;
+}
+
+}  // namespace
+
+Usage current_usage() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return {usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime),
+            std::chrono::duration<double>(now).count()};
+}
+
+double StormReport::first_window_microseconds_per_key() const {
+    return microseconds_per_key(after_first_window.wall_seconds - at_start.wall_seconds, window);
+}
+
+double StormReport::last_window_microseconds_per_key() const {
+    return microseconds_per_key(at_end.wall_seconds - before_last_window.wall_seconds, window);
+}
+
+double StormReport::first_window_cpu_microseconds_per_key() const {
+    return microseconds_per_key(after_first_window.cpu_seconds - at_start.cpu_seconds, window);
+}
+
+double StormReport::last_window_cpu_microseconds_per_key() const {
+    return microseconds_per_key(at_end.cpu_seconds - before_last_window.cpu_seconds, window);
+}
+
+StormReport run_key_storm(const std::filesystem::path& directory, long key_count,
+                          std::uint64_t seed, long window) {
+    if (!std::filesystem::exists(directory / "param.dat")) {
+        std::ofstream(directory / "param.dat", std::ios::binary) << usual_parameters;
+    }
+    StormReport report;
+    report.window = window;
+    console::Console console(std::make_unique<StormTerminal>(key_count, seed, report), directory);
+    app::Application app(console);
+    app::start_up(app);
+    report.final_design = app.design;
+    return report;
+}
+
+}  // namespace trasfo::bench
