@@ -1,0 +1,62 @@
+// Fifty thousand random keys on the whole program: it takes them all, ends when they run out,
+// leaves a consistent design and only its own files, and neither its memory nor its time per
+// key grows from the first ten thousand keys to the last.
+#include "bench/key_storm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/state.h"
+#include "session.h"
+
+namespace trasfo::testing {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's quarantine holds freed memory back by design: the peak says nothing there.
+constexpr bool peak_memory_tells = false;
+#else
+constexpr bool peak_memory_tells = true;
+#endif
+
+constexpr long storm_keys = 50'000;
+constexpr long window = 10'000;
+
+TEST(KeyStorm, FiftyThousandKeysKeepMemoryAndTimePerKeyFlat) {
+    TemporaryDirectory directory;
+    const bench::StormReport report = bench::run_key_storm(directory.path(), storm_keys, 7, window);
+
+    EXPECT_EQ(report.keys, storm_keys);
+    EXPECT_GT(report.commands_run, 0);  // the help, among the keys
+    EXPECT_GT(report.tones_played, 0);  // a report was written
+    const app::Design& design = report.final_design;
+    EXPECT_TRUE(std::all_of(design.values.begin(), design.values.end(),
+                            [](float value) { return std::isfinite(value); }));
+    EXPECT_GE(design.extra_watts, 0);
+
+    // Processor time, not wall time: other tests run beside this one.
+    RecordProperty("first_window_us_per_key",
+                   std::to_string(report.first_window_cpu_microseconds_per_key()));
+    RecordProperty("last_window_us_per_key",
+                   std::to_string(report.last_window_cpu_microseconds_per_key()));
+    EXPECT_LT(report.last_window_cpu_microseconds_per_key(),
+              3 * report.first_window_cpu_microseconds_per_key());
+    if (peak_memory_tells) {
+        EXPECT_LE(report.at_end.peak_rss_kib - report.after_first_window.peak_rss_kib, 512);
+    }
+
+    // Only the files the scripted answers name; no temporary was left behind.
+    const std::set<std::string> allowed = {"param.dat",  "ULTIMO.dat", "prova.dat", "ultimo.dat",
+                                           "ULTIMO.txt", "prova.txt",  "ultimo.txt"};
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+        EXPECT_TRUE(allowed.count(entry.path().filename().string())) << entry.path().filename();
+    }
+}
+
+}  // namespace
+}  // namespace trasfo::testing
