@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libasound2-dev
-libbenchmark-dev tmux clang libclang-rt-14-dev dpkg-dev"
+libbenchmark-dev tmux clang libclang-rt-14-dev dpkg-dev less"
 
 missing=""
 for package in $packages; do

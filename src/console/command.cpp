@@ -36,10 +36,42 @@ class InterruptsIgnored {
 
 }  // namespace
 
+std::optional<std::filesystem::path> helper_directory() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::filesystem::path program_directory = program.parent_path();
+    for (const auto& candidate : {program_directory.parent_path() / "libexec" / "trasfo",
+                                  program_directory / "libexec" / "trasfo"}) {
+        if (std::filesystem::is_directory(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string path_with(const char* path, const std::filesystem::path& directory) {
+    const std::string before = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    return before.empty() ? directory.string() : before + ":" + directory.string();
+}
+
 std::vector<std::string> command_environment() {
+    const std::optional<std::filesystem::path> helpers = helper_directory();
     std::vector<std::string> environment;
+    bool path_seen = false;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        const std::string_view text = *entry;
+        if (helpers && text.starts_with("PATH=")) {
+            environment.push_back("PATH=" + path_with(*entry + 5, *helpers));
+            path_seen = true;
+        } else {
+            environment.emplace_back(text);
+        }
+    }
+    if (helpers && !path_seen) {
+        environment.push_back("PATH=" + path_with(nullptr, *helpers));
     }
     return environment;
 }

@@ -1,13 +1,24 @@
 // External commands (private to the console): a command line through /bin/sh -c.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace trasfo::console {
 
-// The environment a command gets: this process's own, as NAME=value entries.
+// The directory of the program's own helpers (the viewer "lis"): libexec/trasfo beside the
+// directory of the executable in an installed tree, or below it in the build tree. Nothing when
+// neither exists.
+std::optional<std::filesystem::path> helper_directory();
+
+// The environment a command gets: this process's own, as NAME=value entries, with the helper
+// directory appended at the end of PATH, so that a user's own commands of the same name win.
 std::vector<std::string> command_environment();
+
+// PATH with a directory appended; an unset PATH stands for the system's default one.
+std::string path_with(const char* path, const std::filesystem::path& directory);
 
 // Runs the command line through /bin/sh -c with the given environment and waits for it to end.
 // The command's standard error is error_fd. SIGINT and SIGQUIT, which the terminal sends to the

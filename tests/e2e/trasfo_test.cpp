@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,10 +41,16 @@ class Trasfo : public ::testing::Test {
     // Starts the program with PATH as given (its own helper directory is appended to the
     // command's PATH by the program itself).
     void start(const std::string& path = "/usr/bin:/bin") {
+        start_program(program, path, directory);
+    }
+
+    void start_program(const std::string& program_path, const std::string& path,
+                       const fs::path& working_directory) {
         SessionOptions options;
-        options.command = {program};
-        options.directory = directory;
-        options.environment = {{"PATH", path}, {"ESCDELAY", "25"}};
+        // tmux gives a new pane the client's PATH whatever the session's environment says.
+        options.command = {"/usr/bin/env", "PATH=" + path, program_path};
+        options.directory = working_directory;
+        options.environment = {{"ESCDELAY", "25"}};
         std::string error;
         session = TmuxSession::start(options, &error);
         ASSERT_NE(session, nullptr) << error;
@@ -150,6 +157,32 @@ TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
     EXPECT_TRUE(shows(1, 58, "TRASF"));
     session->send_keys({"Escape"});
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
+// F1 on a fresh machine: no viewer of the user's own, no help document in the directory.
+void expect_help_through_the_installed_viewer(TmuxSession& session) {
+    session.send_keys({"F1"});
+    EXPECT_TRUE(session.wait_for_text("TRASFO - AIUTO")) << session.screen_text();
+    session.send_keys({"q"});
+    EXPECT_TRUE(session.wait_for_text("ESC= fine")) << session.screen_text();
+    EXPECT_TRUE(session.wait_for_text("Ingombro previsto"));
+}
+
+TEST_F(Trasfo, HelpFromAnEmptyDirectoryShowsTheDocumentOfTheBuildTree) {
+    start();
+    EXPECT_EQ(cells(1, 58, 6), "      ");  // no param.dat: no design name
+    expect_help_through_the_installed_viewer(*session);
+}
+
+TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
+    const fs::path prefix = directory / "prefix";
+    const std::string install = std::string("\"") + CMAKE_COMMAND + "\" --install \"" +
+                                TRASFO_BINARY_DIR + "\" --prefix \"" + prefix.string() + "\" > \"" +
+                                (directory / "install.log").string() + "\" 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << read_file(directory / "install.log");
+    fs::create_directories(directory / "work");
+    start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work");
+    expect_help_through_the_installed_viewer(*session);
 }
 
 }  // namespace
