@@ -8,34 +8,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/recording_terminal.h"
 #include "support/screen_picture.h"
+#include "support/temporary_directory.h"
 
 namespace trasfo::testing {
-
-// A headless terminal that keeps every frame it was asked to show.
-class RecordingTerminal : public console::HeadlessTerminal {
-  public:
-    void present(const console::Screen& screen) override {
-        HeadlessTerminal::present(screen);
-        frames.push_back(screen);
-    }
-    std::vector<console::Screen> frames;
-};
-
-// A temporary directory, removed with everything in it at the end.
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline constexpr const char* usual_parameters = " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
 
@@ -46,10 +23,10 @@ struct Session {
     // Runs the program from start-up over the keys typed so far; an Esc ends it.
     void run();
     // The screen as it was shown while the n-th key was awaited (0 is the first).
-    const console::Screen& frame(std::size_t n) const { return terminal->frames.at(n); }
+    const console::Screen& frame(std::size_t n) const { return terminal->screens.at(n); }
     // The screen shown while the last key (the closing Esc) was awaited.
     const console::Screen& last_frame() const {
-        return terminal->frames.at(terminal->frames.size() - 2);
+        return terminal->screens.at(terminal->screens.size() - 2);
     }
 
     TemporaryDirectory directory;

@@ -16,28 +16,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/temporary_directory.h"
 
 namespace trasfo::console {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "trasfo-text-file-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory() {
-        std::error_code error;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(path_, error);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using testing::TemporaryDirectory;
 
 std::string contents_of(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

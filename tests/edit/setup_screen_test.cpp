@@ -5,14 +5,15 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "console/console.h"
 #include "edit/edit.h"
+#include "support/recording_terminal.h"
 #include "support/screen_picture.h"
+#include "support/temporary_directory.h"
 
 namespace trasfo {
 namespace {
@@ -24,26 +25,7 @@ using console::Colours;
 using testing::colour_row;
 using testing::text_at;
 
-// Keeps every screen shown while waiting for a key.
-class RecordingTerminal : public console::HeadlessTerminal {
-  public:
-    void present(const console::Screen& screen) override {
-        HeadlessTerminal::present(screen);
-        shown.push_back(screen);
-    }
-    std::vector<console::Screen> shown;
-};
-
-fs::path make_temporary_directory() {
-    std::random_device random;
-    for (;;) {
-        const fs::path candidate =
-            fs::temp_directory_path() / ("trasfo-edit-" + std::to_string(random()));
-        if (fs::create_directory(candidate)) {
-            return candidate;
-        }
-    }
-}
+using testing::RecordingTerminal;
 
 std::unique_ptr<console::Terminal> recording_terminal(RecordingTerminal*& kept) {
     auto terminal = std::make_unique<RecordingTerminal>();
@@ -56,8 +38,6 @@ const SetupParameters default_parameters{80, 1.35f, 4.5f, 1.3f};
 
 class SetupScreenTest : public ::testing::Test {
   protected:
-    ~SetupScreenTest() override { fs::remove_all(directory); }
-
     void press(std::uint8_t key_code, int times = 1) {
         for (int n = 0; n < times; ++n) {
             terminal->press(key_code);
@@ -66,12 +46,12 @@ class SetupScreenTest : public ::testing::Test {
 
     // One visit to the setup screen with the keys scripted so far.
     void run_setup(const SetupParameters& setup) {
-        terminal->shown.clear();
+        terminal->screens.clear();
         app.setup_copy = setup;
         edit::setup_command(app);
     }
 
-    const console::Screen& screen_at_last_key() const { return terminal->shown.back(); }
+    const console::Screen& screen_at_last_key() const { return terminal->screens.back(); }
 
     std::string parameter_file() const {
         std::ifstream file(directory / "param.dat", std::ios::binary);
@@ -96,7 +76,8 @@ class SetupScreenTest : public ::testing::Test {
         }
     }
 
-    fs::path directory = make_temporary_directory();
+    testing::TemporaryDirectory temporary;
+    fs::path directory = temporary.path();
     RecordingTerminal* terminal = nullptr;
     console::Console console{recording_terminal(terminal), directory};
     app::Application app{console};
@@ -112,7 +93,7 @@ TEST_F(SetupScreenTest, FrameOverTheFormWithValuesAndHighlight) {
     press(key::esc);
     run_setup(default_parameters);
 
-    const console::Screen& shown = terminal->shown.front();
+    const console::Screen& shown = terminal->screens.front();
     const std::vector<std::string> frame = {
         "              SETUP PARAMETRI ARBITRARI              ",
         "        ( usare i tasti freccia, più e meno )        ",
@@ -175,12 +156,12 @@ TEST_F(SetupScreenTest, HighlightFollowsUpAndDownWithinTheFourRows) {
     press(key::esc);
     run_setup(default_parameters);
 
-    ASSERT_EQ(terminal->shown.size(), keys_and_rows.size() + 1);
-    for (std::size_t wait = 0; wait < terminal->shown.size(); ++wait) {
+    ASSERT_EQ(terminal->screens.size(), keys_and_rows.size() + 1);
+    for (std::size_t wait = 0; wait < terminal->screens.size(); ++wait) {
         const int highlighted = wait == 0 ? 1 : keys_and_rows[wait - 1].second;
         for (int row = 1; row <= 4; ++row) {
             SCOPED_TRACE(::testing::Message() << "wait " << wait << " row " << row);
-            EXPECT_EQ(testing::colours_at(terminal->shown[wait], parameter_screen_rows[row - 1],
+            EXPECT_EQ(testing::colours_at(terminal->screens[wait], parameter_screen_rows[row - 1],
                                           value_column),
                       row == highlighted ? (Colours{1, 7}) : (Colours{11, 0}));
         }
@@ -295,7 +276,7 @@ TEST_F(SetupScreenTest, ZerosAreShownKeptAndSteppedUpOnly) {
     }
     press(key::esc);
     run_setup(zeros);
-    const console::Screen& shown = terminal->shown.front();
+    const console::Screen& shown = terminal->screens.front();
     EXPECT_EQ(text_at(shown, 11, value_column, 3), "  0");
     EXPECT_EQ(text_at(shown, 13, value_column, 4), "0.00");
     EXPECT_EQ(text_at(shown, 15, value_column, 3), "0.0");
@@ -341,7 +322,7 @@ TEST_F(SetupScreenTest, FailedWriteIsReportedAndTheValuesStillApply) {
         press(key::esc);  // the key that the message waits for
         run_setup(default_parameters);
 
-        ASSERT_EQ(terminal->shown.size(), 3u);
+        ASSERT_EQ(terminal->screens.size(), 3u);
         std::string message = "Errore: impossibile scrivere param.dat (" +
                               std::string(console::describe(c.error)) + ") - premere un tasto";
         message.resize(console::screen_columns, ' ');

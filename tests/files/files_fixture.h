@@ -19,40 +19,16 @@
 #include "app/state.h"
 #include "calc/calc.h"
 #include "console/console.h"
+#include "support/recording_terminal.h"
 #include "support/screen_picture.h"
+#include "support/temporary_directory.h"
 
 namespace trasfo::files {
 
 namespace fs = std::filesystem;
 
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "trasfo-files-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory() {
-        std::error_code error;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(path_, error);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// A headless terminal that keeps the screen of every wait for a key.
-class RecordingTerminal : public console::HeadlessTerminal {
-  public:
-    void present(const console::Screen& screen) override {
-        HeadlessTerminal::present(screen);
-        screens.push_back(screen);
-    }
-    std::vector<console::Screen> screens;
-};
+using testing::RecordingTerminal;
+using testing::TemporaryDirectory;
 
 // The body runs in a child process; its exit status comes back (-1 when it did not exit).
 inline int in_child_process(const std::function<int()>& body) {

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> failure_messages(const RecordingTerminal& terminal) {
     std::vector<std::string> messages;
-    for (const console::Screen& frame : terminal.frames) {
+    for (const console::Screen& frame : terminal.screens) {
         std::string row = row_text(frame, console::screen_rows);
         if (row.rfind("Errore:", 0) == 0) {
             messages.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
