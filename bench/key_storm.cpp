@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -149,17 +150,15 @@ class StormTerminal : public console::Terminal {
 
     std::optional<Keystroke> next_keystroke() override {
         const long given = report_.keys;
-        if (given == 0) {
-            report_.at_start = current_usage();
+        const long tenth = report_.first.keys / 10;
+        const long last_from = key_count_ - report_.last.keys;
+        if (given <= report_.first.keys && given % tenth == 0) {
+            report_.first.marks.push_back(current_usage());
         }
-        if (given == report_.window) {
-            report_.after_first_window = current_usage();
-        }
-        if (given == key_count_ - report_.window) {
-            report_.before_last_window = current_usage();
+        if (given >= last_from && (given - last_from) % tenth == 0) {
+            report_.last.marks.push_back(current_usage());
         }
         if (given == key_count_) {
-            report_.at_end = current_usage();
             return std::nullopt;
         }
         ++report_.keys;
@@ -177,7 +176,7 @@ class StormTerminal : public console::Terminal {
     unsigned shown_ = 0;  // something of every frame, so that showing one is never skipped
 };
 
-double microseconds_per_key(double seconds, long keys) {
+double per_key_microseconds(double seconds, long keys) {
     return keys > 0 ? seconds * 1e6 / static_cast<double>(keys) : 0;
 }
 
@@ -194,20 +193,22 @@ Usage current_usage() {
             std::chrono::duration<double>(now).count()};
 }
 
-double StormReport::first_window_microseconds_per_key() const {
-    return microseconds_per_key(after_first_window.wall_seconds - at_start.wall_seconds, window);
+double Window::microseconds_per_key() const {
+    return per_key_microseconds(marks.back().wall_seconds - marks.front().wall_seconds, keys);
 }
 
-double StormReport::last_window_microseconds_per_key() const {
-    return microseconds_per_key(at_end.wall_seconds - before_last_window.wall_seconds, window);
+double Window::cpu_microseconds_per_key() const {
+    return per_key_microseconds(marks.back().cpu_seconds - marks.front().cpu_seconds, keys);
 }
 
-double StormReport::first_window_cpu_microseconds_per_key() const {
-    return microseconds_per_key(after_first_window.cpu_seconds - at_start.cpu_seconds, window);
-}
-
-double StormReport::last_window_cpu_microseconds_per_key() const {
-    return microseconds_per_key(at_end.cpu_seconds - before_last_window.cpu_seconds, window);
+double Window::typical_cpu_microseconds_per_key() const {
+    std::vector<double> tenths;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        tenths.push_back(
+            per_key_microseconds(marks[i].cpu_seconds - marks[i - 1].cpu_seconds, keys / 10));
+    }
+    std::sort(tenths.begin(), tenths.end());
+    return tenths.empty() ? 0 : tenths[tenths.size() / 2];
 }
 
 StormReport run_key_storm(const std::filesystem::path& directory, long key_count,
@@ -216,7 +217,7 @@ StormReport run_key_storm(const std::filesystem::path& directory, long key_count
         std::ofstream(directory / "param.dat", std::ios::binary) << usual_parameters;
     }
     StormReport report;
-    report.window = window;
+    report.first.keys = report.last.keys = window;
     console::Console console(std::make_unique<StormTerminal>(key_count, seed, report), directory);
     app::Application app(console);
     app::start_up(app);

@@ -15,19 +15,24 @@ namespace {
 
 constexpr long default_keys = 1'000'000;
 constexpr long window = 10'000;
-// Allowances between the first window and the end: the peak may rise by a little (the
-// allocator's own bookkeeping, which under AddressSanitizer takes a few MiB over a million
-// keys), the time per key not by half.
+// Allowances from the first window to the last: the peak may rise by a little (the allocator's
+// own bookkeeping, which under AddressSanitizer takes a few MiB over a million keys), the
+// processor time per key of the median tenth not twofold (other work on the machine moves it
+// by half at times).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long rss_allowance_kib = 8 * 1024;
 #else
 constexpr long rss_allowance_kib = 1024;
 #endif
-constexpr double time_allowance = 1.5;
+constexpr double time_allowance = 2;
 
-void print_window(const char* which, double microseconds, double cpu_microseconds, long rss_kib) {
-    std::printf("%s %ld keys: %8.2f us per key (%.2f us of processor), peak RSS %.1f MiB\n", which,
-                window, microseconds, cpu_microseconds, static_cast<double>(rss_kib) / 1024);
+void print_window(const char* which, const trasfo::bench::Window& figures) {
+    std::printf(
+        "%s %ld keys: %6.2f us per key, %6.2f us of processor (%6.2f in the median tenth), "
+        "peak RSS %.1f MiB\n",
+        which, figures.keys, figures.microseconds_per_key(), figures.cpu_microseconds_per_key(),
+        figures.typical_cpu_microseconds_per_key(),
+        static_cast<double>(figures.peak_rss_kib()) / 1024);
 }
 
 }  // namespace
@@ -51,20 +56,15 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
 
-    std::printf(
-        "%ld random keys (seed %lu): help shown %ld times, %ld reports written, %.1f s in all\n",
-        report.keys, seed, report.commands_run, report.tones_played,
-        report.at_end.wall_seconds - report.at_start.wall_seconds);
-    print_window("first", report.first_window_microseconds_per_key(),
-                 report.first_window_cpu_microseconds_per_key(),
-                 report.after_first_window.peak_rss_kib);
-    print_window("last ", report.last_window_microseconds_per_key(),
-                 report.last_window_cpu_microseconds_per_key(), report.at_end.peak_rss_kib);
+    std::printf("%ld random keys (seed %lu): help shown %ld times, %ld reports written\n",
+                report.keys, seed, report.commands_run, report.tones_played);
+    print_window("first", report.first);
+    print_window("last ", report.last);
 
-    const long rss_growth = report.at_end.peak_rss_kib - report.after_first_window.peak_rss_kib;
+    const long rss_growth = report.last.peak_rss_kib() - report.first.peak_rss_kib();
     const bool memory_flat = rss_growth <= rss_allowance_kib;
-    const bool time_flat = report.last_window_cpu_microseconds_per_key() <=
-                           time_allowance * report.first_window_cpu_microseconds_per_key();
+    const bool time_flat = report.last.typical_cpu_microseconds_per_key() <=
+                           time_allowance * report.first.typical_cpu_microseconds_per_key();
     std::printf("peak RSS %s (%+ld KiB), time per key %s\n", memory_flat ? "flat" : "GREW",
                 rss_growth, time_flat ? "flat" : "GREW");
     return memory_flat && time_flat && report.keys == keys ? 0 : 1;

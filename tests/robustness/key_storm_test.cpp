@@ -39,15 +39,14 @@ TEST(KeyStorm, FiftyThousandKeysKeepMemoryAndTimePerKeyFlat) {
                             [](float value) { return std::isfinite(value); }));
     EXPECT_GE(design.extra_watts, 0);
 
-    // Processor time, not wall time: other tests run beside this one.
-    RecordProperty("first_window_us_per_key",
-                   std::to_string(report.first_window_cpu_microseconds_per_key()));
-    RecordProperty("last_window_us_per_key",
-                   std::to_string(report.last_window_cpu_microseconds_per_key()));
-    EXPECT_LT(report.last_window_cpu_microseconds_per_key(),
-              3 * report.first_window_cpu_microseconds_per_key());
+    // Processor time of the median tenth of each window: other tests run beside this one.
+    const double first = report.first.typical_cpu_microseconds_per_key();
+    const double last = report.last.typical_cpu_microseconds_per_key();
+    RecordProperty("first_window_us_per_key", std::to_string(first));
+    RecordProperty("last_window_us_per_key", std::to_string(last));
+    EXPECT_LT(last, 3 * first);
     if (peak_memory_tells) {
-        EXPECT_LE(report.at_end.peak_rss_kib - report.after_first_window.peak_rss_kib, 512);
+        EXPECT_LE(report.last.peak_rss_kib() - report.first.peak_rss_kib(), 512);
     }
 
     // Only the files the scripted answers name; no temporary was left behind.
