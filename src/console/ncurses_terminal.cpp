@@ -250,6 +250,10 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::set_up_colours() {
     if (has_colors() && start_color() == OK) {
         colour_depth_ = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+        // Every cell has a colour pair of its own making, so pair 0 only stands for the state
+        // that each refresh leaves the terminal in. As the terminal's default colours that
+        // costs one attribute reset; as white on black it would be spelled out every time.
+        use_default_colors();
     }
     // What lies beyond the 80 x 25 cells is black too.
     wbkgdset(stdscr, static_cast<chtype>(' ') | COLOR_PAIR(pair_for({})));
@@ -442,9 +446,11 @@ void NcursesTerminal::paint_too_small() {
     show_cursor(false);
 }
 
+// A hidden cursor is left wherever the refresh ends instead of being moved back to its place.
 void NcursesTerminal::show_cursor(bool visible) {
     if (cursor_shown_ != static_cast<int>(visible)) {
         curs_set(visible ? 1 : 0);
+        leaveok(stdscr, visible ? FALSE : TRUE);
         cursor_shown_ = visible;
     }
 }
