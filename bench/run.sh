@@ -10,4 +10,4 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target trasfo_bench >/dev/null
 echo "On a machine of $(nproc) cores."
 "$build/bench/trasfo_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
-# The terminal bytes per key (bench/terminal_bytes) are to run here too once they are built.
+# The bytes the real terminal is sent per key: bench/terminal_bytes/run.sh.
