@@ -72,7 +72,7 @@ Decimal rounded(Decimal number, int kept) {
     if (round_up) {
         auto position = number.digits.find_last_not_of('9');
         if (position == std::string::npos) {
-            number.digits = "1";
+            number.digits.assign(1, '1');
             ++number.point;
         } else {
             ++number.digits[position];
@@ -346,7 +346,9 @@ std::string plain_number_text(float value) {
         return " 0";
     }
     const Decimal number = rounded(exact_decimal(std::fabs(value)), plain_significant_digits);
-    return (value < 0 ? "-" : " ") + plain_digits(number);
+    std::string text(1, value < 0 ? '-' : ' ');
+    text += plain_digits(number);
+    return text;
 }
 
 std::string format_items(std::string_view format, std::span<const FormatItem> items) {
