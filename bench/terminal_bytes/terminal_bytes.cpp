@@ -257,21 +257,6 @@ int rewritten_unchanged(const std::vector<bool>& touched, const console::Screen&
     return count;
 }
 
-std::string printable(std::string_view bytes) {
-    std::string text;
-    for (const char byte : bytes) {
-        if (byte == '\x1b') {
-            text += "\\e";
-        } else if (static_cast<unsigned char>(byte) < 0x20) {
-            text += '^';
-            text += static_cast<char>(byte + 0x40);
-        } else {
-            text += byte;
-        }
-    }
-    return text;
-}
-
 struct Measurement {
     std::size_t start_up_bytes = 0;
     int start_up_cells = 0;

@@ -23,6 +23,8 @@ bool is_blank(char32_t character) {
     return character == U' ';
 }
 
+}  // namespace
+
 std::string printable(std::string_view bytes) {
     std::string text;
     for (const char byte : bytes) {
@@ -37,8 +39,6 @@ std::string printable(std::string_view bytes) {
     }
     return text;
 }
-
-}  // namespace
 
 bool looks_alike(const Appearance& first, const Appearance& second) {
     if (is_blank(first.character) && is_blank(second.character)) {

@@ -9,6 +9,9 @@
 
 namespace trasfo::bench {
 
+// Terminal output made readable: ESC as \e, other control bytes as ^X.
+std::string printable(std::string_view bytes);
+
 // What a cell shows: its character and its colours (reverse video already applied).
 struct Appearance {
     char32_t character = U' ';

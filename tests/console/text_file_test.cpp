@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/child_process.h"
 #include "support/temporary_directory.h"
 
 namespace trasfo::console {
@@ -43,16 +44,7 @@ std::vector<std::string> names_in(const fs::path& directory) {
     return names;
 }
 
-// The body runs in a child process; its exit status comes back (-1 when it did not exit).
-int in_child_process(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::in_child_process;
 
 class TextFileTest : public ::testing::Test {
   protected:
@@ -279,8 +271,7 @@ TEST_F(TextFileTest, AReadOnlyDirectoryOrFileRefusesTheNewFileAndKeepsTheOldOne)
                                           fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec);
     const int outcome = in_child_process([this] {
-        // Root writes anywhere: become nobody to meet the permissions.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        if (!testing::give_up_root()) {
             return cannot_drop_privileges;
         }
         if (console.create_text_file("open/fixed.dat").error != FileError::permission_denied) {

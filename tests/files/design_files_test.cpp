@@ -252,8 +252,7 @@ TEST_F(DesignFilesTest, AReadOnlyDirectoryFailsTheSave) {
                                           fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec);
     const int outcome = in_child_process([this] {
-        // Root writes anywhere: become nobody to meet the permissions.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        if (!testing::give_up_root()) {
             return cannot_drop_privileges;
         }
         terminal.type_text("trasf\r ");

@@ -19,6 +19,7 @@
 #include "app/state.h"
 #include "calc/calc.h"
 #include "console/console.h"
+#include "support/child_process.h"
 #include "support/recording_terminal.h"
 #include "support/screen_picture.h"
 #include "support/temporary_directory.h"
@@ -30,16 +31,7 @@ namespace fs = std::filesystem;
 using testing::RecordingTerminal;
 using testing::TemporaryDirectory;
 
-// The body runs in a child process; its exit status comes back (-1 when it did not exit).
-inline int in_child_process(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::in_child_process;
 
 class FilesTest : public ::testing::Test {
   protected:

@@ -164,7 +164,7 @@ struct HostileDirectory {
 
 TEST(FileFaults, ADirectoryThatRefusesEveryWriteFailsEachCommandAndNothingElse) {
     const HostileDirectory cases[] = {
-        {"a read-only directory", true, run_as_nobody, "permesso negato"},
+        {"a read-only directory", true, give_up_root, "permesso negato"},
         {"the file size limit", false,
          [] {
              const rlimit limit{16, 16};

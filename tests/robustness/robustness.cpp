@@ -67,12 +67,4 @@ std::string in_child_process(const std::function<std::string()>& body) {
     return outcome;
 }
 
-bool run_as_nobody() {
-    constexpr uid_t nobody = 65534;
-    if (::geteuid() != 0) {
-        return true;
-    }
-    return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
-}
-
 }  // namespace trasfo::testing

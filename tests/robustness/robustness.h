@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "session.h"
+#include "support/child_process.h"
 
 namespace trasfo::testing {
 
@@ -22,8 +23,5 @@ std::map<std::string, std::string> directory_picture(const std::filesystem::path
 // The text the body returns, from a child process: empty when all went well. A child that did
 // not exit on its own gives a text saying so.
 std::string in_child_process(const std::function<std::string()>& body);
-
-// Drops root to the unprivileged user 65534, so that permissions apply; false when that fails.
-bool run_as_nobody();
 
 }  // namespace trasfo::testing

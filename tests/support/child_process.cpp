@@ -1,0 +1,23 @@
+#include "support/child_process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace trasfo::testing {
+
+int in_child_process(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool give_up_root() {
+    constexpr uid_t nobody = 65534;
+    return ::geteuid() != 0 || (::setgid(nobody) == 0 && ::setuid(nobody) == 0);
+}
+
+}  // namespace trasfo::testing

@@ -1,0 +1,16 @@
+// Running part of a test in a child process: for what must not touch the test program itself
+// (a file size limit, giving up root).
+#pragma once
+
+#include <functional>
+
+namespace trasfo::testing {
+
+// The body runs in a child process; its exit status comes back (-1 when it did not exit).
+int in_child_process(const std::function<int()>& body);
+
+// Root writes anywhere: in a child, becomes an unprivileged user so that permissions apply.
+// False when that is not possible.
+bool give_up_root();
+
+}  // namespace trasfo::testing
