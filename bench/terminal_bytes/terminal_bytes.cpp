@@ -371,13 +371,15 @@ void print(const Measurement& result, std::size_t script_keys_count) {
 
 bool target_met(const Measurement& result) {
     const Totals& steps = result.by_kind[static_cast<std::size_t>(KeyKind::value_step)];
-    const bool met = share(result.all.bytes, result.all.colour_floor) <= target_ratio &&
-                     steps.full_repaints == 0;
-    std::printf(
-        "Target (at most %.1f times the floor with colours, no full repaint for a value step): "
-        "%s\n",
-        target_ratio, met ? "met" : "NOT met");
-    return met;
+    const bool cells_only = share(result.all.bytes, result.all.cell_floor) <= target_ratio;
+    const bool with_colours = share(result.all.bytes, result.all.colour_floor) <= target_ratio;
+    const bool no_repaint = steps.full_repaints == 0;
+    std::printf("At most %.1f times the floor of changed cells: %s\n", target_ratio,
+                cells_only ? "met" : "NOT met");
+    std::printf("At most %.1f times the floor with colours: %s\n", target_ratio,
+                with_colours ? "met" : "NOT met");
+    std::printf("No full repaint for a value step: %s\n", no_repaint ? "met" : "NOT met");
+    return with_colours && no_repaint;
 }
 
 int run(std::size_t keys_to_show) {
