@@ -98,8 +98,16 @@ void draw_field_values(console::Console& console, const Design& design, const Fi
     draw(current_field);
 }
 
-void show_failure(console::Console& console, std::string_view cp437_message) {
-    std::string line(cp437_message.substr(0, console::screen_columns));
+void show_file_failure(console::Console& console, std::string_view doing,
+                       std::string_view file_name, console::FileError error) {
+    const std::string before = "Errore: impossibile " + std::string(doing) + ' ';
+    const std::string after = " (" + std::string(console::describe(error)) + ") - premere un tasto";
+    const std::size_t room = console::screen_columns - before.size() - after.size();
+    std::string name(file_name);
+    if (name.size() > room) {
+        name = "..." + name.substr(name.size() - (room - 3));
+    }
+    std::string line = before + name + after;
     line.resize(console::screen_columns, ' ');
     console.set_colours(bright_white, red);
     console.move_cursor(25, 1);

@@ -102,8 +102,10 @@ void draw_design_name(console::Console& console, std::string_view name);
 void draw_field_values(console::Console& console, const Design& design, const FieldTable& fields,
                        int current_field);
 
-// A one-line message on row 25 in bright white on red; waits for a key. The caller draws the
-// form again afterwards.
-void show_failure(console::Console& console, std::string_view cp437_message);
+// "Errore: impossibile <doing> <file> (<reason>) - premere un tasto" on row 25 in bright white on
+// red, then waits for a key; a file name too long for the row loses its start. The caller draws
+// the form again afterwards.
+void show_file_failure(console::Console& console, std::string_view doing,
+                       std::string_view file_name, console::FileError error);
 
 }  // namespace trasfo::app

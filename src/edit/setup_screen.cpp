@@ -151,12 +151,7 @@ void save_parameters(console::Console& console, const SetupParameters& setup) {
     if (status.ok()) {
         return;
     }
-    std::string message = "Errore: impossibile scrivere ";
-    message += parameter_file_name;
-    message += " (";
-    message += console::describe(status.error);
-    message += ") - premere un tasto";
-    app::show_failure(console, message);
+    app::show_file_failure(console, "scrivere", parameter_file_name, status.error);
 }
 
 // Edits the setup copy in place until Enter (which writes param.dat) or Esc.

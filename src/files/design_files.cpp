@@ -74,7 +74,7 @@ void save_design(app::Application& app) {
     }
     draw_form_and_name(console, app.design.name);
     if (!status.ok()) {
-        show_file_failure(console, "scrivere", failed_file, status.error);
+        app::show_file_failure(console, "scrivere", failed_file, status.error);
         draw_form_and_name(console, app.design.name);
     }
 }
@@ -91,7 +91,7 @@ void load_design(app::Application& app) {
     // All eighteen numbers first, so that a file that fails halfway changes nothing.
     DesignNumbers numbers{};
     if (const auto status = read_design_file(console, file_name, numbers); !status.ok()) {
-        show_file_failure(console, "leggere", file_name, status.error);
+        app::show_file_failure(console, "leggere", file_name, status.error);
         return;
     }
     std::copy_n(numbers.begin(), app::field_count, app.design.values.begin());

@@ -42,17 +42,4 @@ void FileLines::blank(int count) {
     }
 }
 
-void show_file_failure(console::Console& console, std::string_view doing,
-                       std::string_view file_name, console::FileError error) {
-    const std::string before = "Errore: impossibile " + std::string(doing) + ' ';
-    const std::string after = " (" + std::string(console::describe(error)) + ") - premere un tasto";
-    // A name too long for the row loses its start, so that the reason and the key still show.
-    const std::size_t room = console::screen_columns - before.size() - after.size();
-    std::string name(file_name);
-    if (name.size() > room) {
-        name = "..." + name.substr(name.size() - (room - 3));
-    }
-    app::show_failure(console, before + name + after);
-}
-
 }  // namespace trasfo::files

@@ -1,5 +1,5 @@
-// What the save, load and report commands share: the name prompt on the form, writing lines
-// that stop at the first failure, and the one-line failure message.
+// What the save, load and report commands share: the name prompt on the form and writing lines
+// that stop at the first failure.
 #pragma once
 
 #include <initializer_list>
@@ -44,10 +44,5 @@ class FileLines {
     console::Console& console_;
     console::FileStatus status_;
 };
-
-// "Errore: impossibile <doing> <file> (<reason>) - premere un tasto" on row 25, the file name cut
-// at its start where the whole line would not fit; waits for a key.
-void show_file_failure(console::Console& console, std::string_view doing,
-                       std::string_view file_name, console::FileError error);
 
 }  // namespace trasfo::files

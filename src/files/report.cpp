@@ -131,7 +131,7 @@ void write_report(app::Application& app) {
         console.play_notes(completion_tone);
         return;
     }
-    show_file_failure(console, "scrivere", file_name, status.error);
+    app::show_file_failure(console, "scrivere", file_name, status.error);
     draw_form_and_name(console, app.design.name);
 }
 
