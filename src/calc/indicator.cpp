@@ -23,9 +23,11 @@ constexpr std::array<float, 7> curve{
 };
 constexpr float scale = 6.4009f;
 
-// x raised to a power on its own, not by reusing the lower powers of the sum.
-float power(float x, int exponent) {
-    float result = x;
+// x raised to a power on its own, not by reusing the lower powers of the sum; in double, so
+// that the sixth power of a large power does not overflow before its tiny coefficient scales
+// it back down.
+double power(double x, int exponent) {
+    double result = x;
     for (int i = 1; i < exponent; ++i) {
         result *= x;
     }
@@ -38,10 +40,11 @@ float indicator_value(float consumed_power) {
     if (!std::isfinite(consumed_power)) {
         return std::numeric_limits<float>::quiet_NaN();
     }
-    float y = curve[1] * consumed_power + curve[0];
+    double sum = static_cast<double>(curve[1]) * consumed_power + curve[0];
     for (int n = 2; n < static_cast<int>(curve.size()); ++n) {
-        y += curve[static_cast<std::size_t>(n)] * power(consumed_power, n);
+        sum += static_cast<double>(curve[static_cast<std::size_t>(n)]) * power(consumed_power, n);
     }
+    const auto y = static_cast<float>(sum);
     // One decimal, halves upwards also below zero; kept as a float so that a curve value
     // beyond every integer stays a (non-finite) float instead of a broken conversion.
     const float tenths = std::floor(10.0f * y + 0.5f);

@@ -216,8 +216,8 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
           "primary enamelled", "wire-only fill", "expected fill"}},
         {"a consumed power beyond the indicator's curve",
          [](app::Design& d, app::SetupParameters&) {
-             d.value(app::Design::voltage_field(1)) = 10000;
-             d.value(app::Design::current_field(1)) = 1000;
+             d.value(app::Design::voltage_field(1)) = 100000;
+             d.value(app::Design::current_field(1)) = 100000;
          },
          {"indicator"}},
     };

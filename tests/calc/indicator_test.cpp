@@ -26,11 +26,16 @@ TEST(Indicator, FollowsTheCurveRoundedToTenthsAndScaled) {
     }
 }
 
+TEST(Indicator, LargePowersStillGiveTheirFigure) {
+    // The sixth power of 1e7 W is beyond the largest float, the curve's value is not.
+    EXPECT_EQ(console::plain_number_text(indicator_value(1e7f)), "-7.971953E+26");
+}
+
 TEST(Indicator, IsNotANumberWhenThePowerOrTheCurveIsNot) {
-    // 1e7 W still is a number, but its sixth power is beyond the largest float.
+    // 1e10 W still is a number, but the curve's value there is beyond the largest float.
     for (float consumed_power :
          {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-          std::numeric_limits<float>::quiet_NaN(), 1e7f}) {
+          std::numeric_limits<float>::quiet_NaN(), 1e10f}) {
         SCOPED_TRACE(consumed_power);
         EXPECT_FALSE(std::isfinite(indicator_value(consumed_power)));
     }
