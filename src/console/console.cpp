@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "console/text_file.h"
 
 namespace trasfo::console {
@@ -94,20 +96,28 @@ class LineEntry {
         return false;
     }
 
-    // Puts the cursor just after the entry, where the line end follows.
-    void finish() { place_cursor(text_.size()); }
+    // Puts the cursor just after the entry, where the line end follows: in the pending state when
+    // the entry (or the prompt before an empty one) ends in column 80.
+    void finish() {
+        const int end = linear(text_.size());
+        if (end % screen_columns == 0 && (!text_.empty() || start_column_ == pending_column)) {
+            screen_.move_cursor(std::min(end / screen_columns, screen_rows), pending_column);
+        } else {
+            place_cursor(text_.size());
+        }
+    }
 
   private:
     void type(char character) {
         if (at_ < text_.size() && !inserting_) {
             text_[at_] = character;
-            show_from(at_);
-        } else if (text_.size() >= longest_entry) {
-            console_.bell();
-        } else {
+        } else if (text_.size() < longest_entry) {
             text_.insert(at_, 1, character);
-            show_from(at_);
+        } else {
+            console_.bell();  // a full entry takes no more, and the cursor stays
+            return;
         }
+        show_from(at_);
         ++at_;
         place_cursor(at_);
     }
@@ -141,11 +151,14 @@ class LineEntry {
     }
 
     // The screen cell of entry position i, counted on from the start position.
+    // Entry position i counted in cells from the top left of the screen.
+    int linear(std::size_t i) const {
+        return (start_row_ - 1) * screen_columns + (start_column_ - 1) + static_cast<int>(i);
+    }
+
     bool cell_of(std::size_t i, int& row, int& column) const {
-        const int linear =
-            (start_row_ - 1) * screen_columns + (start_column_ - 1) + static_cast<int>(i);
-        row = linear / screen_columns + 1;
-        column = linear % screen_columns + 1;
+        row = linear(i) / screen_columns + 1;
+        column = linear(i) % screen_columns + 1;
         return row <= screen_rows;
     }
 

@@ -59,6 +59,22 @@ using FormatItem = std::variant<float, std::string_view>;
 // A number that cannot be shown (NaN, infinity) fills its field's width with '-'.
 std::string format_items(std::string_view format, std::span<const FormatItem> items);
 
+// Receives a text piece by piece, so that number text can be written without building a
+// std::string (the screen takes it this way while the main loop runs).
+class TextSink {
+public:
+    virtual void write(std::string_view text) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+// The longest plain number text: sign, seven digits, point and a power of ten such as E-45.
+inline constexpr std::size_t longest_plain_number_text = 13;
+
+void plain_number_text(float value, TextSink& out);
+void format_items(std::string_view format, std::span<const FormatItem> items, TextSink& out);
+
 // The single-precision number nearest to a decimal text: optional sign, digits with an optional
 // point, optional exponent (E or D). Stops at the first character that does not fit; a text
 // without digits gives 0. Never gives an infinity or NaN: a magnitude beyond the largest single
@@ -83,7 +99,7 @@ std::string utf8_to_cp437(std::string_view text);
 // The virtual screen and its writing rules
 
 class Screen {
-public:
+  public:
     Screen();
 
     // Rows and columns count from 1.
@@ -116,7 +132,7 @@ public:
     void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
                          bool end_line);
 
-private:
+  private:
     void fit(std::size_t length);
     Cell& at(int row, int column);
 
@@ -132,11 +148,11 @@ private:
 
 // The PC scan codes of the keys the program acts on.
 namespace key {
-inline constexpr std::uint8_t esc = 1, minus = 12, plus = 13, backspace = 14, tab = 15,
-                              enter = 28, s = 31, f = 33, l = 38, m = 50, f1 = 59, home = 71,
-                              up = 72, page_up = 73, keypad_minus = 74, left = 75, right = 77,
-                              keypad_plus = 78, end = 79, down = 80, page_down = 81,
-                              insert = 82, del = 83, ctrl_up = 141, ctrl_down = 145;
+inline constexpr std::uint8_t esc = 1, minus = 12, plus = 13, backspace = 14, tab = 15, enter = 28,
+                              s = 31, f = 33, l = 38, m = 50, f1 = 59, home = 71, up = 72,
+                              page_up = 73, keypad_minus = 74, left = 75, right = 77,
+                              keypad_plus = 78, end = 79, down = 80, page_down = 81, insert = 82,
+                              del = 83, ctrl_up = 141, ctrl_down = 145;
 }
 
 // One key press: its character (0 for keys without one) and its PC scan code. A key the
@@ -159,7 +175,7 @@ struct Note {
 // What the console needs of a terminal: show the screen, deliver keys, sound, run a command.
 
 class Terminal {
-public:
+  public:
     virtual ~Terminal() = default;
     // Shows the screen as it is now (cells, cursor). Called before every wait for a key.
     virtual void present(const Screen& screen) = 0;
@@ -180,7 +196,7 @@ std::unique_ptr<Terminal> open_real_terminal();
 // A terminal without a display, for tests and benchmarks: keys come from a script, and what the
 // console asked of it is kept for inspection.
 class HeadlessTerminal : public Terminal {
-public:
+  public:
     void type(Keystroke keystroke) { script.push_back(keystroke); }
     // Scan code only, character 0 (cursor keys, function keys, and the letter keys as the
     // program reads them).
@@ -194,9 +210,7 @@ public:
     void play_notes(std::span<const Note> notes) override {
         tones.emplace_back(notes.begin(), notes.end());
     }
-    void run_command(const std::string& command_line) override {
-        commands.push_back(command_line);
-    }
+    void run_command(const std::string& command_line) override { commands.push_back(command_line); }
 
     std::deque<Keystroke> script;
     int presents = 0;
@@ -215,6 +229,7 @@ enum class FileError {
     none,
     not_found,          // no such file
     is_directory,       // a directory stands where the file should be
+    not_a_file,         // a device or a pipe stands where the file should be
     permission_denied,  // the file or its directory may not be read or written
     name_refused,       // the file system refuses the name (too long, a missing directory)
     disk_full,          // no room left, or the file size limit reached
@@ -246,7 +261,7 @@ inline constexpr ToFile to_file{};
 // The console: the screen, a terminal behind it, one text file at a time.
 
 class Console {
-public:
+  public:
     // File names are taken relative to the directory (the current one for the program).
     explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".");
     ~Console();
@@ -261,7 +276,9 @@ public:
     // The screen operations.
     void set_text_area(int top, int bottom) { screen_.set_text_area(top, bottom); }
     void clear_screen() { screen_.clear_screen(); }
-    void set_colours(int foreground, int background) { screen_.set_colours(foreground, background); }
+    void set_colours(int foreground, int background) {
+        screen_.set_colours(foreground, background);
+    }
     void set_colours(int foreground) { screen_.set_colours(foreground); }
     void move_cursor(int row, int column) { screen_.move_cursor(row, column); }
     void move_cursor_to_column(int column) { screen_.move_cursor_to_column(column); }
@@ -301,7 +318,7 @@ public:
     FileStatus print_formatted(ToFile, std::string_view format,
                                std::initializer_list<FormatItem> items, bool end_line);
 
-private:
+  private:
     struct OpenFile;
     FileStatus write_to_file(std::string_view bytes, bool end_line);
 

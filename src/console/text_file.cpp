@@ -59,6 +59,7 @@ constexpr ErrorText error_texts[] = {
     {FileError::none, "nessun errore"},
     {FileError::not_found, "file inesistente"},
     {FileError::is_directory, "\x8A una cartella"},
+    {FileError::not_a_file, "non \x8A un file"},
     {FileError::permission_denied, "permesso negato"},
     {FileError::name_refused, "nome non valido"},
     {FileError::disk_full, "disco pieno"},
@@ -328,15 +329,19 @@ FileStatus Console::open_text_file(std::string_view name) {
         return {FileError::name_refused};
     }
     const fs::path path = resolve_file_name(directory_, name);
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a named pipe would otherwise hold the program until someone writes.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
         return {error_from_errno(errno, Access::reading)};
     }
-    struct stat opened;
-    if (::fstat(descriptor, &opened) == 0 && S_ISDIR(opened.st_mode)) {
+    // Only a regular file ends: a device such as /dev/zero or a pipe could be read forever.
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const bool directory = S_ISDIR(opened.st_mode);
         ::close(descriptor);
-        return {FileError::is_directory};
+        return {directory ? FileError::is_directory : FileError::not_a_file};
     }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     file_ = std::make_unique<OpenFile>(std::in_place_type<FileReader>, descriptor);
     return {};
 }

@@ -107,6 +107,28 @@ TEST_F(LineEntryTest, TheEntryHoldsAtMost255CharactersAndRingsTheBellBeyond) {
     EXPECT_EQ(terminal->bells, 2);
 }
 
+TEST_F(LineEntryTest, KeysRefusedByAFullEntryLeaveTheCursorWhereItWas) {
+    terminal->type_text(std::string(257, 'x') + "\b\b\r");
+    EXPECT_EQ(answer(""), std::string(253, 'x'));
+
+    terminal->type_text(std::string(255, 'y'));
+    terminal->press(key::home);
+    terminal->press(key::insert);
+    terminal->type_text("zz");  // refused in insert mode
+    terminal->press(key::insert);
+    terminal->type_text("w\r");  // overwrites the first character
+    EXPECT_EQ(answer(""), "w" + std::string(254, 'y'));
+    EXPECT_EQ(terminal->bells, 4);
+}
+
+TEST_F(LineEntryTest, AnEntryEndingInColumn80IsFollowedByOneLineEndOnly) {
+    // "Nome: " from column 2 leaves columns 8 to 80 for the entry.
+    terminal->type_text("a," + std::string(71, 'b') + "\r" + "ok\r");
+    EXPECT_EQ(answer(), "ok");
+    EXPECT_EQ(testing::text_at(console->screen(), 8, 1, 15), "Redo from start");
+    EXPECT_EQ(testing::text_at(console->screen(), 9, 1, 8), "Nome: ok");
+}
+
 TEST_F(LineEntryTest, AnUnmappableKeyRingsTheBellAndAddsNothing) {
     terminal->type({0, 0});
     terminal->type_text("a\r");

@@ -228,6 +228,17 @@ TEST_F(TextFileTest, OpeningAndCreatingReportWhyTheyFailed) {
               (std::vector<std::string>{"cartella.dat", "mancante.dat"}));
 }
 
+TEST_F(TextFileTest, OnlyARegularFileIsOpenedForReading) {
+    // A pipe would hold the program until someone writes; /dev/zero would never end.
+    ASSERT_EQ(::mkfifo(file("tubo.dat").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", file("zero.dat"));
+    for (const char* name : {"tubo.dat", "zero.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(console.open_text_file(name).error, FileError::not_a_file);
+        EXPECT_EQ(console.read_number().error, FileError::no_file_open);
+    }
+}
+
 TEST_F(TextFileTest, AFullDeviceBehindASymlinkIsADiskFull) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
