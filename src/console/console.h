@@ -62,16 +62,17 @@ std::string format_items(std::string_view format, std::span<const FormatItem> it
 // Receives a text piece by piece, so that number text can be written without building a
 // std::string (the screen takes it this way while the main loop runs).
 class TextSink {
-public:
+  public:
     virtual void write(std::string_view text) = 0;
 
-protected:
+  protected:
     ~TextSink() = default;
 };
 
 // The longest plain number text: sign, seven digits, point and a power of ten such as E-45.
 inline constexpr std::size_t longest_plain_number_text = 13;
 
+// The same texts as plain_number_text and format_items, written into a sink.
 void plain_number_text(float value, TextSink& out);
 void format_items(std::string_view format, std::span<const FormatItem> items, TextSink& out);
 

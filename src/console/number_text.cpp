@@ -14,46 +14,73 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "console/console.h"
 
 namespace trasfo::console {
 namespace {
 
+// Number text is written piece by piece into a sink, so that nothing here needs the heap.
+void write_repeated(TextSink& out, char character, int count) {
+    std::array<char, 32> run;
+    run.fill(character);
+    for (; count > 0; count -= static_cast<int>(run.size())) {
+        out.write({run.data(), std::min(static_cast<std::size_t>(count), run.size())});
+    }
+}
+
+void write_character(TextSink& out, char character) {
+    out.write({&character, 1});
+}
+
+// Every float is written with this many places after its first digit; a float has at most 112
+// significant decimal digits (the subnormals), so these places never round.
+constexpr int exact_places = 120;
+
 // A non-negative decimal number 0.d1d2d3... x 10^point. The digits have no leading and no
 // trailing zeros; zero has no digits.
 struct Decimal {
-    std::string digits;
+    std::array<char, 1 + exact_places> digit_store{};
+    int length = 0;
     int point = 0;
 
-    bool is_zero() const { return digits.empty(); }
-    int count() const { return static_cast<int>(digits.size()); }
+    std::string_view digits() const {
+        return {digit_store.data(), static_cast<std::size_t>(length)};
+    }
+    char& digit(int position) { return digit_store[static_cast<std::size_t>(position)]; }
+    bool is_zero() const { return length == 0; }
+    int count() const { return length; }
     // The digits of the integer part (0 for a value below 1).
     int integer_digits() const { return is_zero() ? 0 : std::max(point, 0); }
 };
 
 void drop_trailing_zeros(Decimal& number) {
-    const auto last = number.digits.find_last_not_of('0');
-    number.digits.resize(last == std::string::npos ? 0 : last + 1);
+    while (number.length > 0 && number.digit(number.length - 1) == '0') {
+        --number.length;
+    }
 }
 
-// The exact value of a finite, non-negative float. A float has at most 112 significant decimal
-// digits (the subnormals), so 120 places after the first digit never round.
+// The exact value of a finite, non-negative float.
 Decimal exact_decimal(float magnitude) {
     if (magnitude == 0) {
         return {};
     }
     std::array<char, 160> text{};
     const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                   std::chars_format::scientific, 120)
+                                   std::chars_format::scientific, exact_places)
                          .ptr;
     const std::string_view written(text.data(), static_cast<std::size_t>(end - text.data()));
     const auto exponent_mark = written.find('e');
     int exponent = 0;
     std::from_chars(written.data() + exponent_mark + 1 + (written[exponent_mark + 1] == '+'), end,
                     exponent);
-    Decimal number{std::string(1, written[0]), exponent + 1};
-    number.digits += written.substr(2, exponent_mark - 2);
+    Decimal number;
+    number.point = exponent + 1;
+    number.digit(number.length++) = written[0];
+    for (const char digit : written.substr(2, exponent_mark - 2)) {
+        number.digit(number.length++) = digit;
+    }
     drop_trailing_zeros(number);
     return number;
 }
@@ -67,16 +94,17 @@ Decimal rounded(Decimal number, int kept) {
     if (kept < 0) {
         return {};
     }
-    const bool round_up = number.digits[static_cast<std::size_t>(kept)] >= '5';
-    number.digits.resize(static_cast<std::size_t>(kept));
+    const bool round_up = number.digit(kept) >= '5';
+    number.length = kept;
     if (round_up) {
-        auto position = number.digits.find_last_not_of('9');
-        if (position == std::string::npos) {
-            number.digits.assign(1, '1');
+        while (number.length > 0 && number.digit(number.length - 1) == '9') {
+            --number.length;
+        }
+        if (number.length == 0) {
+            number.digit(number.length++) = '1';
             ++number.point;
         } else {
-            ++number.digits[position];
-            number.digits.resize(position + 1);
+            ++number.digit(number.length - 1);
         }
     }
     drop_trailing_zeros(number);
@@ -89,21 +117,25 @@ Decimal rounded_to_places(const Decimal& number, int places) {
 
 // The digits from position `from` up to, not including, `to`, where position 0 is the first
 // significant digit; positions before the first digit and after the last are zeros.
-std::string digits_between(const Decimal& number, int from, int to) {
-    std::string text;
-    for (int position = from; position < to; ++position) {
-        const bool inside = position >= 0 && position < number.count();
-        text += inside ? number.digits[static_cast<std::size_t>(position)] : '0';
+void write_digits_between(const Decimal& number, int from, int to, TextSink& out) {
+    const int first_inside = std::max(from, 0);
+    const int end_inside = std::min(to, number.count());
+    if (first_inside >= end_inside) {
+        write_repeated(out, '0', to - from);
+        return;
     }
-    return text;
+    write_repeated(out, '0', first_inside - from);
+    out.write(number.digits().substr(static_cast<std::size_t>(first_inside),
+                                     static_cast<std::size_t>(end_inside - first_inside)));
+    write_repeated(out, '0', to - end_inside);
 }
 
-std::string exponent_text(int exponent) {
-    std::string digits = std::to_string(std::abs(exponent));
-    if (digits.size() < 2) {
-        digits.insert(0, 1, '0');
-    }
-    return (exponent < 0 ? "E-" : "E+") + digits;
+void write_exponent(int exponent, TextSink& out) {
+    std::array<char, 16> text{'E', exponent < 0 ? '-' : '+', '0'};
+    const int magnitude = std::abs(exponent);
+    char* const digits = text.data() + (magnitude < 10 ? 3 : 2);
+    const char* const end = std::to_chars(digits, text.data() + text.size(), magnitude).ptr;
+    out.write({text.data(), static_cast<std::size_t>(end - text.data())});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,32 +143,36 @@ std::string exponent_text(int exponent) {
 
 constexpr int plain_significant_digits = 7;
 constexpr std::string_view not_a_number_text = " -------";
+// A float's powers of ten lie between -45 and 38, so the scientific form is the longest.
+static_assert(1 + plain_significant_digits + 1 + std::string_view("E-45").size() <=
+              longest_plain_number_text);
+static_assert(not_a_number_text.size() <= longest_plain_number_text);
 
-std::string plain_scientific(const Decimal& number) {
-    std::string text(1, number.digits[0]);
+void write_plain_scientific(const Decimal& number, TextSink& out) {
+    out.write(number.digits().substr(0, 1));
     if (number.count() > 1) {
-        text += '.' + number.digits.substr(1);
+        write_character(out, '.');
+        out.write(number.digits().substr(1));
     }
-    return text + exponent_text(number.point - 1);
+    write_exponent(number.point - 1, out);
 }
 
-std::string plain_fixed(const Decimal& number) {
-    if (number.point <= 0) {
-        return '.' + digits_between(number, number.point, number.count());
+void write_plain_fixed(const Decimal& number, TextSink& out) {
+    if (number.point > 0) {
+        write_digits_between(number, 0, number.point, out);
     }
-    std::string text = digits_between(number, 0, number.point);
     if (number.count() > number.point) {
-        text += '.' + digits_between(number, number.point, number.count());
+        write_character(out, '.');
+        write_digits_between(number, number.point, number.count(), out);
     }
-    return text;
 }
 
-std::string plain_digits(const Decimal& number) {
+void write_plain_digits(const Decimal& number, TextSink& out) {
     const int last_digit_exponent = number.point - number.count();
     const bool scientific = last_digit_exponent > plain_significant_digits ||
                             last_digit_exponent < -plain_significant_digits ||
                             number.point > plain_significant_digits;
-    return scientific ? plain_scientific(number) : plain_fixed(number);
+    scientific ? write_plain_scientific(number, out) : write_plain_fixed(number, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,81 +241,100 @@ std::optional<FieldAt> next_field(std::string_view format, std::size_t from) {
     return std::nullopt;
 }
 
-// The sign, the integer digits (a lone 0 where the field has room for it) and the decimals of
-// a value already rounded to the field's places.
-std::string unpadded_number(const Decimal& number, const NumericField& field, bool negative) {
-    std::string text = negative ? "-" : "";
-    if (number.integer_digits() > 0) {
-        text += digits_between(number, 0, number.point);
-    } else if (field.integer_positions > (negative ? 1 : 0)) {
-        text += '0';
-    }
+// A lone 0 stands for an integer part below 1 where the field has room for it.
+bool has_lone_zero(const Decimal& number, const NumericField& field, bool negative) {
+    return number.integer_digits() == 0 && field.integer_positions > (negative ? 1 : 0);
+}
+
+int unpadded_length(const Decimal& number, const NumericField& field, bool negative) {
+    return negative + number.integer_digits() + has_lone_zero(number, field, negative) +
+           (field.has_point ? 1 + field.decimals : 0);
+}
+
+// The sign, the integer digits (or the lone 0) and the decimals of a value already rounded to
+// the field's places.
+void write_unpadded(const Decimal& number, const NumericField& field, bool negative,
+                    TextSink& out) {
+    out.write(negative ? "-" : "");
+    write_digits_between(number, 0, number.integer_digits(), out);
+    out.write(has_lone_zero(number, field, negative) ? "0" : "");
     if (field.has_point) {
-        text += '.' + digits_between(number, number.point, number.point + field.decimals);
+        write_character(out, '.');
+        write_digits_between(number, number.point, number.point + field.decimals, out);
     }
-    return text;
 }
 
 // A number far too wide for its field: as many significant digits as the field shows, and a
 // power of ten.
-std::string overflow_scientific(const Decimal& exact, const NumericField& field, bool negative) {
+void write_overflow_scientific(const Decimal& exact, const NumericField& field, bool negative,
+                               TextSink& out) {
     const int shown_integers = std::max(field.integer_positions - 1, 0);
     const int integers = shown_integers + field.decimals == 0 ? 1 : shown_integers;
     const Decimal number = rounded(exact, integers + field.decimals);
-    std::string text(
-        static_cast<std::size_t>(std::max(field.integer_positions - integers - negative, 0)), ' ');
-    if (integers == 0 && field.integer_positions > (negative ? 1 : 0)) {
-        text.back() = '0';
-    }
-    text += negative ? "-" : "";
-    text += digits_between(number, 0, integers);
+    const int blanks = std::max(field.integer_positions - integers - negative, 0);
+    const bool lone_zero = integers == 0 && field.integer_positions > (negative ? 1 : 0);
+    write_character(out, '%');
+    write_repeated(out, ' ', blanks - lone_zero);
+    out.write(lone_zero ? "0" : "");
+    out.write(negative ? "-" : "");
+    write_digits_between(number, 0, integers, out);
     if (field.has_point) {
-        text += '.' + digits_between(number, integers, integers + field.decimals);
+        write_character(out, '.');
+        write_digits_between(number, integers, integers + field.decimals, out);
     }
-    return '%' + text + exponent_text(number.integer_digits() - integers);
+    write_exponent(number.integer_digits() - integers, out);
 }
 
 constexpr int percent_growth_limit = 4;
 
-std::string formatted_number(float value, const NumericField& field) {
+void write_formatted_number(float value, const NumericField& field, TextSink& out) {
     if (!std::isfinite(value)) {
-        return std::string(static_cast<std::size_t>(field.width()), '-');
+        write_repeated(out, '-', field.width());
+        return;
     }
     const bool negative = value < 0;
     const Decimal exact = exact_decimal(std::fabs(value));
     const Decimal number = rounded_to_places(exact, field.decimals);
     const int excess = number.integer_digits() + negative - field.integer_positions;
     if (excess > percent_growth_limit) {
-        return overflow_scientific(exact, field, negative);
+        write_overflow_scientific(exact, field, negative, out);
+        return;
     }
-    std::string text = unpadded_number(number, field, negative);
     if (excess > 0) {
-        return '%' + text;
+        write_character(out, '%');
+    } else {
+        write_repeated(out, ' ', field.width() - unpadded_length(number, field, negative));
     }
-    text.insert(0, static_cast<std::size_t>(field.width()) - text.size(), ' ');
-    return text;
+    write_unpadded(number, field, negative, out);
 }
 
-std::string formatted_text(std::string_view text, int width) {
-    std::string shown(text.substr(0, static_cast<std::size_t>(width)));
-    shown.resize(static_cast<std::size_t>(width), ' ');
-    return shown;
+void write_formatted_text(std::string_view text, int width, TextSink& out) {
+    const std::string_view shown = text.substr(0, static_cast<std::size_t>(width));
+    out.write(shown);
+    write_repeated(out, ' ', width - static_cast<int>(shown.size()));
 }
 
 // An item in its field; a field that the item's kind does not fill is left blank, and the item
 // waits for a field of its kind.
-bool render_item(const FieldAt& field, const FormatItem& item, std::string& out) {
+bool render_item(const FieldAt& field, const FormatItem& item, TextSink& out) {
     if (field.numeric && std::holds_alternative<float>(item)) {
-        out += formatted_number(std::get<float>(item), *field.numeric);
+        write_formatted_number(std::get<float>(item), *field.numeric, out);
         return true;
     }
     if (!field.numeric && std::holds_alternative<std::string_view>(item)) {
-        out += formatted_text(std::get<std::string_view>(item), field.width());
+        write_formatted_text(std::get<std::string_view>(item), field.width(), out);
         return true;
     }
-    out.append(static_cast<std::size_t>(field.width()), ' ');
+    write_repeated(out, ' ', field.width());
     return false;
 }
+
+// Collects the pieces in a std::string, for the callers that keep the text.
+class StringSink final : public TextSink {
+  public:
+    void write(std::string_view piece) override { text += piece; }
+    std::string text;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Reading a number
@@ -338,33 +393,44 @@ float nearest_float(bool negative, std::string_view significant, std::int64_t po
 
 }  // namespace
 
-std::string plain_number_text(float value) {
+void plain_number_text(float value, TextSink& out) {
     if (!std::isfinite(value)) {
-        return std::string(not_a_number_text);
+        out.write(not_a_number_text);
+        return;
     }
     if (value == 0) {
-        return " 0";
+        out.write(" 0");
+        return;
     }
-    const Decimal number = rounded(exact_decimal(std::fabs(value)), plain_significant_digits);
-    std::string text(1, value < 0 ? '-' : ' ');
-    text += plain_digits(number);
-    return text;
+    write_character(out, value < 0 ? '-' : ' ');
+    write_plain_digits(rounded(exact_decimal(std::fabs(value)), plain_significant_digits), out);
 }
 
-std::string format_items(std::string_view format, std::span<const FormatItem> items) {
-    std::string out;
+std::string plain_number_text(float value) {
+    StringSink out;
+    plain_number_text(value, out);
+    return std::move(out.text);
+}
+
+void format_items(std::string_view format, std::span<const FormatItem> items, TextSink& out) {
     std::size_t position = 0;
     std::size_t item = 0;
     while (true) {
         const auto field = next_field(format, position);
         const std::size_t literal_end = field ? field->start : format.size();
-        out += format.substr(position, literal_end - position);
+        out.write(format.substr(position, literal_end - position));
         if (!field || item == items.size()) {
-            return out;
+            return;
         }
         item += render_item(*field, items[item], out);
         position = field->start + field->length;
     }
+}
+
+std::string format_items(std::string_view format, std::span<const FormatItem> items) {
+    StringSink out;
+    format_items(format, items, out);
+    return std::move(out.text);
 }
 
 // Leading spaces are passed over, so that a plain number text reads back with its sign position.

@@ -1,8 +1,37 @@
 #include <algorithm>
+#include <array>
 
 #include "console/console.h"
 
 namespace trasfo::console {
+namespace {
+
+// A plain number text and its trailing space, kept in place: it has a known longest length.
+class NumberBuffer final : public TextSink {
+  public:
+    void write(std::string_view piece) override {
+        const std::size_t copied = std::min(piece.size(), characters_.size() - length_);
+        std::copy_n(piece.begin(), copied, characters_.begin() + length_);
+        length_ += copied;
+    }
+    std::string_view text() const { return {characters_.data(), length_}; }
+
+  private:
+    std::array<char, longest_plain_number_text + 1> characters_{};
+    std::size_t length_ = 0;
+};
+
+// Formatted output goes straight onto the screen, piece by piece.
+class ScreenSink final : public TextSink {
+  public:
+    explicit ScreenSink(Screen& screen) : screen_(screen) {}
+    void write(std::string_view piece) override { screen_.put_characters(piece); }
+
+  private:
+    Screen& screen_;
+};
+
+}  // namespace
 
 Screen::Screen() : cells_(static_cast<std::size_t>(screen_rows * screen_columns)) {}
 
@@ -94,12 +123,16 @@ void Screen::print_text(std::string_view text, bool end_line) {
 }
 
 void Screen::print_number(float value, bool end_line) {
-    print_text(plain_number_text(value) + ' ', end_line);
+    NumberBuffer text;
+    plain_number_text(value, text);
+    text.write(" ");
+    print_text(text.text(), end_line);
 }
 
 void Screen::print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
                              bool end_line) {
-    put_characters(format_items(format, std::span(items.begin(), items.size())));
+    ScreenSink out(*this);
+    format_items(format, std::span(items.begin(), items.size()), out);
     if (end_line) {
         line_end();
     }

@@ -1,0 +1,113 @@
+// A later pass of the main loop (the key's action, the values drawn, the calculation and its
+// results shown) allocates nothing on the heap.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "app/session.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+// The count has to outlive every object of the program, so it is the one global of this test.
+std::atomic<std::size_t> allocation_count{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace trasfo::testing {
+namespace {
+
+namespace key = console::key;
+
+// Counts the allocations from the return of one key to the wait for the next.
+class CountingTerminal : public console::HeadlessTerminal {
+  public:
+    CountingTerminal() { allocations_per_key.reserve(256); }
+
+    std::optional<console::Keystroke> next_keystroke() override {
+        allocations_per_key.push_back(allocation_count.load() - count_at_last_key_);
+        const auto keystroke = HeadlessTerminal::next_keystroke();
+        count_at_last_key_ = allocation_count.load();
+        return keystroke;
+    }
+
+    // Entry 0 is the start-up; entry n follows the n-th key.
+    std::vector<std::size_t> allocations_per_key;
+
+  private:
+    std::size_t count_at_last_key_ = 0;
+};
+
+struct NamedKey {
+    std::string_view name;
+    std::uint8_t scan_code;
+};
+
+// Every field stepped both ways, the extra watts, a cleared secondary and a key without an
+// action, then one field stepped far up so that its value and the results grow wide.
+std::vector<NamedKey> key_script() {
+    std::vector<NamedKey> keys;
+    for (int field = 0; field < app::field_count; ++field) {
+        keys.insert(keys.end(), {{"Right", key::right},
+                                 {"Keypad +", key::keypad_plus},
+                                 {"Left", key::left},
+                                 {"Keypad -", key::keypad_minus},
+                                 {"Down", key::down}});
+    }
+    keys.insert(keys.end(), {{"Up", key::up},
+                             {"PgUp", key::page_up},
+                             {"Ctrl+Up", key::ctrl_up},
+                             {"PgDn", key::page_down},
+                             {"Enter", key::enter},
+                             {"Tab, which has no action", key::tab}});
+    keys.insert(keys.end(), 60, {"Right, held", key::right});
+    return keys;
+}
+
+TEST(LaterPass, AllocatesNothingAfterAnyKey) {
+    TemporaryDirectory directory;
+    directory.write("param.dat", usual_parameters);
+    auto owned_terminal = std::make_unique<CountingTerminal>();
+    CountingTerminal& terminal = *owned_terminal;
+    const std::vector<NamedKey> keys = key_script();
+    for (const NamedKey& named : keys) {
+        terminal.press(named.scan_code);
+    }
+    terminal.press(key::esc);
+    console::Console console(std::move(owned_terminal), directory.path());
+    app::Application app(console);
+
+    app::start_up(app);
+
+    ASSERT_EQ(terminal.allocations_per_key.size(), keys.size() + 1);
+    ASSERT_GT(terminal.allocations_per_key[0], 0u) << "the counting operator new is not in use";
+    for (std::size_t n = 1; n < terminal.allocations_per_key.size(); ++n) {
+        EXPECT_EQ(terminal.allocations_per_key[n], 0u)
+            << "after key " << n << " (" << keys[n - 1].name << ")";
+    }
+}
+
+}  // namespace
+}  // namespace trasfo::testing
