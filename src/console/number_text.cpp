@@ -34,14 +34,27 @@ void write_character(TextSink& out, char character) {
     out.write({&character, 1});
 }
 
-// Every float is written with this many places after its first digit; a float has at most 112
-// significant decimal digits (the subnormals), so these places never round.
+// The most places after its first digit that the exact value of a float can need: the
+// subnormals have 112 significant decimal digits.
 constexpr int exact_places = 120;
+
+// Places after the first digit that hold the exact value of a finite, non-zero magnitude, with
+// room to spare. A float is m x 2^k with m below 2^24 (8 digits); for k < 0 it is
+// m x 5^-k / 10^-k, whose digits are those of m x 5^-k: at most 8 + 0.7 x (-k) + 1 of them.
+int places_for_exact_value(float magnitude) {
+    int exponent = 0;
+    std::frexp(magnitude, &exponent);
+    const int k = exponent - 24;
+    if (k >= 0) {
+        return 39;  // a whole number below 2^128 has at most 39 digits
+    }
+    return std::min(exact_places, 9 + (7 * -k + 9) / 10);
+}
 
 // A non-negative decimal number 0.d1d2d3... x 10^point. The digits have no leading and no
 // trailing zeros; zero has no digits.
 struct Decimal {
-    std::array<char, 1 + exact_places> digit_store{};
+    std::array<char, 1 + exact_places> digit_store;  // only the first `length` are set
     int length = 0;
     int point = 0;
 
@@ -66,22 +79,23 @@ Decimal exact_decimal(float magnitude) {
     if (magnitude == 0) {
         return {};
     }
-    std::array<char, 160> text{};
+    std::array<char, 160> text;
     const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                   std::chars_format::scientific, exact_places)
+                                   std::chars_format::scientific, places_for_exact_value(magnitude))
                          .ptr;
     const std::string_view written(text.data(), static_cast<std::size_t>(end - text.data()));
     const auto exponent_mark = written.find('e');
     int exponent = 0;
     std::from_chars(written.data() + exponent_mark + 1 + (written[exponent_mark + 1] == '+'), end,
                     exponent);
+    // The first digit, then the places after the point without their trailing zeros.
+    std::string_view places = written.substr(2, exponent_mark - 2);
+    places = places.substr(0, places.find_last_not_of('0') + 1);
     Decimal number;
     number.point = exponent + 1;
-    number.digit(number.length++) = written[0];
-    for (const char digit : written.substr(2, exponent_mark - 2)) {
-        number.digit(number.length++) = digit;
-    }
-    drop_trailing_zeros(number);
+    number.digit(0) = written[0];
+    std::copy(places.begin(), places.end(), number.digit_store.begin() + 1);
+    number.length = 1 + static_cast<int>(places.size());
     return number;
 }
 
