@@ -21,7 +21,8 @@ echo "On a machine of $jobs cores."
 echo "== optimised build"
 "$root/build/bench/trasfo_soak" "$@"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-# A small quarantine, so that the peak memory shows the program and not freed memory held back.
-ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 \
+# A small quarantine, so that the peak memory shows the program and not freed memory held back:
+# the main loop itself allocates nothing, so a larger one would fill slowly over the whole run.
+ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$root/build-soak/bench/trasfo_soak" "$@"
