@@ -4,11 +4,7 @@
 # Usage: help_document_test.sh DOCUMENT
 set -u
 document=$1
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 iconv -f UTF-8 -t UTF-8 <"$document" >/dev/null 2>&1 || fail "not valid UTF-8"
 grep -n "$(printf '\t')" "$document" && fail "tabs (shown above)"

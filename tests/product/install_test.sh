@@ -7,14 +7,9 @@ cmake=$1
 build=$2
 source=$3
 
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+make_work_directory
 
 # The installed tree under ROOT: every file, the executables executable, the texts unchanged.
 check_tree() {

@@ -11,14 +11,9 @@ if ! command -v dpkg-deb >/dev/null 2>&1; then
     exit 77
 fi
 
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+make_work_directory
 
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/log" 2>&1 || {
     cat "$work/log" >&2

@@ -7,14 +7,9 @@ set -u
 lis=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 help=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+make_work_directory
 
 # The viewer looks in the current directory.
 fresh_directory() {
