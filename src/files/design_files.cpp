@@ -54,13 +54,12 @@ console::FileStatus read_design_file(console::Console& console, std::string_view
 
 void save_design(app::Application& app) {
     console::Console& console = app.console;
-    const std::optional<std::string> answer = ask_for_name(console, save_prompt, app.design.name);
-    if (!answer) {
+    const std::optional<std::string> name = ask_for_name(console, save_prompt, app.design.name);
+    if (!name) {
         draw_form_and_name(console, app.design.name);
         return;
     }
-    const std::string name = answer->empty() ? app.design.name : *answer;
-    const std::string file_name = name + std::string(design_ending);
+    const std::string file_name = *name + std::string(design_ending);
 
     std::string_view failed_file = file_name;
     console::FileStatus status = write_design_file(console, file_name, app.design, file_name);
@@ -70,7 +69,7 @@ void save_design(app::Application& app) {
     }
     // The name changes only with a design that was saved completely.
     if (status.ok()) {
-        app.design.name = name;
+        app.design.name = *name;
     }
     draw_form_and_name(console, app.design.name);
     if (!status.ok()) {
@@ -81,12 +80,11 @@ void save_design(app::Application& app) {
 
 void load_design(app::Application& app) {
     console::Console& console = app.console;
-    const std::optional<std::string> answer = ask_for_name(console, load_prompt, app.design.name);
-    if (!answer) {
+    const std::optional<std::string> name = ask_for_name(console, load_prompt, app.design.name);
+    if (!name) {
         return;
     }
-    const std::string name = answer->empty() ? app.design.name : *answer;
-    const std::string file_name = name + std::string(design_ending);
+    const std::string file_name = *name + std::string(design_ending);
 
     // All eighteen numbers first, so that a file that fails halfway changes nothing.
     DesignNumbers numbers{};
@@ -96,7 +94,7 @@ void load_design(app::Application& app) {
     }
     std::copy_n(numbers.begin(), app::field_count, app.design.values.begin());
     app.design.extra_watts = numbers.back();
-    app.design.name = name;
+    app.design.name = *name;
 }
 
 }  // namespace trasfo::files

@@ -9,7 +9,11 @@ std::optional<std::string> ask_for_name(console::Console& console, const NamePro
     console.print_text(prompt.text, false);
     console.print_text(design_name, true);
     console.move_cursor(prompt.row, prompt.column);
-    return console.read_line(prompt.text);
+    std::optional<std::string> answer = console.read_line(prompt.text);
+    if (answer && answer->empty()) {
+        answer = std::string(design_name);
+    }
+    return answer;
 }
 
 void draw_form_and_name(console::Console& console, std::string_view design_name) {

@@ -20,7 +20,8 @@ struct NamePrompt {
 };
 
 // Shows the prompt with the design name after it, then asks again over it: the entry starts
-// where the name is shown. Nothing when the input has ended.
+// where the name is shown. The name to use: the answer, or the design name for an empty one;
+// nothing when the input has ended.
 std::optional<std::string> ask_for_name(console::Console& console, const NamePrompt& prompt,
                                         std::string_view design_name);
 

@@ -117,16 +117,16 @@ console::FileStatus write_report_file(console::Console& console, std::string_vie
 
 void write_report(app::Application& app) {
     console::Console& console = app.console;
-    const std::optional<std::string> answer = ask_for_name(console, report_prompt, app.design.name);
-    if (!answer) {
+    const std::optional<std::string> report_name =
+        ask_for_name(console, report_prompt, app.design.name);
+    if (!report_name) {
         draw_form_and_name(console, app.design.name);
         return;
     }
-    const std::string report_name = answer->empty() ? app.design.name : *answer;
-    const std::string file_name = report_name + std::string(report_ending);
+    const std::string file_name = *report_name + std::string(report_ending);
     draw_form_and_name(console, app.design.name);
 
-    const console::FileStatus status = write_report_file(console, file_name, app, report_name);
+    const console::FileStatus status = write_report_file(console, file_name, app, *report_name);
     if (status.ok()) {
         console.play_notes(completion_tone);
         return;

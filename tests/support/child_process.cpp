@@ -20,4 +20,11 @@ bool give_up_root() {
     return ::geteuid() != 0 || (::setgid(nobody) == 0 && ::setuid(nobody) == 0);
 }
 
+void make_read_only(const std::filesystem::path& directory) {
+    namespace fs = std::filesystem;
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+}
+
 }  // namespace trasfo::testing

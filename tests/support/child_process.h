@@ -2,6 +2,7 @@
 // (a file size limit, giving up root).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 namespace trasfo::testing {
@@ -12,5 +13,8 @@ int in_child_process(const std::function<int()>& body);
 // Root writes anywhere: in a child, becomes an unprivileged user so that permissions apply.
 // False when that is not possible.
 bool give_up_root();
+
+// Takes the write permission of a directory away from everyone (give_up_root makes it count).
+void make_read_only(const std::filesystem::path& directory);
 
 }  // namespace trasfo::testing
