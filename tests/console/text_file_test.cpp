@@ -278,9 +278,7 @@ TEST_F(TextFileTest, AReadOnlyDirectoryOrFileRefusesTheNewFileAndKeepsTheOldOne)
     fs::permissions(file("open"), fs::perms::all);
     write_bytes(file("open/fixed.dat"), "old\r\n");
     fs::permissions(file("open/fixed.dat"), fs::perms::owner_read | fs::perms::others_read);
-    fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                          fs::perms::group_read | fs::perms::group_exec |
-                                          fs::perms::others_read | fs::perms::others_exec);
+    testing::make_read_only(directory.path());
     const int outcome = in_child_process([this] {
         if (!testing::give_up_root()) {
             return cannot_drop_privileges;

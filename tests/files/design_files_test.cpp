@@ -248,9 +248,7 @@ TEST_F(DesignFilesTest, AFullDiskFailsTheSaveAndKeepsTheEarlierFile) {
 
 TEST_F(DesignFilesTest, AReadOnlyDirectoryFailsTheSave) {
     constexpr int cannot_drop_privileges = 200;
-    fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                          fs::perms::group_read | fs::perms::group_exec |
-                                          fs::perms::others_read | fs::perms::others_exec);
+    testing::make_read_only(directory.path());
     const int outcome = in_child_process([this] {
         if (!testing::give_up_root()) {
             return cannot_drop_privileges;

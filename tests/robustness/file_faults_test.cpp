@@ -179,9 +179,7 @@ TEST(FileFaults, ADirectoryThatRefusesEveryWriteFailsEachCommandAndNothingElse) 
         const fs::path& directory = session.directory.path();
         const auto before = directory_picture(directory);
         if (c.read_only) {
-            fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec |
-                                           fs::perms::group_read | fs::perms::group_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
+            testing::make_read_only(directory);
         }
         const std::string outcome = in_child_process([&]() -> std::string {
             if (!c.restrict()) {
