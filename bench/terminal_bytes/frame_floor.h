@@ -2,9 +2,12 @@
 #pragma once
 
 #include "console/console.h"
-#include "terminal_model.h"
+#include "support/terminal_model.h"
 
 namespace trasfo::bench {
+
+using testing::Appearance;
+using testing::looks_alike;
 
 // How the real terminal shows a cell of the program's screen in a UTF-8 locale with sixteen
 // colours: the character of the code page 437 byte (a blank for the control bytes), the PC

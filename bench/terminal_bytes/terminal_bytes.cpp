@@ -24,12 +24,14 @@
 #include "app/app.h"
 #include "frame_floor.h"
 #include "pty_run.h"
-#include "terminal_model.h"
+#include "support/terminal_model.h"
 
 namespace trasfo::bench {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::printable;
+using testing::TerminalModel;
 namespace key = console::key;
 using console::screen_columns;
 using console::screen_rows;

@@ -24,6 +24,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "console/frame_writer.h"
 #include "console/key_decoder.h"
 #include "console/terminal_glyphs.h"
 #include "console/terminal_signals.h"
@@ -51,28 +52,6 @@ constexpr std::array<short, 8> curses_base_colours = {COLOR_BLACK,  COLOR_BLUE, 
 
 short curses_colour(int pc_colour) {
     return static_cast<short>(curses_base_colours[pc_colour & 7] + ((pc_colour & 8) != 0 ? 8 : 0));
-}
-
-enum class ColourDepth { none, eight, sixteen };
-
-// A terminfo string capability without its padding ("$<5>"), empty when absent.
-std::string capability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-        return {};
-    }
-    std::string text;
-    for (const char* at = value; *at != '\0'; ++at) {
-        if (at[0] == '$' && at[1] == '<') {
-            const char* end = std::strchr(at, '>');
-            if (end != nullptr) {
-                at = end;
-                continue;
-            }
-        }
-        text += *at;
-    }
-    return text;
 }
 
 void write_all(int fd, std::string_view text) {
@@ -129,6 +108,30 @@ std::array<Glyph, 256> glyphs_for_locale(bool utf8) {
     return glyphs;
 }
 
+// The bytes that show each glyph: line drawing through the terminal's own set (or the stand-in
+// curses keeps for a terminal without one), the rest in the locale's encoding.
+std::array<TerminalGlyph, 256> terminal_glyphs(const std::array<Glyph, 256>& glyphs) {
+    std::array<TerminalGlyph, 256> shown;
+    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+        const Glyph& glyph = glyphs[byte];
+        TerminalGlyph& out = shown[byte];
+        if (glyph.line_drawing) {
+            const chtype mapped = NCURSES_ACS(static_cast<unsigned char>(glyph.character));
+            const auto letter = static_cast<char>(mapped & A_CHARTEXT);
+            out.bytes = std::string(1, letter != '\0' ? letter : ' ');
+            out.alternate = (mapped & A_ALTCHARSET) != 0;
+            continue;
+        }
+        std::mbstate_t state{};
+        char bytes[MB_LEN_MAX];
+        const std::size_t length = std::wcrtomb(bytes, glyph.character, &state);
+        out.bytes = length != static_cast<std::size_t>(-1) && length > 0
+                        ? std::string(bytes, length)
+                        : std::string(" ");
+    }
+    return shown;
+}
+
 struct Input {
     bool key_code = false;  // a curses key code rather than a character
     wint_t value = 0;
@@ -162,8 +165,9 @@ class NcursesTerminal final : public Terminal {
     void adopt_new_size();
     void take_size_and_forget_contents();
     void paint();
-    void paint_screen(const Screen& screen);
+    void let_curses_clear();
     void paint_too_small();
+    void hand_over_attributes();
     void show_cursor(bool visible);
     short pair_for(Colours colours);
     attr_t attributes_for(Colours colours) const;
@@ -184,8 +188,10 @@ class NcursesTerminal final : public Terminal {
     KeyboardSettings keyboard_;
     bool closed_ = false;  // the terminal is the user's again, for good
     std::unordered_map<int, std::string> taught_sequences_;
-    std::array<Glyph, 256> glyphs_;
     ColourDepth colour_depth_ = ColourDepth::none;
+    std::optional<FrameWriter> writer_;
+    bool curses_clears_next_ = true;    // curses has the terminal cleared before the next frame
+    bool curses_knows_screen_ = false;  // what curses last drew is what the terminal shows
     std::array<short, 16 * 8> pairs_{};
     short next_pair_ = 1;
     int cursor_shown_ = -1;
@@ -210,6 +216,11 @@ std::unique_ptr<Terminal> NcursesTerminal::open() {
         return nullptr;
     }
     set_term(curses);
+    if (terminal_capability("cup").empty()) {  // the form needs cursor addressing
+        endwin();
+        delscreen(curses);
+        return nullptr;
+    }
     return std::unique_ptr<Terminal>(new NcursesTerminal(curses, std::move(signals), user_modes));
 }
 
@@ -219,7 +230,6 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
       signals_(std::move(signals)),
       user_modes_(user_modes),
       keyboard_(keyboard_settings(std::getenv("TERM"), std::getenv("TRASFO_PIU_MENO"))),
-      glyphs_(glyphs_for_locale(locale_is_utf8())),
       tone_(tone_device_name(), [this] {
           tone_failed_ = true;
           signals_->wake();
@@ -235,6 +245,11 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
         set_escdelay(25);
     }
     set_up_colours();
+    writer_.emplace(current_terminal_strings(),
+                    terminal_glyphs(glyphs_for_locale(locale_is_utf8())), colour_depth_);
+    // The frame writer places the cursor; curses, drawing for itself, leaves it alone.
+    leaveok(stdscr, TRUE);
+    leaveok(newscr, TRUE);
     teach_key_sequences();
     enter_key_modes();
     hide_stderr();
@@ -287,7 +302,7 @@ void NcursesTerminal::write_to_terminal(std::string_view text) {
 }
 
 void NcursesTerminal::enter_key_modes() {
-    std::string modes = capability("smkx");
+    std::string modes = terminal_capability("smkx");
     modes += keypad_application;
     if (keyboard_.family == TerminalFamily::xterm) {
         modes += xterm_keyboard_modes;
@@ -301,20 +316,21 @@ void NcursesTerminal::leave_key_modes() {
         modes += xterm_keyboard_modes_restored;
     }
     modes += keypad_numeric;
-    modes += capability("rmkx");
+    modes += terminal_capability("rmkx");
     write_to_terminal(modes);
 }
 
 // A crash must not leave the user in the program's modes: what it takes to get out of them is
 // prepared now, for a signal handler that can do no more than write it.
 void NcursesTerminal::arm_crash_restore() {
-    std::string reset = capability("sgr0") + capability("op") + capability("cnorm");
+    std::string reset =
+        terminal_capability("sgr0") + terminal_capability("op") + terminal_capability("cnorm");
     if (keyboard_.family == TerminalFamily::xterm) {
         reset += xterm_keyboard_modes_restored;
     }
     reset += keypad_numeric;
-    reset += capability("rmkx");
-    reset += capability("rmcup");
+    reset += terminal_capability("rmkx");
+    reset += terminal_capability("rmcup");
     reset += "\r\n";
     signals_->arm_crash_restore(reset, user_modes_);
 }
@@ -348,6 +364,7 @@ void NcursesTerminal::give_back_terminal() {
     }
     closed_ = true;
     signals_->disarm_crash_restore();
+    hand_over_attributes();
     leave_key_modes();
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
@@ -372,14 +389,13 @@ void NcursesTerminal::attend_to_events() {
     }
 }
 
-// The next refresh sends every cell, at the terminal's present size.
+// The next frame is drawn whole, at the terminal's present size.
 void NcursesTerminal::take_size_and_forget_contents() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
-    werase(stdscr);
-    clearok(curscr, TRUE);
+    curses_clears_next_ = true;
 }
 
 // A resize repaints the screen last shown at once, also while a key is awaited.
@@ -399,40 +415,39 @@ void NcursesTerminal::present(const Screen& screen) {
     paint();
 }
 
+// Frames go out through the frame writer, which sends only what changed; curses clears the
+// terminal before a whole frame and shows the message of a small window.
 void NcursesTerminal::paint() {
     if (LINES < screen_rows || COLS < screen_columns) {
         paint_too_small();
-    } else {
-        paint_screen(*shown_);
+        return;
     }
-    wnoutrefresh(stdscr);
-    doupdate();
+    if (curses_clears_next_) {
+        let_curses_clear();
+    }
+    const bool visible = shown_->cursor_visible();
+    if (!visible) {
+        show_cursor(false);
+    }
+    write_all(STDOUT_FILENO, writer_->write(*shown_));
+    curses_knows_screen_ = false;
+    if (visible) {
+        show_cursor(true);
+    }
 }
 
-void NcursesTerminal::paint_screen(const Screen& screen) {
-    std::array<cchar_t, screen_columns> row;
-    for (int r = 1; r <= screen_rows; ++r) {
-        for (int c = 1; c <= screen_columns; ++c) {
-            const Cell& cell = screen.cell(r, c);
-            const Glyph& glyph = glyphs_[cell.character];
-            const wchar_t text[] = {glyph.character, L'\0'};
-            attr_t attributes = attributes_for(cell.colours);
-            if (glyph.line_drawing) {
-                attributes |= A_ALTCHARSET;
-            }
-            setcchar(&row[static_cast<std::size_t>(c - 1)], text, attributes,
-                     pair_for(cell.colours), nullptr);
-        }
-        mvadd_wchnstr(r - 1, 0, row.data(), screen_columns);
-    }
-    if (screen.cursor_visible()) {
-        wmove(stdscr, screen.cursor_row() - 1,
-              std::min(screen.cursor_column(), screen_columns) - 1);
-    }
-    show_cursor(screen.cursor_visible());
+void NcursesTerminal::let_curses_clear() {
+    hand_over_attributes();
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer_->forget_contents();
+    curses_clears_next_ = false;
 }
 
 void NcursesTerminal::paint_too_small() {
+    hand_over_attributes();
     werase(stdscr);
     const auto width = static_cast<std::size_t>(std::max(COLS, 1));
     wattrset(stdscr, static_cast<int>(COLOR_PAIR(pair_for({})) | attributes_for({})));
@@ -444,13 +459,24 @@ void NcursesTerminal::paint_too_small() {
     }
     wattrset(stdscr, A_NORMAL);
     show_cursor(false);
+    if (!curses_knows_screen_) {
+        clearok(curscr, TRUE);  // a frame of the writer is on the terminal
+    }
+    curses_knows_screen_ = true;
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer_->forget_contents();
+    curses_clears_next_ = true;
 }
 
-// A hidden cursor is left wherever the refresh ends instead of being moved back to its place.
+// Curses believes the terminal's attributes normal; they are made so before it writes.
+void NcursesTerminal::hand_over_attributes() {
+    write_all(STDOUT_FILENO, writer_->hand_over());
+}
+
 void NcursesTerminal::show_cursor(bool visible) {
     if (cursor_shown_ != static_cast<int>(visible)) {
         curs_set(visible ? 1 : 0);
-        leaveok(stdscr, visible ? FALSE : TRUE);
         cursor_shown_ = visible;
     }
 }
@@ -538,8 +564,8 @@ bool NcursesTerminal::wait_for_input() {
     const short terminal = watched[0].revents;
     if ((terminal & POLLIN) != 0) {
         int waiting = 0;
-        if (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) {
-            return false;  // readable with nothing to read: the end of the input
+        if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0) {
+            return false;  // readable with nothing to read, or hung up: the end of the input
         }
         read_timeout_ms_ = 100;  // the rest of a character already on its way
         return true;
@@ -610,6 +636,7 @@ void NcursesTerminal::run_command(const std::string& command_line) {
     const bool holding = !closed_;
     if (holding) {
         signals_->disarm_crash_restore();
+        hand_over_attributes();
         leave_key_modes();
         def_prog_mode();
         endwin();

@@ -93,9 +93,10 @@ TEST_F(Trasfo, FirstScreenAndEditingKeys) {
     EXPECT_EQ(cells(23, 26, 6), " 4.874");
     EXPECT_EQ(cells(24, 27, 5), "  3.4");
     EXPECT_EQ(cells(24, 59, 5), "  9.1");
-    const PaneCell highlight = session->screen_cells().at(6).at(25);  // row 7, column 26
-    EXPECT_EQ(highlight.foreground, 4);                               // blue
-    EXPECT_EQ(highlight.background, 7);                               // light grey
+    // The 4 of "  4.0", row 7 column 28: a blank's foreground does not show.
+    const PaneCell highlight = session->screen_cells().at(6).at(27);
+    EXPECT_EQ(highlight.foreground, 4);  // blue
+    EXPECT_EQ(highlight.background, 7);  // light grey
 
     session->send_keys({"KP+"});
     EXPECT_TRUE(shows(7, 26, "  9.0")) << session->screen_text();

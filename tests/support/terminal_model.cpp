@@ -1,10 +1,10 @@
-#include "terminal_model.h"
+#include "support/terminal_model.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace trasfo::bench {
+namespace trasfo::testing {
 namespace {
 
 constexpr unsigned char escape_byte = 0x1b;
@@ -461,7 +461,9 @@ void TerminalModel::select_graphic_rendition(const ControlSequence& parsed) {
         const int value = std::max(parameters[i], 0);
         if (value == 0) {
             foreground_ = background_ = -1;
-            reverse_ = false;
+            reverse_ = bold_ = false;
+        } else if (value == 1 || value == 22) {
+            bold_ = value == 1;
         } else if (value == 7 || value == 27) {
             reverse_ = value == 7;
         } else if (value >= 30 && value <= 37) {
@@ -484,7 +486,7 @@ void TerminalModel::select_graphic_rendition(const ControlSequence& parsed) {
             unknown(sequence_);
             return;
         }
-        // Bold, dim, italic, underline, blink, invisible and their ends leave the colours.
+        // Dim, italic, underline, blink, invisible and their ends leave the colours.
     }
 }
 
@@ -494,6 +496,9 @@ void TerminalModel::put(char32_t character) {
         line_feed();
     }
     Appearance written{character, foreground_, background_};
+    if (bold_ && written.foreground >= 0 && written.foreground < 8) {
+        written.foreground += 8;
+    }
     if (reverse_) {
         std::swap(written.foreground, written.background);
     }
@@ -587,4 +592,4 @@ Appearance TerminalModel::blank() const {
     return {U' ', foreground_, background_};
 }
 
-}  // namespace trasfo::bench
+}  // namespace trasfo::testing

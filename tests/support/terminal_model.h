@@ -1,13 +1,13 @@
-// A model of the terminal at the far end of the pseudo-terminal: as much of xterm as ncurses
-// uses with TERM=xterm-256color, so that the benchmark sees which cells each frame's bytes
-// wrote and can check that the terminal ends up showing the program's screen.
+// A model of a terminal of the xterm family: as much of xterm as the program and curses use,
+// so that tests and the benchmark see which cells the bytes sent wrote and can check that the
+// terminal ends up showing the program's screen.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace trasfo::bench {
+namespace trasfo::testing {
 
 // Terminal output made readable: ESC as \e, other control bytes as ^X.
 std::string printable(std::string_view bytes);
@@ -81,6 +81,7 @@ class TerminalModel {
     int top_ = 1, bottom_;       // the scrolling region
     int foreground_ = -1, background_ = -1;
     bool reverse_ = false;
+    bool bold_ = false;  // shows base colours bright, as xterm does by default
     char32_t last_character_ = U' ';
 
     State state_ = State::ground;
@@ -90,4 +91,4 @@ class TerminalModel {
     std::vector<std::string> unknown_;
 };
 
-}  // namespace trasfo::bench
+}  // namespace trasfo::testing

@@ -1,0 +1,328 @@
+#include "console/frame_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace trasfo::console {
+namespace {
+
+// The ANSI colour of each PC colour: PC 1 is blue, ANSI 1 red.
+constexpr std::array<int, 8> ansi_base_colours = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int ansi_colour(int pc_colour) {
+    return ansi_base_colours[static_cast<std::size_t>(pc_colour & 7)] + (pc_colour & 8);
+}
+
+}  // namespace
+
+FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph, 256>& glyphs,
+                         ColourDepth depth)
+    : strings_(std::move(strings)),
+      glyphs_(glyphs),
+      depth_(depth),
+      shown_(static_cast<std::size_t>(screen_rows * screen_columns)) {
+    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
+        std::size_t first = 0;
+        while (glyphs_[first].bytes != glyphs_[byte].bytes ||
+               glyphs_[first].alternate != glyphs_[byte].alternate) {
+            ++first;
+        }
+        same_look_[byte] = static_cast<std::uint8_t>(first);
+        blank_[byte] = glyphs_[byte].bytes == " " && !glyphs_[byte].alternate;
+    }
+    out_.reserve(8192);
+}
+
+void FrameWriter::forget_contents() {
+    std::fill(shown_.begin(), shown_.end(), Shown{});
+    current_ = Style{};
+    cursor_.reset();
+}
+
+const std::string& FrameWriter::hand_over() {
+    out_.clear();
+    if (current_.foreground >= 0 || current_.background >= 0) {
+        out_ += strings_.colours_off;
+    }
+    if (current_ != Style{}) {
+        reset_attributes();
+    }
+    return out_;
+}
+
+const std::string& FrameWriter::write(const Screen& screen) {
+    out_.clear();
+    for (int row = 1; row <= screen_rows; ++row) {
+        write_row(screen, row);
+    }
+    if (screen.cursor_visible()) {
+        reach({screen.cursor_row(), std::min(screen.cursor_column(), screen_columns)});
+    }
+    return out_;
+}
+
+FrameWriter::Shown FrameWriter::look_of(const Cell& cell) const {
+    Shown look;
+    look.known = true;
+    look.glyph = same_look_[cell.character];
+    look.style.alternate = glyphs_[look.glyph].alternate;
+    const int foreground = cell.colours.foreground & 15;
+    const int background = cell.colours.background & 7;
+    switch (depth_) {
+        case ColourDepth::sixteen:
+            look.style.foreground = foreground;
+            look.style.background = background;
+            break;
+        case ColourDepth::eight:
+            look.style.foreground = foreground & 7;
+            look.style.bold = (foreground & 8) != 0;
+            look.style.background = background;
+            break;
+        case ColourDepth::none:
+            look.style.bold = (foreground & 8) != 0;
+            look.style.reverse = background != 0;
+            break;
+    }
+    if (blank_[look.glyph] && !look.style.reverse) {
+        look.style.foreground = any_colour;
+        look.style.bold = false;
+    }
+    return look;
+}
+
+// A blank's foreground cannot be seen, so either foreground serves.
+bool FrameWriter::fits_current_style(const Shown& cell) const {
+    const Style& style = cell.style;
+    return style.alternate == current_.alternate && style.background == current_.background &&
+           style.reverse == current_.reverse &&
+           (style.foreground == any_colour ||
+            (style.foreground == current_.foreground && style.bold == current_.bold));
+}
+
+FrameWriter::Shown& FrameWriter::shown_at(int row, int column) {
+    return shown_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
+}
+
+void FrameWriter::write_row(const Screen& screen, int row) {
+    std::array<Shown, screen_columns> wanted;
+    for (int column = 1; column <= screen_columns; ++column) {
+        wanted[static_cast<std::size_t>(column - 1)] = look_of(screen.cell(row, column));
+    }
+    const int blank_tail = blank_tail_start(wanted);
+    for (int column = 1; column <= screen_columns; ++column) {
+        const Shown& cell = wanted[static_cast<std::size_t>(column - 1)];
+        const Shown& shown = shown_at(row, column);
+        if (shown.known && shown.glyph == cell.glyph && shown.style == cell.style) {
+            continue;
+        }
+        if (column >= blank_tail && erasing_pays(row, column, cell)) {
+            erase_rest_of_row(row, column, cell);
+            return;
+        }
+        if (row == screen_rows && column == screen_columns && strings_.wraps_at_margin &&
+            !strings_.wrap_waits) {
+            write_last_cell(cell, wanted[screen_columns - 2]);
+        } else {
+            write_cell(row, column, cell);
+        }
+    }
+}
+
+// The first column from which a row is blank in one background to its end, past the row when
+// erasing cannot draw it.
+int FrameWriter::blank_tail_start(const std::array<Shown, screen_columns>& row) const {
+    const bool erasing_draws =
+        !strings_.erase_line.empty() && (strings_.erases_in_colour || depth_ == ColourDepth::none);
+    int start = screen_columns + 1;
+    if (!erasing_draws) {
+        return start;
+    }
+    const Shown& last = row.back();
+    if (!blank_[last.glyph] || last.style.reverse) {
+        return start;
+    }
+    while (start > 1 && row[static_cast<std::size_t>(start - 2)].glyph == last.glyph &&
+           row[static_cast<std::size_t>(start - 2)].style == last.style) {
+        --start;
+    }
+    return start;
+}
+
+// Erasing the rest of the row costs one sequence; writing its changed blanks one byte each.
+bool FrameWriter::erasing_pays(int row, int column, const Shown& blank) {
+    std::size_t changed = 0;
+    for (int at = column; at <= screen_columns; ++at) {
+        const Shown& shown = shown_at(row, at);
+        changed += shown.known && shown.glyph == blank.glyph && shown.style == blank.style ? 0 : 1;
+    }
+    return changed > strings_.erase_line.size();
+}
+
+void FrameWriter::erase_rest_of_row(int row, int column, const Shown& blank) {
+    reach({row, column});
+    change_style(blank.style);
+    out_ += strings_.erase_line;
+    for (int at = column; at <= screen_columns; ++at) {
+        shown_at(row, at) = blank;
+    }
+}
+
+void FrameWriter::write_cell(int row, int column, const Shown& wanted) {
+    reach({row, column});
+    change_style(wanted.style);
+    put_glyph(wanted);
+    shown_at(row, column) = wanted;
+    // After the last column the cursor waits at the margin or has wrapped, by terminal.
+    if (column < screen_columns) {
+        cursor_ = Position{row, column + 1};
+    } else {
+        cursor_.reset();
+    }
+}
+
+// A character in the last cell of a terminal that wraps at once would scroll the screen: the
+// margins go off around it, or it goes in one cell early and is pushed into place by
+// inserting the cell before it.
+void FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
+    constexpr int row = screen_rows;
+    constexpr int column = screen_columns;
+    if (!strings_.margins_off.empty() && !strings_.margins_on.empty()) {
+        reach({row, column});
+        change_style(last.style);
+        out_ += strings_.margins_off;
+        put_glyph(last);
+        out_ += strings_.margins_on;
+    } else if (const bool can_insert =
+                   !strings_.insert_characters.empty() || !strings_.insert_one.empty() ||
+                   (!strings_.insert_on.empty() && !strings_.insert_off.empty());
+               can_insert) {
+        reach({row, column - 1});
+        change_style(last.style);
+        put_glyph(last);
+        cursor_ = Position{row, column};
+        reach({row, column - 1});
+        change_style(before_last.style);
+        if (!strings_.insert_characters.empty()) {
+            out_ += expand_capability(strings_.insert_characters, 1);
+            put_glyph(before_last);
+        } else if (!strings_.insert_one.empty()) {
+            out_ += strings_.insert_one;
+            put_glyph(before_last);
+        } else {
+            out_ += strings_.insert_on;
+            put_glyph(before_last);
+            out_ += strings_.insert_off;
+        }
+        shown_at(row, column - 1) = before_last;
+    } else {
+        return;  // the cell stays as it is
+    }
+    shown_at(row, column) = last;
+    cursor_.reset();
+}
+
+void FrameWriter::put_glyph(const Shown& cell) {
+    out_ += glyphs_[cell.glyph].bytes;
+}
+
+// The cells between two places on a row, sent again as they are, when they need no
+// attribute change.
+std::optional<std::string> FrameWriter::gap_rewrite(Position from, Position to) const {
+    std::string bytes;
+    for (int column = from.column; column < to.column; ++column) {
+        const Shown& cell =
+            shown_[static_cast<std::size_t>((from.row - 1) * screen_columns + column - 1)];
+        if (!cell.known || !fits_current_style(cell)) {
+            return std::nullopt;
+        }
+        bytes += glyphs_[cell.glyph].bytes;
+    }
+    return bytes;
+}
+
+void FrameWriter::reach(Position target) {
+    if (cursor_ == target) {
+        return;
+    }
+    std::string best = expand_capability(strings_.move_to, target.row - 1, target.column - 1);
+    bool moves = true;
+    const auto consider = [&](std::string candidate, bool is_move) {
+        if (!candidate.empty() && candidate.size() < best.size()) {
+            best = std::move(candidate);
+            moves = is_move;
+        }
+    };
+    if (cursor_ && cursor_->row == target.row) {
+        const int distance = target.column - cursor_->column;
+        if (distance > 0) {
+            if (auto gap = gap_rewrite(*cursor_, target)) {
+                consider(std::move(*gap), false);
+            }
+            consider(expand_capability(strings_.move_right, distance), true);
+        } else if (const std::size_t left =
+                       static_cast<std::size_t>(-distance) * strings_.move_left_one.size();
+                   left > 0 && left < best.size()) {
+            std::string steps;
+            for (int step = 0; step < -distance; ++step) {
+                steps += strings_.move_left_one;
+            }
+            consider(std::move(steps), true);
+        }
+        if (target.column == 1) {
+            consider(strings_.line_start, true);
+        }
+        consider(expand_capability(strings_.move_to_column, target.column - 1), true);
+    } else if (cursor_ && cursor_->column == target.column) {
+        consider(expand_capability(strings_.move_to_row, target.row - 1), true);
+    }
+    if (moves && !strings_.moves_with_attributes && current_ != Style{}) {
+        reset_attributes();  // such a terminal may smear attributes along the way
+    }
+    out_ += best;
+    cursor_ = target;
+}
+
+void FrameWriter::change_style(const Style& wanted) {
+    Style target = wanted;
+    if (target.foreground == any_colour) {
+        target.foreground = current_.foreground;
+        target.bold = current_.bold;
+    }
+    // Single attributes cannot be turned off: all go off, and what is wanted comes back.
+    if ((current_.bold && !target.bold) || (current_.reverse && !target.reverse) ||
+        (current_.foreground >= 0 && target.foreground < 0) ||
+        (current_.background >= 0 && target.background < 0)) {
+        reset_attributes();
+    }
+    if (target.bold && !current_.bold) {
+        out_ += strings_.bold;
+    }
+    if (target.reverse && !current_.reverse) {
+        out_ += strings_.reverse;
+    }
+    if (target.foreground >= 0 && target.foreground != current_.foreground) {
+        append_colour(strings_.foreground, target.foreground);
+    }
+    if (target.background >= 0 && target.background != current_.background) {
+        append_colour(strings_.background, target.background);
+    }
+    if (target.alternate != current_.alternate) {
+        out_ += target.alternate ? strings_.alternate_on : strings_.alternate_off;
+    }
+    current_ = target;
+}
+
+void FrameWriter::reset_attributes() {
+    if (current_.alternate) {
+        out_ += strings_.alternate_off;
+    }
+    out_ += strings_.attributes_off;
+    current_ = Style{};
+}
+
+void FrameWriter::append_colour(const std::string& capability, int pc_colour) {
+    out_ += expand_capability(capability,
+                              strings_.pc_colour_numbers ? pc_colour : ansi_colour(pc_colour));
+}
+
+}  // namespace trasfo::console

@@ -1,0 +1,91 @@
+// The bytes that bring the terminal from what it shows to the next frame of the virtual
+// screen (private to the console). The writer keeps its own copy of the cells the terminal
+// shows and sends only those that look different, each run reached by the shortest cursor
+// motion the terminal offers, with only the attribute changes those cells need.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminfo.h"
+
+namespace trasfo::console {
+
+// How the terminal shows a code page 437 byte: the bytes to send (in the locale's encoding,
+// or the letter of the line-drawing set when `alternate`).
+struct TerminalGlyph {
+    std::string bytes = " ";
+    bool alternate = false;
+};
+
+enum class ColourDepth { none, eight, sixteen };
+
+class FrameWriter {
+  public:
+    FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph, 256>& glyphs,
+                ColourDepth depth);
+
+    // The bytes that make the terminal show `screen`, its cursor where the screen has it when
+    // the screen shows one. The cursor's visibility is not the writer's business.
+    const std::string& write(const Screen& screen);
+
+    // Someone else drew on the terminal and left its attributes normal: every cell and the
+    // cursor's place are unknown.
+    void forget_contents();
+
+    // The bytes that leave the terminal's attributes normal, for whoever writes next.
+    const std::string& hand_over();
+
+  private:
+    static constexpr int any_colour = -2;  // a blank's foreground: it does not show
+    struct Style {
+        int foreground = -1;  // -1: the terminal's default
+        int background = -1;
+        bool bold = false;
+        bool reverse = false;
+        bool alternate = false;
+        friend bool operator==(const Style&, const Style&) = default;
+    };
+    struct Shown {
+        std::uint8_t glyph = 0;  // the first code page 437 byte of the same look
+        Style style;
+        bool known = false;
+    };
+    struct Position {
+        int row, column;
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+
+    Shown look_of(const Cell& cell) const;
+    bool looks_alike(const Shown& shown, const Shown& wanted) const;
+    bool fits_current_style(const Shown& cell) const;
+    void write_row(const Screen& screen, int row);
+    int blank_tail_start(const std::array<Shown, screen_columns>& row) const;
+    bool erasing_pays(int row, int column, const Shown& blank);
+    void erase_rest_of_row(int row, int column, const Shown& blank);
+    void write_cell(int row, int column, const Shown& wanted);
+    void write_last_cell(const Shown& last, const Shown& before_last);
+    void put_glyph(const Shown& cell);
+    void reach(Position target);
+    std::optional<std::string> gap_rewrite(Position from, Position to) const;
+    void change_style(const Style& wanted);
+    void reset_attributes();
+    void append_colour(const std::string& capability, int pc_colour);
+    Shown& shown_at(int row, int column);
+
+    TerminalStrings strings_;
+    std::array<TerminalGlyph, 256> glyphs_;
+    std::array<std::uint8_t, 256> same_look_{};
+    std::array<bool, 256> blank_{};
+    ColourDepth depth_;
+    std::vector<Shown> shown_;
+    Style current_;  // the terminal's attributes now
+    std::optional<Position> cursor_;
+    std::string out_;
+};
+
+}  // namespace trasfo::console
