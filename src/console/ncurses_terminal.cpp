@@ -1,5 +1,5 @@
-// The real terminal: the virtual screen mirrored through ncursesw, keys through the key
-// decoder, tones through ALSA, commands through /bin/sh.
+// The real terminal: ncursesw sets it up and reads it, the frame writer shows the virtual
+// screen on it, keys go through the key decoder, tones through ALSA, commands through /bin/sh.
 #define NCURSES_WIDECHAR 1
 
 #include <curses.h>
@@ -265,9 +265,8 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::set_up_colours() {
     if (has_colors() && start_color() == OK) {
         colour_depth_ = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
-        // Every cell has a colour pair of its own making, so pair 0 only stands for the state
-        // that each refresh leaves the terminal in. As the terminal's default colours that
-        // costs one attribute reset; as white on black it would be spelled out every time.
+        // Curses' pair 0 is the terminal's default colours, the state the frame writer hands
+        // the terminal over in; every cell is still painted in colours of its own.
         use_default_colors();
     }
     // What lies beyond the 80 x 25 cells is black too.

@@ -87,8 +87,8 @@ void TerminalModel::feed(std::string_view bytes) {
                 escape(byte);
                 break;
             case State::charset:
-                if (sequence_[1] == '(') {
-                    line_drawing_ = byte == '0';
+                if (sequence_[1] == '(' || sequence_[1] == ')') {
+                    line_drawing_[sequence_[1] == '(' ? 0 : 1] = byte == '0';
                 }
                 state_ = State::ground;
                 break;
@@ -130,7 +130,7 @@ void TerminalModel::ground(unsigned char byte) {
     if (byte < 0x20 || byte == 0x7F) {
         control(byte);
     } else if (byte < 0x80) {
-        const bool drawn = line_drawing_ && byte >= 0x60 && byte <= 0x7E;
+        const bool drawn = line_drawing_[shifted_out_ ? 1 : 0] && byte >= 0x60 && byte <= 0x7E;
         put(drawn ? line_drawing_characters[byte - 0x60] : static_cast<char32_t>(byte));
     } else if ((byte & 0xE0) == 0xC0) {
         utf8_value_ = byte & 0x1F;
@@ -165,6 +165,10 @@ void TerminalModel::control(unsigned char byte) {
             break;
         case '\t':
             move_to(row_, ((column_ - 1) / 8 + 1) * 8 + 1);
+            break;
+        case 0x0E:  // shift out: the G1 set
+        case 0x0F:  // shift in: the G0 set
+            shifted_out_ = byte == 0x0E;
             break;
         case 0x07:  // the bell
         case 0x00:

@@ -3,6 +3,7 @@
 // terminal ends up showing the program's screen.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ class TerminalModel {
     // Rows and columns count from 1.
     const Appearance& cell(int row, int column) const;
     bool cursor_visible() const { return cursor_visible_; }
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
 
     // The cells written, erased or shifted since the last call, each counted once.
     std::vector<bool> take_touched_cells();
@@ -77,8 +80,9 @@ class TerminalModel {
     bool autowrap_ = true;
     bool insert_mode_ = false;
     bool cursor_visible_ = true;
-    bool line_drawing_ = false;  // G0 is the DEC special graphics set
-    int top_ = 1, bottom_;       // the scrolling region
+    std::array<bool, 2> line_drawing_{};  // G0, G1: the DEC special graphics set
+    bool shifted_out_ = false;            // G1 in use
+    int top_ = 1, bottom_;                // the scrolling region
     int foreground_ = -1, background_ = -1;
     bool reverse_ = false;
     bool bold_ = false;  // shows base colours bright, as xterm does by default

@@ -1,0 +1,236 @@
+#include "console/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/terminal_model.h"
+
+namespace trasfo::console {
+namespace {
+
+using testing::Appearance;
+using testing::printable;
+using testing::TerminalModel;
+
+// The glyphs of a UTF-8 locale.
+std::array<TerminalGlyph, 256> utf8_glyphs() {
+    std::array<TerminalGlyph, 256> glyphs;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t unicode = cp437_to_unicode(static_cast<std::uint8_t>(byte));
+        if (byte != 0 && unicode >= 0x20) {
+            glyphs[static_cast<std::size_t>(byte)].bytes =
+                cp437_to_utf8(std::string(1, static_cast<char>(byte)));
+        }
+    }
+    return glyphs;
+}
+
+TerminalStrings strings_of(const char* type) {
+    const auto strings = terminal_strings_for(type);
+    EXPECT_TRUE(strings.has_value()) << type << " is not in the terminfo database";
+    return strings.value_or(TerminalStrings{});
+}
+
+void put(Screen& screen, int row, int column, std::string_view text, int foreground,
+         int background = colour::black) {
+    screen.set_colours(foreground, background);
+    screen.move_cursor(row, column);
+    screen.put_characters(text);
+}
+
+// A writer that has already sent a blank light grey on black screen.
+struct Written {
+    explicit Written(const char* type, ColourDepth depth = ColourDepth::sixteen)
+        : writer(strings_of(type), utf8_glyphs(), depth) {
+        writer.write(screen);
+    }
+    std::string next() { return printable(writer.write(screen)); }
+
+    FrameWriter writer;
+    Screen screen;
+};
+
+// What xterm-256color is sent for each change to a blank screen: the cell alone, reached the
+// shortest way, with only the colours it lacks.
+TEST(FrameWriter, SendsOnlyWhatChangedTheShortestWay) {
+    struct Case {
+        const char* what;
+        void (*change)(Screen&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one character", [](Screen& s) { put(s, 3, 63, "7", colour::cyan); }, "\\e[3;63H\\e[36m7"},
+        {"nothing", [](Screen&) {}, ""},
+        {"a blank in a new foreground", [](Screen& s) { put(s, 4, 4, " ", colour::yellow); }, ""},
+        {"a blank in a new background",
+         [](Screen& s) { put(s, 4, 4, " ", colour::yellow, colour::blue); }, "\\e[4;4H\\e[44m "},
+        {"two characters with a blank between: the blank is sent again",
+         [](Screen& s) { put(s, 5, 10, "A B", colour::cyan); }, "\\e[5;10H\\e[36mA B"},
+        {"two characters far apart on a row",
+         [](Screen& s) {
+             put(s, 5, 10, "A", colour::cyan);
+             put(s, 5, 30, "B", colour::cyan);
+         },
+         "\\e[5;10H\\e[36mA\\e[19CB"},
+        {"down a column",
+         [](Screen& s) {
+             put(s, 5, 10, "A", colour::cyan);
+             put(s, 9, 11, "B", colour::cyan);
+         },
+         "\\e[5;10H\\e[36mA\\e[9dB"},
+        {"new colours on the way",
+         [](Screen& s) {
+             put(s, 2, 2, "A", colour::cyan);
+             put(s, 2, 3, "B", colour::yellow, colour::blue);
+             put(s, 2, 4, "C", colour::yellow);
+         },
+         "\\e[2;2H\\e[36mA\\e[93m\\e[44mB\\e[40mC"},
+        {"the cursor placed, back along the row",
+         [](Screen& s) {
+             put(s, 6, 10, "AB", colour::cyan);
+             s.move_cursor(6, 9);
+             s.show_cursor(true);
+         },
+         "\\e[6;10H\\e[36mAB^H^H^H"},
+        {"the cursor placed after the last column",
+         [](Screen& s) {
+             put(s, 7, 80, "Z", colour::cyan);
+             s.show_cursor(true);
+         },
+         "\\e[7;80H\\e[36mZ\\e[7;80H"},
+    };
+    for (const Case& test : cases) {
+        Written written("xterm-256color");
+        test.change(written.screen);
+        EXPECT_EQ(written.next(), test.expected) << test.what;
+    }
+}
+
+TEST(FrameWriter, KeepsTheColoursFromOneFrameToTheNext) {
+    Written written("xterm-256color");
+    put(written.screen, 3, 63, "7", colour::cyan);
+    written.next();
+    put(written.screen, 3, 63, "8", colour::cyan);
+    EXPECT_EQ(written.next(), "^H8");
+}
+
+// Where erasing paints the background, a row's blank end goes in one sequence.
+TEST(FrameWriter, ErasesABlankEndOfRowWhereErasingPaintsTheBackground) {
+    for (const char* type : {"xterm-256color", "tmux-256color"}) {
+        Written written(type);
+        put(written.screen, 10, 1, "tanto testo da togliere", colour::cyan);
+        written.next();
+        put(written.screen, 10, 1, "tanto                  ", colour::cyan);
+        const std::string expected =
+            std::string(type) == "xterm-256color" ? "\\e[7G\\e[K" : "\\e[7G" + std::string(17, ' ');
+        EXPECT_EQ(written.next(), expected) << type;
+    }
+}
+
+// With eight colours the bright ones are bold, and bold only goes off with every attribute.
+TEST(FrameWriter, EightColoursShowBrightAsBold) {
+    Written written("xterm", ColourDepth::eight);
+    put(written.screen, 1, 1, "A", colour::yellow);
+    put(written.screen, 1, 2, "B", colour::brown);
+    EXPECT_EQ(written.next(), "\\e[1d\\e[1m\\e[33mA\\e(B\\e[m\\e[33m\\e[40mB");
+}
+
+TEST(FrameWriter, WithoutColoursABackgroundIsReverseVideo) {
+    Written written("vt100", ColourDepth::none);
+    put(written.screen, 1, 1, "A", colour::black, colour::light_grey);
+    put(written.screen, 1, 2, "B", colour::light_grey);
+    EXPECT_EQ(written.next(), "\\e[1;1H\\e[7mA\\e[m^OB");
+}
+
+TEST(FrameWriter, HandsOverTheTerminalInNormalAttributes) {
+    Written written("xterm-256color");
+    put(written.screen, 1, 1, "A", colour::cyan, colour::blue);
+    written.next();
+    EXPECT_EQ(printable(written.writer.hand_over()), "\\e[39;49m\\e(B\\e[m");
+    EXPECT_EQ(written.writer.hand_over(), "");
+    // Attributes start from normal again and the cells are still known.
+    put(written.screen, 1, 2, "B", colour::cyan, colour::blue);
+    EXPECT_EQ(written.next(), "\\e[36m\\e[44mB");
+}
+
+TEST(FrameWriter, AfterForgettingSendsEveryCell) {
+    Written written("xterm-256color");
+    written.writer.forget_contents();
+    const std::string frame = written.writer.write(written.screen);
+    EXPECT_EQ(printable(frame.substr(0, 14)), "\\e[1;1H\\e[40m\\e[K");
+    EXPECT_EQ(printable(frame.substr(frame.size() - 8)), "\\e[25d\\e[K");
+}
+
+// A terminal that wraps at once after the last column (no xenl) would scroll on the last
+// cell: it goes in one cell early and the cell before it is inserted.
+TEST(FrameWriter, LastCellOfATerminalThatWrapsAtOnceDoesNotScroll) {
+    Written written("ansi");
+    put(written.screen, 25, 79, "XY", colour::cyan);
+    EXPECT_EQ(written.next(), "\\e[25;79H\\e[36mX\\e[DY\\e[D\\e[1@X");
+}
+
+Appearance expected_look(const Cell& cell) {
+    constexpr int ansi[] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const char32_t unicode = cp437_to_unicode(cell.character);
+    const int foreground = cell.colours.foreground & 15;
+    return {cell.character == 0 || unicode < 0x20 ? U' ' : unicode,
+            ansi[foreground & 7] + (foreground & 8), ansi[cell.colours.background & 7]};
+}
+
+// Random frames, one after another, through the writer into a model of the terminal: the
+// terminal shows each frame exactly, its cursor included.
+TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
+    const struct {
+        const char* type;
+        ColourDepth depth;
+    } terminals[] = {{"xterm-256color", ColourDepth::sixteen},
+                     {"tmux-256color", ColourDepth::sixteen},
+                     {"xterm", ColourDepth::eight},
+                     {"linux", ColourDepth::eight}};
+    const std::string characters = std::string("  \xc9\xcd\xbb\xba\xb0\xdb") + "ab.-1234567890";
+    for (const auto& terminal : terminals) {
+        FrameWriter writer(strings_of(terminal.type), utf8_glyphs(), terminal.depth);
+        TerminalModel model(screen_rows, screen_columns);
+        std::mt19937 random(20261223);
+        Screen screen;
+        for (int frame = 0; frame < 300; ++frame) {
+            const int changes = frame % 50 == 0 ? 2000 : static_cast<int>(random() % 40);
+            for (int change = 0; change < changes; ++change) {
+                const int row = 1 + static_cast<int>(random() % screen_rows);
+                const int column = 1 + static_cast<int>(random() % screen_columns);
+                const char character = characters[random() % characters.size()];
+                put(screen, row, column, std::string_view(&character, 1),
+                    static_cast<int>(random() % 16), static_cast<int>(random() % 8));
+            }
+            if (frame % 7 == 3) {  // a blank row end
+                put(screen, 1 + static_cast<int>(random() % screen_rows), 40, std::string(41, ' '),
+                    colour::light_grey, colour::blue);
+            }
+            screen.move_cursor(1 + static_cast<int>(random() % screen_rows),
+                               1 + static_cast<int>(random() % screen_columns));
+            screen.show_cursor(random() % 2 == 0);
+            model.feed(writer.write(screen));
+            for (int row = 1; row <= screen_rows; ++row) {
+                for (int column = 1; column <= screen_columns; ++column) {
+                    ASSERT_TRUE(testing::looks_alike(model.cell(row, column),
+                                                     expected_look(screen.cell(row, column))))
+                        << terminal.type << ", frame " << frame << ", row " << row << " column "
+                        << column;
+                }
+            }
+            if (screen.cursor_visible()) {
+                ASSERT_EQ(model.cursor_row(), screen.cursor_row()) << terminal.type;
+                ASSERT_EQ(model.cursor_column(), screen.cursor_column()) << terminal.type;
+            }
+        }
+        EXPECT_TRUE(model.unknown_sequences().empty())
+            << terminal.type << ": " << model.unknown_sequences().front();
+    }
+}
+
+}  // namespace
+}  // namespace trasfo::console
