@@ -181,6 +181,9 @@ class NcursesTerminal final : public Terminal {
     std::string gather_sequence(char introducer);
 
     void write_to_terminal(std::string_view text);
+    void lend_terminal();
+    void take_terminal_back();
+    void stop_for_the_shell();
 
     SCREEN* curses_;
     std::unique_ptr<TerminalSignals> signals_;
@@ -379,6 +382,9 @@ void NcursesTerminal::attend_to_events() {
     }
     if (closed_) {
         return;
+    }
+    if (signals_->take_stop_request()) {
+        stop_for_the_shell();
     }
     if (signals_->take_resize()) {
         adopt_new_size();
@@ -634,22 +640,41 @@ void NcursesTerminal::run_command(const std::string& command_line) {
     attend_to_events();
     const bool holding = !closed_;
     if (holding) {
-        signals_->disarm_crash_restore();
-        hand_over_attributes();
-        leave_key_modes();
-        def_prog_mode();
-        endwin();
+        lend_terminal();
     }
     run_shell_command(command_line, command_environment(),
                       user_stderr_ >= 0 ? user_stderr_ : STDERR_FILENO);
     if (holding) {
-        reset_prog_mode();
-        enter_key_modes();
-        arm_crash_restore();
-        cursor_shown_ = -1;
-        take_size_and_forget_contents();
+        take_terminal_back();
     }
     attend_to_events();
+}
+
+void NcursesTerminal::lend_terminal() {
+    signals_->disarm_crash_restore();
+    hand_over_attributes();
+    leave_key_modes();
+    def_prog_mode();
+    endwin();
+}
+
+void NcursesTerminal::take_terminal_back() {
+    reset_prog_mode();
+    enter_key_modes();
+    arm_crash_restore();
+    cursor_shown_ = -1;
+    take_size_and_forget_contents();
+}
+
+// A stop asked from outside (kill -TSTP; Ctrl+Z is a key here) gives the terminal to the shell
+// until the program goes on, and then takes it back, repainted.
+void NcursesTerminal::stop_for_the_shell() {
+    lend_terminal();
+    signals_->stop_now();
+    take_terminal_back();
+    if (shown_) {
+        paint();
+    }
 }
 
 // Without a terminal there is nothing to show and no key to read: the input has ended at once.

@@ -25,12 +25,15 @@ struct SignalRecord {
     int wake_read = -1, wake_write = -1;
     volatile sig_atomic_t ending = 0;
     volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t stop_asked = 0;
     volatile sig_atomic_t crash_armed = 0;
     char reset_text[reset_capacity] = {};
     std::size_t reset_length = 0;
     termios modes{};
     struct sigaction previous_ending[std::size(ending_signals)] = {};
     struct sigaction previous_resize {};
+    struct sigaction previous_continue {};
+    struct sigaction previous_stop {};
     struct sigaction previous_crash[std::size(crash_signals)] = {};
     stack_t previous_stack{};
 };
@@ -52,6 +55,11 @@ void note_ending(int signal) {
 
 void note_resize(int) {
     record.resized = 1;
+    write_wake_byte();
+}
+
+void note_stop(int) {
+    record.stop_asked = 1;
     write_wake_byte();
 }
 
@@ -102,6 +110,7 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
     record.wake_write = pipe_ends[1];
     record.ending = 0;
     record.resized = 0;
+    record.stop_asked = 0;
     record.crash_armed = 0;
 
     std::unique_ptr<TerminalSignals> signals(new TerminalSignals);
@@ -115,6 +124,8 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
         catch_signal(ending_signals[i], note_ending, &record.previous_ending[i]);
     }
     catch_signal(SIGWINCH, note_resize, &record.previous_resize);
+    catch_signal(SIGCONT, note_resize, &record.previous_continue);
+    catch_signal(SIGTSTP, note_stop, &record.previous_stop);
     for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
         struct sigaction action {};
         action.sa_sigaction = restore_after_crash;
@@ -130,6 +141,8 @@ TerminalSignals::~TerminalSignals() {
     for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
         sigaction(crash_signals[i], &record.previous_crash[i], nullptr);
     }
+    sigaction(SIGTSTP, &record.previous_stop, nullptr);
+    sigaction(SIGCONT, &record.previous_continue, nullptr);
     sigaction(SIGWINCH, &record.previous_resize, nullptr);
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
         sigaction(ending_signals[i], &record.previous_ending[i], nullptr);
@@ -167,6 +180,25 @@ bool TerminalSignals::take_resize() const {
     const bool resized = record.resized != 0;
     record.resized = 0;
     return resized;
+}
+
+bool TerminalSignals::take_stop_request() const {
+    const bool asked = record.stop_asked != 0;
+    record.stop_asked = 0;
+    return asked;
+}
+
+void TerminalSignals::stop_now() const {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGTSTP, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(SIGTSTP);  // returns when continued, or at once where no shell could continue us
+    catch_signal(SIGTSTP, note_stop, nullptr);
 }
 
 void TerminalSignals::arm_crash_restore(std::string_view reset_text, const termios& modes) const {

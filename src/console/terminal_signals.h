@@ -8,11 +8,12 @@
 
 namespace trasfo::console {
 
-// The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT) and SIGWINCH only note themselves and
-// wake whoever polls wake_fd(); the program restores the terminal and then dies of the signal
-// with die_of(). The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the
-// terminal on the spot, on a stack of their own, before the previous handler or the default
-// action. One instance at a time; the destructor puts the previous handlers back.
+// The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT), SIGWINCH, SIGCONT and SIGTSTP only
+// note themselves and wake whoever polls wake_fd(); for an ending signal the program restores
+// the terminal and then dies of the signal with die_of(), for SIGTSTP it gives the terminal
+// back and stops with stop_now(). The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+// restore the terminal on the spot, on a stack of their own, before the previous handler or the
+// default action. One instance at a time; the destructor puts the previous handlers back.
 class TerminalSignals {
   public:
     static std::unique_ptr<TerminalSignals> install();
@@ -28,8 +29,14 @@ class TerminalSignals {
 
     // The first ending signal that arrived, or 0.
     int ending_signal() const;
-    // Whether the terminal was resized since the last call.
+    // Whether the terminal was resized, or the program went on after a stop, since the last
+    // call: either way the terminal shows what the program does not know.
     bool take_resize() const;
+
+    // Whether a stop (SIGTSTP) was asked for since the last call.
+    bool take_stop_request() const;
+    // Stops the program as SIGTSTP would have; returns when it goes on.
+    void stop_now() const;
 
     // What a crash writes to the terminal (prepared beforehand: a crash may not allocate) and
     // the terminal modes it puts back; the reset text is cut to what fits.

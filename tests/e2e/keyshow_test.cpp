@@ -28,6 +28,27 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A child process of `parent`, 0 if it has none.
+pid_t child_of(pid_t parent) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto after_name = text.rfind(')');
+        if (after_name == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(after_name + 2));
+        char state = 0;
+        int parent_of_entry = 0;
+        fields >> state >> parent_of_entry;
+        if (parent_of_entry == parent) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return 0;
+}
+
 // keyshow under sh -c, which notes the terminal settings before and after it and its exit
 // status, and waits for Enter before starting it so that the modes before can be read.
 class Keyshow {
@@ -119,26 +140,7 @@ class Keyshow {
     }
 
     // The process that runs keyshow: the shell's child.
-    pid_t keyshow_pid() {
-        const int shell = session_->pane_pid();
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string text;
-            std::getline(stat, text);
-            const auto after_name = text.rfind(')');
-            if (after_name == std::string::npos) {
-                continue;
-            }
-            std::istringstream fields(text.substr(after_name + 2));
-            char state = 0;
-            int parent = 0;
-            fields >> state >> parent;
-            if (parent == shell) {
-                return std::stoi(entry.path().filename().string());
-            }
-        }
-        return 0;
-    }
+    pid_t keyshow_pid() { return child_of(session_->pane_pid()); }
 
   private:
     fs::path directory_;
@@ -308,6 +310,44 @@ TEST_P(EndingSignal, RestoresTheTerminalAndDiesOfTheSignal) {
 INSTANTIATE_TEST_SUITE_P(RealTerminal, EndingSignal,
                          ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A stop from outside (kill -TSTP: Ctrl+Z is a key here) gives the terminal to a shell with job
+// control; fg brings the screen back whole, and the keys work again.
+TEST(RealTerminal, AStopGivesTheTerminalToTheShellUntilFg) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("trasfo-stop-" + std::to_string(getpid()));
+    fs::create_directories(directory);
+    SessionOptions options;
+    options.directory = directory;
+    options.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    options.environment = {{"PS1", "pronto$ "}};
+    std::string error;
+    const auto session = TmuxSession::start(options, &error);
+    ASSERT_NE(session, nullptr) << error;
+    ASSERT_TRUE(session->wait_for_text("pronto$"));
+    session->send_text(KEYSHOW_PROGRAM);
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for_text("Esc: fine"));
+    session->send_keys({"s"});
+    ASSERT_TRUE(session->wait_for_text("car=115 scan=031"));
+    const std::string before = session->screen_text();
+
+    const pid_t keyshow = child_of(session->pane_pid());
+    ASSERT_GT(keyshow, 0);
+    ASSERT_EQ(kill(keyshow, SIGTSTP), 0);
+    EXPECT_TRUE(session->wait_for_text("Stopped")) << session->screen_text();
+    EXPECT_TRUE(session->wait_until_text_gone("Esc: fine")) << session->screen_text();
+
+    session->send_text("fg");
+    session->send_keys({"Enter"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->screen_text() == before; }))
+        << session->screen_text();
+    session->send_keys({"a"});
+    EXPECT_TRUE(session->wait_for_text("car=097 scan=030"));
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for_text("pronto$"));
+    fs::remove_all(directory);
+}
 
 TEST(RealTerminal, CrashGivesTheTerminalBack) {
     Keyshow keyshow;
