@@ -112,7 +112,7 @@ void FrameWriter::write_row(const Screen& screen, int row) {
     for (int column = 1; column <= screen_columns; ++column) {
         const Shown& cell = wanted[static_cast<std::size_t>(column - 1)];
         const Shown& shown = shown_at(row, column);
-        if (shown.known && shown.glyph == cell.glyph && shown.style == cell.style) {
+        if (shown.shows(cell)) {
             continue;
         }
         if (column >= blank_tail && erasing_pays(row, column, cell)) {
@@ -152,8 +152,7 @@ int FrameWriter::blank_tail_start(const std::array<Shown, screen_columns>& row) 
 bool FrameWriter::erasing_pays(int row, int column, const Shown& blank) {
     std::size_t changed = 0;
     for (int at = column; at <= screen_columns; ++at) {
-        const Shown& shown = shown_at(row, at);
-        changed += shown.known && shown.glyph == blank.glyph && shown.style == blank.style ? 0 : 1;
+        changed += shown_at(row, at).shows(blank) ? 0 : 1;
     }
     return changed > strings_.erase_line.size();
 }
@@ -192,10 +191,7 @@ void FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
         out_ += strings_.margins_off;
         put_glyph(last);
         out_ += strings_.margins_on;
-    } else if (const bool can_insert =
-                   !strings_.insert_characters.empty() || !strings_.insert_one.empty() ||
-                   (!strings_.insert_on.empty() && !strings_.insert_off.empty());
-               can_insert) {
+    } else if (can_insert()) {
         reach({row, column - 1});
         change_style(last.style);
         put_glyph(last);
@@ -219,6 +215,11 @@ void FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
     }
     shown_at(row, column) = last;
     cursor_.reset();
+}
+
+bool FrameWriter::can_insert() const {
+    return !strings_.insert_characters.empty() || !strings_.insert_one.empty() ||
+           (!strings_.insert_on.empty() && !strings_.insert_off.empty());
 }
 
 void FrameWriter::put_glyph(const Shown& cell) {

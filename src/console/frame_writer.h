@@ -54,6 +54,9 @@ class FrameWriter {
         std::uint8_t glyph = 0;  // the first code page 437 byte of the same look
         Style style;
         bool known = false;
+        bool shows(const Shown& wanted) const {
+            return known && glyph == wanted.glyph && style == wanted.style;
+        }
     };
     struct Position {
         int row, column;
@@ -61,7 +64,6 @@ class FrameWriter {
     };
 
     Shown look_of(const Cell& cell) const;
-    bool looks_alike(const Shown& shown, const Shown& wanted) const;
     bool fits_current_style(const Shown& cell) const;
     void write_row(const Screen& screen, int row);
     int blank_tail_start(const std::array<Shown, screen_columns>& row) const;
@@ -69,6 +71,7 @@ class FrameWriter {
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
     void write_last_cell(const Shown& last, const Shown& before_last);
+    bool can_insert() const;
     void put_glyph(const Shown& cell);
     void reach(Position target);
     std::optional<std::string> gap_rewrite(Position from, Position to) const;

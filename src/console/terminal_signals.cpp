@@ -95,6 +95,19 @@ void catch_signal(int signal, void (*handler)(int), struct sigaction* previous) 
     sigaction(signal, &action, previous);
 }
 
+// The signal as if the program had never caught it.
+void raise_with_default_action(int signal) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal);
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalSignals> TerminalSignals::install() {
@@ -189,15 +202,8 @@ bool TerminalSignals::take_stop_request() const {
 }
 
 void TerminalSignals::stop_now() const {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGTSTP, &default_action, nullptr);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, SIGTSTP);
-    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(SIGTSTP);  // returns when continued, or at once where no shell could continue us
+    // Returns when continued, or at once where no shell could continue us.
+    raise_with_default_action(SIGTSTP);
     catch_signal(SIGTSTP, note_stop, nullptr);
 }
 
@@ -214,15 +220,7 @@ void TerminalSignals::disarm_crash_restore() const {
 }
 
 void TerminalSignals::die_of(int signal) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signal, &default_action, nullptr);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal);
-    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal);
+    raise_with_default_action(signal);
     _exit(128 + signal);
 }
 
