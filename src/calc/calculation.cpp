@@ -18,8 +18,12 @@ constexpr float pi = 3.14f;
 constexpr float fill_allowance = 2.7f;  // from wire-only fill to expected fill
 constexpr float mm2_per_cm2 = 100.0f;
 
-// The IEEE quotient, with a zero divisor handled here instead of left to the division.
+// The IEEE quotient, with a zero divisor handled here instead of left to the division, and no
+// figure for a divisor that is none: an infinite core section would otherwise give 0 turns.
 float quotient(float dividend, float divisor) {
+    if (std::isinf(divisor)) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
     if (divisor != 0) {
         return dividend / divisor;
     }

@@ -212,8 +212,12 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
              d.value(app::Design::voltage_field(1)) = 3e38f;
              d.value(app::Design::current_field(1)) = 2;
          },
-         {"delivered", "margin", "consumed", "indicator", "core", "primary current", "primary bare",
-          "primary enamelled", "wire-only fill", "expected fill"}},
+         [] {
+             auto dashed = all_turns;  // no turns on a core of no figure
+             dashed.insert({"delivered", "margin", "consumed", "indicator", "core",
+                            "primary current", "primary bare", "primary enamelled"});
+             return dashed;
+         }()},
         {"a consumed power beyond the indicator's curve",
          [](app::Design& d, app::SetupParameters&) {
              d.value(app::Design::voltage_field(1)) = 100000;
