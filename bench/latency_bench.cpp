@@ -1,7 +1,7 @@
 // How long the program takes for what a user waits on: one key press from its key code to the
-// finished later pass, the calculation alone, a first pass over the whole form, and start-up to
-// the first full frame. Everything runs on the headless console, through the program's own
-// main loop where a key is involved.
+// finished later pass, the calculation alone, a first pass over the whole form, start-up to
+// the first full frame, and the bytes of a frame for the real terminal. Everything runs on the
+// headless console, through the program's own main loop where a key is involved.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,10 +13,12 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "calc/calc.h"
+#include "console/frame_writer.h"
 
 namespace trasfo::bench {
 namespace {
@@ -176,6 +178,58 @@ void start_up_to_first_frame(benchmark::State& state) {
     }
 }
 BENCHMARK(start_up_to_first_frame)->UseManualTime();
+
+// Records the frames the program presents while it runs through its keys.
+class FrameRecorder : public FrameReadingTerminal {
+  public:
+    explicit FrameRecorder(std::vector<Keystroke> keys) : keys_(std::move(keys)) {}
+    void present(const console::Screen& screen) override { frames.push_back(screen); }
+    std::optional<Keystroke> next_keystroke() override {
+        if (next_ == keys_.size()) {
+            return std::nullopt;
+        }
+        return keys_[next_++];
+    }
+    std::vector<console::Screen> frames;
+
+  private:
+    std::vector<Keystroke> keys_;
+    std::size_t next_ = 0;
+};
+
+// The form as it starts and as one value step leaves it.
+std::vector<console::Screen> value_step_frames(const std::filesystem::path& directory) {
+    auto owned = std::make_unique<FrameRecorder>(std::vector<Keystroke>{{0, key::right}});
+    FrameRecorder& recorder = *owned;
+    console::Console console(std::move(owned), directory);
+    app::Application app(console);
+    app::start_up(app);
+    return std::move(recorder.frames);
+}
+
+// (e) The bytes for the real terminal (xterm-256color): a value step and back, as the frames
+// of two key presses, and a whole frame, as after a resize.
+void frame_writer(benchmark::State& state, bool whole) {
+    TemporaryDirectory directory;
+    const std::vector<console::Screen> frames = value_step_frames(directory.path());
+    const auto strings = console::terminal_strings_for("xterm-256color");
+    if (!strings || frames.size() < 2) {
+        state.SkipWithError("no xterm-256color description or no frames");
+        return;
+    }
+    console::FrameWriter writer(*strings, console::utf8_glyphs(), console::ColourDepth::sixteen);
+    writer.write(frames[0]);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        if (whole) {
+            writer.forget_contents();
+        }
+        benchmark::DoNotOptimize(writer.write(frames[next]).size());
+        next = 1 - next;
+    }
+}
+BENCHMARK_CAPTURE(frame_writer, value_step, false);
+BENCHMARK_CAPTURE(frame_writer, whole_frame, true);
 
 }  // namespace
 }  // namespace trasfo::bench

@@ -105,6 +105,8 @@ class Screen {
 
     // Rows and columns count from 1.
     const Cell& cell(int row, int column) const;
+    // The 80 cells of a row.
+    std::span<const Cell, screen_columns> row(int row) const;
     Colours colours() const { return colours_; }
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }  // pending_column when pending

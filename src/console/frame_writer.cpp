@@ -15,12 +15,24 @@ int ansi_colour(int pc_colour) {
 
 }  // namespace
 
+std::array<TerminalGlyph, 256> utf8_glyphs() {
+    std::array<TerminalGlyph, 256> glyphs;
+    for (int byte = 1; byte < 256; ++byte) {
+        const auto cp437 = static_cast<std::uint8_t>(byte);
+        if (cp437_to_unicode(cp437) >= 0x20) {
+            glyphs[cp437].bytes = cp437_to_utf8(std::string(1, static_cast<char>(cp437)));
+        }
+    }
+    return glyphs;
+}
+
 FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph, 256>& glyphs,
                          ColourDepth depth)
     : strings_(std::move(strings)),
       glyphs_(glyphs),
       depth_(depth),
-      shown_(static_cast<std::size_t>(screen_rows * screen_columns)) {
+      shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
+      sent_(shown_.size()) {
     for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
         std::size_t first = 0;
         while (glyphs_[first].bytes != glyphs_[byte].bytes ||
@@ -30,11 +42,35 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
         same_look_[byte] = static_cast<std::uint8_t>(first);
         blank_[byte] = glyphs_[byte].bytes == " " && !glyphs_[byte].alternate;
     }
+    spell_out_sequences();
     out_.reserve(8192);
+}
+
+// Every motion and colour this terminal is sent, spelled out once instead of at every move.
+void FrameWriter::spell_out_sequences() {
+    for (int row = 1; row <= screen_rows; ++row) {
+        motions_.to_row.push_back(expand_capability(strings_.move_to_row, row - 1));
+        for (int column = 1; column <= screen_columns; ++column) {
+            motions_.to_cell.push_back(expand_capability(strings_.move_to, row - 1, column - 1));
+        }
+    }
+    motions_.right.emplace_back();
+    for (int column = 1; column <= screen_columns; ++column) {
+        motions_.to_column.push_back(expand_capability(strings_.move_to_column, column - 1));
+        motions_.right.push_back(expand_capability(strings_.move_right, column));
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+        const int number = strings_.pc_colour_numbers ? colour : ansi_colour(colour);
+        motions_.foreground.push_back(expand_capability(strings_.foreground, number));
+        if (colour < 8) {
+            motions_.background.push_back(expand_capability(strings_.background, number));
+        }
+    }
 }
 
 void FrameWriter::forget_contents() {
     std::fill(shown_.begin(), shown_.end(), Shown{});
+    row_sent_.fill(false);
     current_ = Style{};
     cursor_.reset();
 }
@@ -61,8 +97,8 @@ const std::string& FrameWriter::write(const Screen& screen) {
     return out_;
 }
 
-FrameWriter::Shown FrameWriter::look_of(const Cell& cell) const {
-    Shown look;
+void FrameWriter::look_of(const Cell& cell, Shown& look) const {
+    look = Shown{};
     look.known = true;
     look.glyph = same_look_[cell.character];
     look.style.alternate = glyphs_[look.glyph].alternate;
@@ -87,7 +123,6 @@ FrameWriter::Shown FrameWriter::look_of(const Cell& cell) const {
         look.style.foreground = any_colour;
         look.style.bold = false;
     }
-    return look;
 }
 
 // A blank's foreground cannot be seen, so either foreground serves.
@@ -99,15 +134,44 @@ bool FrameWriter::fits_current_style(const Shown& cell) const {
             (style.foreground == current_.foreground && style.bold == current_.bold));
 }
 
+std::size_t FrameWriter::cell_index(Position position) {
+    return static_cast<std::size_t>((position.row - 1) * screen_columns + position.column - 1);
+}
+
 FrameWriter::Shown& FrameWriter::shown_at(int row, int column) {
-    return shown_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
+    return shown_[cell_index({row, column})];
+}
+
+// A row whose cells are those it was last sent as, every one shown, is done at once.
+bool FrameWriter::row_as_sent(const Screen& screen, int row) const {
+    if (!row_sent_[static_cast<std::size_t>(row - 1)]) {
+        return false;
+    }
+    const auto cells = screen.row(row);
+    return std::equal(cells.begin(), cells.end(),
+                      sent_.begin() + static_cast<std::ptrdiff_t>(cell_index({row, 1})));
 }
 
 void FrameWriter::write_row(const Screen& screen, int row) {
-    std::array<Shown, screen_columns> wanted;
-    for (int column = 1; column <= screen_columns; ++column) {
-        wanted[static_cast<std::size_t>(column - 1)] = look_of(screen.cell(row, column));
+    if (row_as_sent(screen, row)) {
+        return;
     }
+    const auto cells = screen.row(row);
+    std::array<Shown, screen_columns> wanted;
+    for (std::size_t at = 0; at < cells.size(); ++at) {
+        look_of(cells[at], wanted[at]);
+    }
+    write_looks(row, wanted);
+    bool all_shown = true;
+    for (int column = 1; column <= screen_columns; ++column) {
+        sent_[cell_index({row, column})] = cells[static_cast<std::size_t>(column - 1)];
+        all_shown =
+            all_shown && shown_at(row, column).shows(wanted[static_cast<std::size_t>(column - 1)]);
+    }
+    row_sent_[static_cast<std::size_t>(row - 1)] = all_shown;
+}
+
+void FrameWriter::write_looks(int row, const std::array<Shown, screen_columns>& wanted) {
     const int blank_tail = blank_tail_start(wanted);
     for (int column = 1; column <= screen_columns; ++column) {
         const Shown& cell = wanted[static_cast<std::size_t>(column - 1)];
@@ -226,60 +290,75 @@ void FrameWriter::put_glyph(const Shown& cell) {
     out_ += glyphs_[cell.glyph].bytes;
 }
 
-// The cells between two places on a row, sent again as they are, when they need no
-// attribute change.
-std::optional<std::string> FrameWriter::gap_rewrite(Position from, Position to) const {
-    std::string bytes;
-    for (int column = from.column; column < to.column; ++column) {
-        const Shown& cell =
-            shown_[static_cast<std::size_t>((from.row - 1) * screen_columns + column - 1)];
+// How many bytes it takes to send the cells between two places on a row again as they are,
+// when none of them needs an attribute change; nullopt otherwise or beyond `limit`.
+std::optional<std::size_t> FrameWriter::rewrite_length(Position from, Position to,
+                                                       std::size_t limit) const {
+    std::size_t length = 0;
+    for (int column = from.column; column < to.column && length < limit; ++column) {
+        const Shown& cell = shown_[cell_index({from.row, column})];
         if (!cell.known || !fits_current_style(cell)) {
             return std::nullopt;
         }
-        bytes += glyphs_[cell.glyph].bytes;
+        length += glyphs_[cell.glyph].bytes.size();
     }
-    return bytes;
+    return length < limit ? std::optional(length) : std::nullopt;
 }
 
 void FrameWriter::reach(Position target) {
     if (cursor_ == target) {
         return;
     }
-    std::string best = expand_capability(strings_.move_to, target.row - 1, target.column - 1);
-    bool moves = true;
-    const auto consider = [&](std::string candidate, bool is_move) {
-        if (!candidate.empty() && candidate.size() < best.size()) {
-            best = std::move(candidate);
-            moves = is_move;
+    enum class Way { sequence, rewrite, steps_left };
+    Way way = Way::sequence;
+    std::string_view best = motions_.to_cell[cell_index(target)];
+    std::size_t cost = best.size();
+    const auto consider = [&](std::string_view candidate) {
+        if (!candidate.empty() && candidate.size() < cost) {
+            best = candidate;
+            cost = candidate.size();
+            way = Way::sequence;
         }
     };
+    const int distance = cursor_ ? target.column - cursor_->column : 0;
     if (cursor_ && cursor_->row == target.row) {
-        const int distance = target.column - cursor_->column;
         if (distance > 0) {
-            if (auto gap = gap_rewrite(*cursor_, target)) {
-                consider(std::move(*gap), false);
+            if (const auto length = rewrite_length(*cursor_, target, cost)) {
+                cost = *length;
+                way = Way::rewrite;
             }
-            consider(expand_capability(strings_.move_right, distance), true);
-        } else if (const std::size_t left =
+            consider(motions_.right[static_cast<std::size_t>(distance)]);
+        } else if (const std::size_t steps =
                        static_cast<std::size_t>(-distance) * strings_.move_left_one.size();
-                   left > 0 && left < best.size()) {
-            std::string steps;
-            for (int step = 0; step < -distance; ++step) {
-                steps += strings_.move_left_one;
-            }
-            consider(std::move(steps), true);
+                   steps > 0 && steps < cost) {
+            cost = steps;
+            way = Way::steps_left;
         }
         if (target.column == 1) {
-            consider(strings_.line_start, true);
+            consider(strings_.line_start);
         }
-        consider(expand_capability(strings_.move_to_column, target.column - 1), true);
+        consider(motions_.to_column[static_cast<std::size_t>(target.column - 1)]);
     } else if (cursor_ && cursor_->column == target.column) {
-        consider(expand_capability(strings_.move_to_row, target.row - 1), true);
+        consider(motions_.to_row[static_cast<std::size_t>(target.row - 1)]);
     }
-    if (moves && !strings_.moves_with_attributes && current_ != Style{}) {
+    if (way != Way::rewrite && !strings_.moves_with_attributes && current_ != Style{}) {
         reset_attributes();  // such a terminal may smear attributes along the way
     }
-    out_ += best;
+    switch (way) {
+        case Way::sequence:
+            out_ += best;
+            break;
+        case Way::rewrite:
+            for (int column = cursor_->column; column < target.column; ++column) {
+                put_glyph(shown_[cell_index({target.row, column})]);
+            }
+            break;
+        case Way::steps_left:
+            for (int step = 0; step < -distance; ++step) {
+                out_ += strings_.move_left_one;
+            }
+            break;
+    }
     cursor_ = target;
 }
 
@@ -302,10 +381,10 @@ void FrameWriter::change_style(const Style& wanted) {
         out_ += strings_.reverse;
     }
     if (target.foreground >= 0 && target.foreground != current_.foreground) {
-        append_colour(strings_.foreground, target.foreground);
+        out_ += motions_.foreground[static_cast<std::size_t>(target.foreground)];
     }
     if (target.background >= 0 && target.background != current_.background) {
-        append_colour(strings_.background, target.background);
+        out_ += motions_.background[static_cast<std::size_t>(target.background)];
     }
     if (target.alternate != current_.alternate) {
         out_ += target.alternate ? strings_.alternate_on : strings_.alternate_off;
@@ -319,11 +398,6 @@ void FrameWriter::reset_attributes() {
     }
     out_ += strings_.attributes_off;
     current_ = Style{};
-}
-
-void FrameWriter::append_colour(const std::string& capability, int pc_colour) {
-    out_ += expand_capability(capability,
-                              strings_.pc_colour_numbers ? pc_colour : ansi_colour(pc_colour));
 }
 
 }  // namespace trasfo::console

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -21,6 +22,10 @@ struct TerminalGlyph {
     std::string bytes = " ";
     bool alternate = false;
 };
+
+// How a terminal in a UTF-8 locale shows code page 437: every byte as its Unicode character,
+// the control bytes as blanks.
+std::array<TerminalGlyph, 256> utf8_glyphs();
 
 enum class ColourDepth { none, eight, sixteen };
 
@@ -63,9 +68,11 @@ class FrameWriter {
         friend bool operator==(const Position&, const Position&) = default;
     };
 
-    Shown look_of(const Cell& cell) const;
+    void look_of(const Cell& cell, Shown& look) const;
     bool fits_current_style(const Shown& cell) const;
+    bool row_as_sent(const Screen& screen, int row) const;
     void write_row(const Screen& screen, int row);
+    void write_looks(int row, const std::array<Shown, screen_columns>& wanted);
     int blank_tail_start(const std::array<Shown, screen_columns>& row) const;
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
@@ -74,19 +81,32 @@ class FrameWriter {
     bool can_insert() const;
     void put_glyph(const Shown& cell);
     void reach(Position target);
-    std::optional<std::string> gap_rewrite(Position from, Position to) const;
+    std::optional<std::size_t> rewrite_length(Position from, Position to, std::size_t limit) const;
+    static std::size_t cell_index(Position position);
+    void spell_out_sequences();
     void change_style(const Style& wanted);
     void reset_attributes();
-    void append_colour(const std::string& capability, int pc_colour);
     Shown& shown_at(int row, int column);
 
+    struct Sequences {
+        std::vector<std::string> to_cell;     // by cell, row by row
+        std::vector<std::string> to_row;      // by row
+        std::vector<std::string> to_column;   // by column
+        std::vector<std::string> right;       // by count, 0 to 80
+        std::vector<std::string> foreground;  // by PC colour
+        std::vector<std::string> background;
+    };
+
     TerminalStrings strings_;
+    Sequences motions_;
     std::array<TerminalGlyph, 256> glyphs_;
     std::array<std::uint8_t, 256> same_look_{};
     std::array<bool, 256> blank_{};
     ColourDepth depth_;
     std::vector<Shown> shown_;
-    Style current_;  // the terminal's attributes now
+    std::vector<Cell> sent_;                    // the screen's cells as last sent
+    std::array<bool, screen_rows> row_sent_{};  // the row shows sent_ in every cell
+    Style current_;                             // the terminal's attributes now
     std::optional<Position> cursor_;
     std::string out_;
 };

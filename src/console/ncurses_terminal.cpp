@@ -71,65 +71,41 @@ bool locale_is_utf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-bool locale_can_encode(char32_t character) {
+// The character in the locale's encoding, if the locale has it.
+std::optional<std::string> locale_bytes(char32_t character) {
     std::mbstate_t state{};
     char bytes[MB_LEN_MAX];
-    return std::wcrtomb(bytes, static_cast<wchar_t>(character), &state) != static_cast<size_t>(-1);
+    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+    if (length == static_cast<std::size_t>(-1) || length == 0) {
+        return std::nullopt;
+    }
+    return std::string(bytes, length);
 }
 
-// How each code page 437 byte is drawn: a character of the locale, or a letter of the
-// terminal's line-drawing set.
-struct Glyph {
-    wchar_t character = L' ';
-    bool line_drawing = false;
-};
-
-std::array<Glyph, 256> glyphs_for_locale(bool utf8) {
-    std::array<Glyph, 256> glyphs;
-    for (int byte = 0; byte < 256; ++byte) {
+// How a terminal outside a UTF-8 locale shows code page 437: frames and blocks from the
+// terminal's line-drawing set (or the stand-ins curses keeps for a terminal without one), the
+// characters the locale has in its encoding, an ASCII stand-in for the rest, since a
+// character the locale cannot encode would show as a blank.
+std::array<TerminalGlyph, 256> legacy_locale_glyphs() {
+    std::array<TerminalGlyph, 256> glyphs;
+    for (int byte = 1; byte < 256; ++byte) {
         const auto cp437 = static_cast<std::uint8_t>(byte);
         const char32_t unicode = cp437_to_unicode(cp437);
-        Glyph& glyph = glyphs[cp437];
-        if (byte == 0 || unicode < 32) {
+        if (unicode < 0x20) {
             continue;  // a blank
         }
+        TerminalGlyph& glyph = glyphs[cp437];
         const LegacyGlyph legacy = legacy_glyph(cp437);
-        if (utf8) {
-            glyph.character = static_cast<wchar_t>(unicode);
-        } else if (legacy.line_drawing) {
-            glyph = {static_cast<wchar_t>(legacy.character), true};
-        } else if (locale_can_encode(unicode)) {
-            // A wide character the locale cannot encode would show as a blank.
-            glyph.character = static_cast<wchar_t>(unicode);
+        if (legacy.line_drawing) {
+            const chtype mapped = NCURSES_ACS(static_cast<unsigned char>(legacy.character));
+            const auto letter = static_cast<char>(mapped & A_CHARTEXT);
+            glyph.bytes = std::string(1, letter != '\0' ? letter : ' ');
+            glyph.alternate = (mapped & A_ALTCHARSET) != 0;
         } else {
-            glyph.character = static_cast<wchar_t>(legacy.character);
+            glyph.bytes = locale_bytes(unicode).value_or(std::string(1, legacy.character));
         }
     }
     return glyphs;
-}
-
-// The bytes that show each glyph: line drawing through the terminal's own set (or the stand-in
-// curses keeps for a terminal without one), the rest in the locale's encoding.
-std::array<TerminalGlyph, 256> terminal_glyphs(const std::array<Glyph, 256>& glyphs) {
-    std::array<TerminalGlyph, 256> shown;
-    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-        const Glyph& glyph = glyphs[byte];
-        TerminalGlyph& out = shown[byte];
-        if (glyph.line_drawing) {
-            const chtype mapped = NCURSES_ACS(static_cast<unsigned char>(glyph.character));
-            const auto letter = static_cast<char>(mapped & A_CHARTEXT);
-            out.bytes = std::string(1, letter != '\0' ? letter : ' ');
-            out.alternate = (mapped & A_ALTCHARSET) != 0;
-            continue;
-        }
-        std::mbstate_t state{};
-        char bytes[MB_LEN_MAX];
-        const std::size_t length = std::wcrtomb(bytes, glyph.character, &state);
-        out.bytes = length != static_cast<std::size_t>(-1) && length > 0
-                        ? std::string(bytes, length)
-                        : std::string(" ");
-    }
-    return shown;
 }
 
 struct Input {
@@ -249,7 +225,7 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
     }
     set_up_colours();
     writer_.emplace(current_terminal_strings(),
-                    terminal_glyphs(glyphs_for_locale(locale_is_utf8())), colour_depth_);
+                    locale_is_utf8() ? utf8_glyphs() : legacy_locale_glyphs(), colour_depth_);
     // The frame writer places the cursor; curses, drawing for itself, leaves it alone.
     leaveok(stdscr, TRUE);
     leaveok(newscr, TRUE);

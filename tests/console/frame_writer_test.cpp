@@ -16,19 +16,6 @@ using testing::Appearance;
 using testing::printable;
 using testing::TerminalModel;
 
-// The glyphs of a UTF-8 locale.
-std::array<TerminalGlyph, 256> utf8_glyphs() {
-    std::array<TerminalGlyph, 256> glyphs;
-    for (int byte = 0; byte < 256; ++byte) {
-        const char32_t unicode = cp437_to_unicode(static_cast<std::uint8_t>(byte));
-        if (byte != 0 && unicode >= 0x20) {
-            glyphs[static_cast<std::size_t>(byte)].bytes =
-                cp437_to_utf8(std::string(1, static_cast<char>(byte)));
-        }
-    }
-    return glyphs;
-}
-
 TerminalStrings strings_of(const char* type) {
     const auto strings = terminal_strings_for(type);
     EXPECT_TRUE(strings.has_value()) << type << " is not in the terminfo database";
