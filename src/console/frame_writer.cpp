@@ -49,21 +49,21 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
 // Every motion and colour this terminal is sent, spelled out once instead of at every move.
 void FrameWriter::spell_out_sequences() {
     for (int row = 1; row <= screen_rows; ++row) {
-        motions_.to_row.push_back(expand_capability(strings_.move_to_row, row - 1));
+        sequences_.to_row.push_back(expand_capability(strings_.move_to_row, row - 1));
         for (int column = 1; column <= screen_columns; ++column) {
-            motions_.to_cell.push_back(expand_capability(strings_.move_to, row - 1, column - 1));
+            sequences_.to_cell.push_back(expand_capability(strings_.move_to, row - 1, column - 1));
         }
     }
-    motions_.right.emplace_back();
+    sequences_.right.emplace_back();
     for (int column = 1; column <= screen_columns; ++column) {
-        motions_.to_column.push_back(expand_capability(strings_.move_to_column, column - 1));
-        motions_.right.push_back(expand_capability(strings_.move_right, column));
+        sequences_.to_column.push_back(expand_capability(strings_.move_to_column, column - 1));
+        sequences_.right.push_back(expand_capability(strings_.move_right, column));
     }
     for (int colour = 0; colour < 16; ++colour) {
         const int number = strings_.pc_colour_numbers ? colour : ansi_colour(colour);
-        motions_.foreground.push_back(expand_capability(strings_.foreground, number));
+        sequences_.foreground.push_back(expand_capability(strings_.foreground, number));
         if (colour < 8) {
-            motions_.background.push_back(expand_capability(strings_.background, number));
+            sequences_.background.push_back(expand_capability(strings_.background, number));
         }
     }
 }
@@ -311,7 +311,7 @@ void FrameWriter::reach(Position target) {
     }
     enum class Way { sequence, rewrite, steps_left };
     Way way = Way::sequence;
-    std::string_view best = motions_.to_cell[cell_index(target)];
+    std::string_view best = sequences_.to_cell[cell_index(target)];
     std::size_t cost = best.size();
     const auto consider = [&](std::string_view candidate) {
         if (!candidate.empty() && candidate.size() < cost) {
@@ -327,7 +327,7 @@ void FrameWriter::reach(Position target) {
                 cost = *length;
                 way = Way::rewrite;
             }
-            consider(motions_.right[static_cast<std::size_t>(distance)]);
+            consider(sequences_.right[static_cast<std::size_t>(distance)]);
         } else if (const std::size_t steps =
                        static_cast<std::size_t>(-distance) * strings_.move_left_one.size();
                    steps > 0 && steps < cost) {
@@ -337,9 +337,9 @@ void FrameWriter::reach(Position target) {
         if (target.column == 1) {
             consider(strings_.line_start);
         }
-        consider(motions_.to_column[static_cast<std::size_t>(target.column - 1)]);
+        consider(sequences_.to_column[static_cast<std::size_t>(target.column - 1)]);
     } else if (cursor_ && cursor_->column == target.column) {
-        consider(motions_.to_row[static_cast<std::size_t>(target.row - 1)]);
+        consider(sequences_.to_row[static_cast<std::size_t>(target.row - 1)]);
     }
     if (way != Way::rewrite && !strings_.moves_with_attributes && current_ != Style{}) {
         reset_attributes();  // such a terminal may smear attributes along the way
@@ -381,10 +381,10 @@ void FrameWriter::change_style(const Style& wanted) {
         out_ += strings_.reverse;
     }
     if (target.foreground >= 0 && target.foreground != current_.foreground) {
-        out_ += motions_.foreground[static_cast<std::size_t>(target.foreground)];
+        out_ += sequences_.foreground[static_cast<std::size_t>(target.foreground)];
     }
     if (target.background >= 0 && target.background != current_.background) {
-        out_ += motions_.background[static_cast<std::size_t>(target.background)];
+        out_ += sequences_.background[static_cast<std::size_t>(target.background)];
     }
     if (target.alternate != current_.alternate) {
         out_ += target.alternate ? strings_.alternate_on : strings_.alternate_off;

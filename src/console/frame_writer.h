@@ -98,7 +98,7 @@ class FrameWriter {
     };
 
     TerminalStrings strings_;
-    Sequences motions_;
+    Sequences sequences_;
     std::array<TerminalGlyph, 256> glyphs_;
     std::array<std::uint8_t, 256> same_look_{};
     std::array<bool, 256> blank_{};
