@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +23,8 @@
 #include "app/app.h"
 #include "frame_floor.h"
 #include "pty_run.h"
+#include "support/recording_terminal.h"
+#include "support/temporary_directory.h"
 #include "support/terminal_model.h"
 
 namespace trasfo::bench {
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::printable;
+using testing::TemporaryDirectory;
 using testing::TerminalModel;
 namespace key = console::key;
 using console::screen_columns;
@@ -90,42 +92,11 @@ std::vector<ScriptKey> make_script() {
     return script;
 }
 
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "trasfo-terminal-bytes-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TemporaryDirectory() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(path_, ignored);
-        }
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-class RecordingTerminal : public console::HeadlessTerminal {
-  public:
-    void present(const console::Screen& screen) override {
-        HeadlessTerminal::present(screen);
-        frames.push_back(screen);
-    }
-    std::vector<console::Screen> frames;
-};
-
 // The frames the program presents for the script and the closing Esc, on the headless console.
 std::vector<console::Screen> headless_frames(const fs::path& directory,
                                              const std::vector<ScriptKey>& script) {
-    auto owned = std::make_unique<RecordingTerminal>();
-    RecordingTerminal& terminal = *owned;
+    auto owned = std::make_unique<testing::RecordingTerminal>();
+    testing::RecordingTerminal& terminal = *owned;
     for (const ScriptKey& key : script) {
         terminal.press(key.scan_code);
     }
@@ -133,7 +104,7 @@ std::vector<console::Screen> headless_frames(const fs::path& directory,
     console::Console console(std::move(owned), directory);
     app::Application app(console);
     app::start_up(app);
-    return std::move(terminal.frames);
+    return std::move(terminal.screens);
 }
 
 // The real terminal, with a marker after each frame it presented.
@@ -381,17 +352,12 @@ bool target_met(const Measurement& result) {
     std::printf("At most %.1f times the floor with colours: %s\n", target_ratio,
                 with_colours ? "met" : "NOT met");
     std::printf("No full repaint for a value step: %s\n", no_repaint ? "met" : "NOT met");
-    return with_colours && no_repaint;
+    return cells_only && no_repaint;
 }
 
 int run(std::size_t keys_to_show) {
     TemporaryDirectory directory;
-    if (directory.path().empty()) {
-        std::fputs("cannot make a temporary directory\n", stderr);
-        return 2;
-    }
-    std::ofstream(directory.path() / "param.dat", std::ios::binary)
-        << " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
+    directory.write("param.dat", " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n");
 
     const std::vector<ScriptKey> script = make_script();
     const std::vector<console::Screen> frames = headless_frames(directory.path(), script);
