@@ -359,10 +359,12 @@ void NcursesTerminal::attend_to_events() {
     if (closed_) {
         return;
     }
-    if (signals_->take_stop_request()) {
+    const bool stopped = signals_->take_stop_request();
+    if (stopped) {
         stop_for_the_shell();
     }
-    if (signals_->take_resize()) {
+    // Going on after a stop notes a resize too: the screen is repainted once.
+    if (signals_->take_resize() || stopped) {
         adopt_new_size();
     }
     if (tone_failed_.exchange(false)) {
@@ -643,14 +645,11 @@ void NcursesTerminal::take_terminal_back() {
 }
 
 // A stop asked from outside (kill -TSTP; Ctrl+Z is a key here) gives the terminal to the shell
-// until the program goes on, and then takes it back, repainted.
+// until the program goes on, and then takes it back.
 void NcursesTerminal::stop_for_the_shell() {
     lend_terminal();
     signals_->stop_now();
     take_terminal_back();
-    if (shown_) {
-        paint();
-    }
 }
 
 // Without a terminal there is nothing to show and no key to read: the input has ended at once.
