@@ -12,7 +12,20 @@ constexpr const char* default_design_lines =
     " 220 \r\n 10000 \r\n 4 \r\n .7 \r\n 2 \r\n 6.3 \r\n 2.2 \r\n 2 \r\n 0 \r\n 0 \r\n 2 \r\n"
     " 320 \r\n .035 \r\n 3 \r\n 320 \r\n .035 \r\n 3 \r\n 0 \r\n";
 
-using DesignFilesTest = FilesTest;
+class DesignFilesTest : public FilesTest {
+  protected:
+    // For a child process: saves as "trasf"; 0 when the save failed for `reason` and kept the
+    // design's name, another code for the check that did not hold.
+    int failed_save_outcome(const std::string& reason) {
+        terminal.type_text("trasf\r ");
+        save_design(app);
+        if (message_row() !=
+            "Errore: impossibile scrivere trasf.dat (" + reason + ") - premere un tasto") {
+            return 101;
+        }
+        return app.design.name == "ULTIMO" ? 0 : 102;
+    }
+};
 
 TEST_F(DesignFilesTest, TheEmptyAnswerAfterStartUpSavesTheDefaultDesignInOneFile) {
     terminal.type_text("\r");
@@ -233,13 +246,7 @@ TEST_F(DesignFilesTest, AFullDiskFailsTheSaveAndKeepsTheEarlierFile) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             return 100;
         }
-        terminal.type_text("trasf\r ");
-        save_design(app);
-        if (message_row() !=
-            "Errore: impossibile scrivere trasf.dat (disco pieno) - premere un tasto") {
-            return 101;
-        }
-        return app.design.name == "ULTIMO" ? 0 : 102;
+        return failed_save_outcome("disco pieno");
     });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(contents_of("trasf.dat"), "earlier\r\n");
@@ -253,13 +260,7 @@ TEST_F(DesignFilesTest, AReadOnlyDirectoryFailsTheSave) {
         if (!testing::give_up_root()) {
             return cannot_drop_privileges;
         }
-        terminal.type_text("trasf\r ");
-        save_design(app);
-        if (message_row() !=
-            "Errore: impossibile scrivere trasf.dat (permesso negato) - premere un tasto") {
-            return 101;
-        }
-        return app.design.name == "ULTIMO" ? 0 : 102;
+        return failed_save_outcome("permesso negato");
     });
     if (outcome == cannot_drop_privileges) {
         GTEST_SKIP() << "cannot run as an unprivileged user";
