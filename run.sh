@@ -2,7 +2,7 @@
 # Sets up, builds and starts trasfo in the current directory.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" run
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target trasfo >/dev/null
 if [ ! -e param.dat ] && [ ! -e PARAM.DAT ]; then

@@ -4,7 +4,7 @@
 # every fuzzer.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" run test
 jobs=$(nproc)
 
 run_suite() {

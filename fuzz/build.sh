@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" run test
 compiler=$(command -v clang++ || command -v clang++-14)
 cmake -S "$root/fuzz" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER="$compiler" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

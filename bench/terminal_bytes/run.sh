@@ -5,7 +5,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" run test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target trasfo_terminal_bytes >/dev/null
 echo "On a machine of $(nproc) cores."
