@@ -39,7 +39,7 @@ struct StormReport {
     Window last;    // up to its wait after the last key
     long commands_run = 0;
     long tones_played = 0;
-    app::Design final_design;  // as the program left it
+    design::Design final_design;  // as the program left it
 };
 
 // Runs the program from start-up in `directory` (which gets the usual param.dat when it has

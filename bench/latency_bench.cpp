@@ -135,9 +135,9 @@ BENCHMARK_CAPTURE(key_press, unbound_key, unbound);
 
 // (b) The calculation alone, on the default design.
 void calculation(benchmark::State& state) {
-    app::Design design;
-    app::set_default_design(design);
-    app::SetupParameters active{80, 1.35f, 4.5f, 1.3f};
+    design::Design design;
+    design::set_default_design(design);
+    design::SetupParameters active{80, 1.35f, 4.5f, 1.3f};
     for (auto _ : state) {
         benchmark::DoNotOptimize(design);
         benchmark::DoNotOptimize(active);
@@ -154,7 +154,7 @@ void first_pass(benchmark::State& state) {
     console::Console console(std::make_unique<OneKey>(), directory.path());
     app::Application app(console);
     app.design.name = "ULTIMO";
-    app::set_default_design(app.design);
+    design::set_default_design(app.design);
     app.setup_copy = app.active_copy = {80, 1.35f, 4.5f, 1.3f};
     for (auto _ : state) {
         benchmark::DoNotOptimize(app::first_pass(app));

@@ -17,9 +17,10 @@ namespace {
 
 using trasfo::fuzz::check;
 namespace app = trasfo::app;
+namespace design = trasfo::design;
 namespace console = trasfo::console;
 
-constexpr std::size_t numbers_in_file = app::field_count + 1;  // the values, the extra watts
+constexpr std::size_t numbers_in_file = design::field_count + 1;  // the values, the extra watts
 using FileNumbers = std::array<float, numbers_in_file>;
 
 // The file's first eighteen numbers as read_number gives them; nothing when it has fewer.
@@ -44,7 +45,7 @@ bool same_bits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-bool same_design(const app::Design& a, const app::Design& b) {
+bool same_design(const design::Design& a, const design::Design& b) {
     for (std::size_t i = 0; i < a.values.size(); ++i) {
         if (!same_bits(a.values[i], b.values[i])) {
             return false;
@@ -65,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console::Console console(std::move(owned_terminal), ScratchDirectory::path());
     app::Application app(console);
     app.setup_copy = app.active_copy = {80, 1.35f, 4.5f, 1.3f};
-    app::set_default_design(app.design);
+    design::set_default_design(app.design);
     app.design.extra_watts = 0.5f;
     app.design.name = "ULTIMO";
-    const app::Design before = app.design;
+    const design::Design before = app.design;
     const std::optional<FileNumbers> expected = numbers_in(console, "fuzz.dat");
 
     terminal.type_text("fuzz\r ");  // the name, then the key that a failure message waits for
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(same_design(app.design, before), "a failed load changes nothing");
         check(terminal.script.empty(), "a failed load shows its message and waits for a key");
     } else {
-        for (std::size_t i = 0; i < app::field_count; ++i) {
+        for (std::size_t i = 0; i < design::field_count; ++i) {
             check(same_bits(app.design.values[i], (*expected)[i]), "a load takes the values");
         }
         check(same_bits(app.design.extra_watts, expected->back()), "a load takes the extra watts");
@@ -94,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.type_text("x");
     check(app::first_pass(app) == app::Then::later_pass, "a first pass over the loaded design");
 
-    const app::Design shown = app.design;
+    const design::Design shown = app.design;
     terminal.type_text("copia\r");
     trasfo::files::save_design(app);
     check(app.design.name == "copia" && terminal.script.empty(), "the design saves");
     app.design.values.fill(0);
     terminal.type_text("\r");
     trasfo::files::load_design(app);
-    for (std::size_t i = 0; i < app::field_count; ++i) {
+    for (std::size_t i = 0; i < design::field_count; ++i) {
         const float written =
             console::number_from_text(console::plain_number_text(shown.values[i]));
         check(same_bits(app.design.values[i], written), "a saved value loads back as written");

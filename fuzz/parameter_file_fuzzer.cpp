@@ -15,6 +15,7 @@ namespace {
 
 using trasfo::fuzz::check;
 namespace app = trasfo::app;
+namespace design = trasfo::design;
 namespace console = trasfo::console;
 
 struct ParameterRead {
@@ -40,7 +41,7 @@ ParameterRead read_parameters(const std::filesystem::path& directory) {
     return read;
 }
 
-std::array<float, 4> values_of(const app::SetupParameters& p) {
+std::array<float, 4> values_of(const design::SetupParameters& p) {
     return {p.efficiency, p.section_index, p.transfer_index, p.fill_index};
 }
 
@@ -54,8 +55,8 @@ bool same_bits(const std::array<float, 4>& a, const std::array<float, 4>& b) {
 }
 
 // Starts the program over the keys and runs it until they are used up.
-app::SetupParameters run_program(const std::filesystem::path& directory, std::string_view keys,
-                                 app::SetupParameters& active, std::string& design_name) {
+design::SetupParameters run_program(const std::filesystem::path& directory, std::string_view keys,
+                                    design::SetupParameters& active, std::string& design_name) {
     auto owned_terminal = std::make_unique<console::HeadlessTerminal>();
     console::HeadlessTerminal& terminal = *owned_terminal;
     terminal.type_text(keys);
@@ -63,8 +64,8 @@ app::SetupParameters run_program(const std::filesystem::path& directory, std::st
     app::Application app(console);
     app::start_up(app);
     check(terminal.presents > 0, "the first frame is shown");
-    app::Design default_design;
-    app::set_default_design(default_design);
+    design::Design default_design;
+    design::set_default_design(default_design);
     check(app.design.values == default_design.values, "the design is the built-in one");
     active = app.active_copy;
     design_name = app.design.name;
@@ -80,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScratchDirectory::write("param.dat", data, size);
     const ParameterRead file = read_parameters(directory);
 
-    app::SetupParameters active;
+    design::SetupParameters active;
     std::string name;
-    const app::SetupParameters setup = run_program(directory, "", active, name);
+    const design::SetupParameters setup = run_program(directory, "", active, name);
     check(same_bits(values_of(setup), file.values), "the setup copy holds the file's numbers");
     for (float value : values_of(setup)) {
         check(std::isfinite(value), "a parameter read is finite");
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // S and Enter: the setup screen writes param.dat; the next start-up reads it back.
     (void)run_program(directory, "s\r", active, name);
-    const app::SetupParameters reread = run_program(directory, "", active, name);
+    const design::SetupParameters reread = run_program(directory, "", active, name);
     std::array<float, 4> written{};
     for (std::size_t i = 0; i < written.size(); ++i) {
         written[i] = console::number_from_text(console::plain_number_text(values_of(setup)[i]));

@@ -8,6 +8,19 @@ namespace {
 
 using namespace console::colour;
 
+// The primary voltage and the flux density, then voltage, current and current density of each
+// secondary in turn.
+// clang-format off
+constexpr FieldTable fields = {{
+    {3, 26, "#####"},  {5, 26, "#####"},
+    {7, 26, "###.#"},  {8, 26, "##.###"},  {9, 26, "#.#"},
+    {10, 26, "###.#"}, {11, 26, "##.###"}, {12, 26, "#.#"},
+    {13, 26, "###.#"}, {14, 26, "##.###"}, {15, 26, "#.#"},
+    {16, 26, "#####"}, {17, 26, "##.###"}, {18, 26, "#.#"},
+    {19, 26, "#####"}, {20, 26, "##.###"}, {21, 26, "#.#"},
+}};
+// clang-format on
+
 constexpr std::string_view title =
     "  Trasformatore di alimentazione per Old Radio                 ";
 
@@ -61,6 +74,10 @@ const Template& form_template() {
 
 }  // namespace
 
+const FieldTable& field_table() {
+    return fields;
+}
+
 void draw_main_form(console::Console& console) {
     const Template& form = form_template();
     console.set_colours(black, blue);
@@ -83,15 +100,15 @@ void draw_design_name(console::Console& console, std::string_view name) {
     console.print_text(console::upper_case(name), true);
 }
 
-void draw_field_values(console::Console& console, const Design& design, const FieldTable& fields,
-                       int current_field) {
+void draw_field_values(console::Console& console, const design::Design& design,
+                       const FieldTable& fields, int current_field) {
     auto draw = [&](int field) {
         const FieldPlace& place = fields[static_cast<std::size_t>(field - 1)];
         console.move_cursor(place.row, place.column);
         console.print_formatted(place.format, {design.value(field)}, false);
     };
     console.set_colours(light_grey, black);
-    for (int field = 1; field <= field_count; ++field) {
+    for (int field = 1; field <= design::field_count; ++field) {
         draw(field);
     }
     console.set_colours(blue, light_grey);

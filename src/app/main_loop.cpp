@@ -53,7 +53,7 @@ void run_main_loop(Application& app) {
 }
 
 Then first_pass(Application& app) {
-    app.current_field = 3;
+    app.current_field = design::first_secondary_field;
     draw_main_form(app.console);
     app.console.set_colours(blue, light_grey);
     draw_design_name(app.console, app.design.name);

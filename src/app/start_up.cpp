@@ -24,7 +24,7 @@ bool read_parameter_file(Application& app) {
     return complete;
 }
 
-void apply_default_rule(SetupParameters& active) {
+void apply_default_rule(design::SetupParameters& active) {
     if (active.efficiency == 0) {
         active.efficiency = 75;
     }
@@ -46,7 +46,7 @@ void start_up(Application& app) {
     if (read) {
         app.design.name = "ULTIMO";
     }
-    set_default_design(app.design);
+    design::set_default_design(app.design);
     run_main_loop(app);
 }
 

@@ -19,11 +19,11 @@ WireSize wire_lookup(float computed_bare_diameter);
 float indicator_value(float consumed_power);
 
 // Every figure of the design, from the design and the active setup parameters alone.
-app::Results calculate(const app::Design& design, const app::SetupParameters& active);
+app::Results calculate(const design::Design& design, const design::SetupParameters& active);
 
 // Writes the results onto the main form, in the order, places, formats and colours of the
 // form, the indicator included; leaves bright white on blue.
-void show_results(console::Console& console, const app::Design& design,
+void show_results(console::Console& console, const design::Design& design,
                   const app::Results& results);
 
 // The calculation of one pass: computes into app.results and shows them.

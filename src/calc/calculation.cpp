@@ -47,16 +47,16 @@ float fill_term(const app::Wire& wire, float turns) {
 
 }  // namespace
 
-app::Results calculate(const app::Design& design, const app::SetupParameters& active) {
-    using app::Design;
+app::Results calculate(const design::Design& design, const design::SetupParameters& active) {
+    using design::Design;
     app::Results r;
 
-    for (int j = 1; j <= app::secondary_count; ++j) {
+    for (int j = 1; j <= design::secondary_count; ++j) {
         r.winding_power[j - 1] =
             design.value(Design::voltage_field(j)) * design.value(Design::current_field(j));
     }
     r.delivered_power = r.winding_power[0];
-    for (int j = 1; j < app::secondary_count; ++j) {
+    for (int j = 1; j < design::secondary_count; ++j) {
         r.delivered_power += r.winding_power[j];
     }
     r.efficiency_factor = (200.0f - active.efficiency) / 100.0f;
@@ -67,25 +67,26 @@ app::Results calculate(const app::Design& design, const app::SetupParameters& ac
     r.core_section = std::sqrt(r.consumed_power) * active.section_index;
 
     r.turns_per_volt = quotient(lines_per_weber, mains_frequency * r.core_section *
-                                                     design.value(2) * voltage_equation_factor);
-    r.primary_turns = r.turns_per_volt * design.value(1);
+                                                     design.value(design::flux_density_field) *
+                                                     voltage_equation_factor);
+    r.primary_turns = r.turns_per_volt * design.value(design::primary_voltage_field);
     r.transfer_factor = (active.transfer_index + 100.0f) / 100.0f;
     r.secondary_turns_per_volt = r.turns_per_volt * r.transfer_factor;
-    for (int j = 1; j <= app::secondary_count; ++j) {
+    for (int j = 1; j <= design::secondary_count; ++j) {
         r.secondary_turns[j - 1] =
             r.secondary_turns_per_volt * design.value(Design::voltage_field(j));
     }
-    r.primary_current = quotient(r.consumed_power, design.value(1));
+    r.primary_current = quotient(r.consumed_power, design.value(design::primary_voltage_field));
 
     r.primary_wire = wire_for_section(r.primary_current / primary_current_density);
-    for (int j = 1; j <= app::secondary_count; ++j) {
+    for (int j = 1; j <= design::secondary_count; ++j) {
         r.secondary_wires[j - 1] = wire_for_section(quotient(
             design.value(Design::current_field(j)), design.value(Design::density_field(j))));
     }
 
     r.primary_wire.fill_term = fill_term(r.primary_wire, r.primary_turns);
     float total_fill_terms = r.primary_wire.fill_term;
-    for (int j = 0; j < app::secondary_count; ++j) {
+    for (int j = 0; j < design::secondary_count; ++j) {
         r.secondary_wires[j].fill_term = fill_term(r.secondary_wires[j], r.secondary_turns[j]);
         total_fill_terms += r.secondary_wires[j].fill_term;
     }

@@ -36,7 +36,7 @@ struct SecondaryPlaces {
     int bare_row;
     int enamelled_row;
 };
-constexpr std::array<SecondaryPlaces, app::secondary_count> secondary_places{{
+constexpr std::array<SecondaryPlaces, design::secondary_count> secondary_places{{
     {7, small_turns_format, 8, 9},
     {10, small_turns_format, 11, 12},
     {13, small_turns_format, 14, 15},
@@ -50,7 +50,7 @@ void print_at(console::Console& console, int row, int column, std::string_view f
     console.print_formatted(format, {value}, false);
 }
 
-void show_powers(console::Console& console, const app::Design& design,
+void show_powers(console::Console& console, const design::Design& design,
                  const app::Results& results) {
     console.set_colours(colour::cyan, colour::black);
     print_at(console, totals_row, 26, watts_format, results.delivered_power);
@@ -107,7 +107,7 @@ void show_fills(console::Console& console, const app::Results& results) {
 
 }  // namespace
 
-void show_results(console::Console& console, const app::Design& design,
+void show_results(console::Console& console, const design::Design& design,
                   const app::Results& results) {
     show_powers(console, design, results);
     show_turns_and_wires(console, results);

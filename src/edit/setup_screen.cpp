@@ -12,7 +12,7 @@ namespace {
 
 namespace key = console::key;
 namespace colour = console::colour;
-using app::SetupParameters;
+using design::SetupParameters;
 
 constexpr std::string_view parameter_file_name = "param.dat";
 

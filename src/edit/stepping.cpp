@@ -21,7 +21,7 @@ enum class Group {
 };
 
 // Fields 1 ... 17.
-constexpr std::array<Group, app::field_count> field_groups = {
+constexpr std::array<Group, design::field_count> field_groups = {
     Group::primary_voltage,   Group::flux_density,    Group::low_voltage,
     Group::secondary_current, Group::current_density, Group::low_voltage,
     Group::secondary_current, Group::current_density, Group::low_voltage,
@@ -104,7 +104,7 @@ constexpr std::array<GroupRules, 6> stepping_rules = {{
 }};
 
 bool is_field(int field) {
-    return field >= 1 && field <= app::field_count;
+    return field >= 1 && field <= design::field_count;
 }
 
 Group group_of(int field) {
@@ -134,7 +134,7 @@ void apply(const Rule& rule, float& value) {
 void move_field(app::Application& app, std::uint8_t key_code) {
     if (key_code == key::up && app.current_field > 1) {
         --app.current_field;
-    } else if (key_code == key::down && app.current_field < app::field_count) {
+    } else if (key_code == key::down && app.current_field < design::field_count) {
         ++app.current_field;
     }
 }
@@ -156,9 +156,9 @@ void clear_secondary(app::Application& app) {
         case Group::low_voltage:
         case Group::high_voltage:
         case Group::secondary_current: {
-            const int secondary = app.current_field / 3;
-            app.design.value(app::Design::voltage_field(secondary)) = 0;
-            app.design.value(app::Design::current_field(secondary)) = 0;
+            const int secondary = design::Design::secondary_of_field(app.current_field);
+            app.design.value(design::Design::voltage_field(secondary)) = 0;
+            app.design.value(design::Design::current_field(secondary)) = 0;
             break;
         }
         case Group::primary_voltage:

@@ -14,12 +14,12 @@ constexpr NamePrompt save_prompt{"Salva dati su file: ", console::colour::blue, 
 constexpr NamePrompt load_prompt{"Load file dati: ", console::colour::black, 6, 3};
 constexpr std::string_view design_ending = ".dat";
 constexpr std::string_view last_design_file = "ultimo.dat";
-constexpr std::size_t numbers_in_design_file = app::field_count + 1;  // the values, extra watts
+constexpr std::size_t numbers_in_design_file = design::field_count + 1;  // the values, extra watts
 
 using DesignNumbers = std::array<float, numbers_in_design_file>;
 
 console::FileStatus write_design_file(console::Console& console, std::string_view file_name,
-                                      const app::Design& design, std::string_view saved_as) {
+                                      const design::Design& design, std::string_view saved_as) {
     if (auto created = console.create_text_file(file_name); !created.ok()) {
         return created;
     }
@@ -92,7 +92,7 @@ void load_design(app::Application& app) {
         app::show_file_failure(console, "leggere", file_name, status.error);
         return;
     }
-    std::copy_n(numbers.begin(), app::field_count, app.design.values.begin());
+    std::copy_n(numbers.begin(), design::field_count, app.design.values.begin());
     app.design.extra_watts = numbers.back();
     app.design.name = *name;
 }

@@ -24,7 +24,7 @@ constexpr std::string_view low_voltage_format =
     "Volt Sec#  ###.# / Amp #.###\tSpire ####\t Diam.filo \\     \\ nudo #.### /smaltato #.### ";
 constexpr std::string_view high_voltage_format =
     "Volt Sec# ####   / Amp #.###\tSpire ####\t Diam.filo \\     \\ nudo #.### /smaltato #.### ";
-constexpr std::array<std::string_view, app::secondary_count> secondary_formats = {
+constexpr std::array<std::string_view, design::secondary_count> secondary_formats = {
     low_voltage_format, low_voltage_format, low_voltage_format, high_voltage_format,
     high_voltage_format};
 // The primary's wire is always sized for 2 A/mm2.
@@ -55,7 +55,7 @@ float delivered_power(const app::Results& results) {
 
 void write_report_lines(FileLines& lines, const app::Application& app,
                         std::string_view report_name) {
-    const app::Design& design = app.design;
+    const design::Design& design = app.design;
     const app::Results& results = app.results;
     const std::string equals_rule(rule_length, '=');
     const std::string hyphen_rule(rule_length, '-');
@@ -66,15 +66,16 @@ void write_report_lines(FileLines& lines, const app::Application& app,
     lines.text(title_line);
     lines.text(equals_rule);
     lines.blank(2);
-    lines.formatted(primary_format, {design.value(1), results.primary_current,
-                                     results.primary_turns, primary_density_text,
-                                     results.primary_wire.bare, results.primary_wire.enamelled});
+    lines.formatted(primary_format,
+                    {design.value(design::primary_voltage_field), results.primary_current,
+                     results.primary_turns, primary_density_text, results.primary_wire.bare,
+                     results.primary_wire.enamelled});
     lines.text(hyphen_rule);
 
     // Only secondaries with a voltage are listed, numbered by their place in the list.
     float listing_number = 0;
-    for (int k = 1; k <= app::secondary_count; ++k) {
-        if (!(design.value(app::Design::voltage_field(k)) > 0)) {
+    for (int k = 1; k <= design::secondary_count; ++k) {
+        if (!(design.value(design::Design::voltage_field(k)) > 0)) {
             continue;
         }
         listing_number += 1;
@@ -83,9 +84,10 @@ void write_report_lines(FileLines& lines, const app::Application& app,
         lines.blank();
         lines.formatted(
             secondary_formats[index],
-            {listing_number, design.value(app::Design::voltage_field(k)),
-             design.value(app::Design::current_field(k)), results.secondary_turns[index],
-             density_text(design.value(app::Design::density_field(k))), wire.bare, wire.enamelled});
+            {listing_number, design.value(design::Design::voltage_field(k)),
+             design.value(design::Design::current_field(k)), results.secondary_turns[index],
+             density_text(design.value(design::Design::density_field(k))), wire.bare,
+             wire.enamelled});
     }
 
     lines.text(hyphen_rule);
@@ -94,7 +96,7 @@ void write_report_lines(FileLines& lines, const app::Application& app,
     lines.formatted("Watt consumati ###.#  ", {results.consumed_power});
     lines.formatted("Watt erogati ###.#  ", {delivered_power(results)});
     lines.blank();
-    lines.formatted("Weber lamierini ##### per mq ", {design.value(2)});
+    lines.formatted("Weber lamierini ##### per mq ", {design.value(design::flux_density_field)});
     lines.blank();
     lines.formatted("Sezione netta nucleo ##.# cmq ", {results.core_section});
     lines.blank();

@@ -69,7 +69,7 @@ struct NamedKey {
 // action, then one field stepped far up so that its value and the results grow wide.
 std::vector<NamedKey> key_script() {
     std::vector<NamedKey> keys;
-    for (int field = 0; field < app::field_count; ++field) {
+    for (int field = 0; field < design::field_count; ++field) {
         keys.insert(keys.end(), {{"Right", key::right},
                                  {"Keypad +", key::keypad_plus},
                                  {"Left", key::left},

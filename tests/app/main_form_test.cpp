@@ -86,16 +86,16 @@ TEST(FirstScreen, WithoutAParameterFileShowsNoNameAndUsesTheDefaultRule) {
     const console::Screen& screen = session.frame(0);
     EXPECT_EQ(text_at(screen, 1, 56, 14), std::string(14, ' '));
     EXPECT_EQ(text_at(screen, 22, 55, 9), "25%  48.8");  // efficiency 75
-    EXPECT_EQ(session.app.setup_copy, (app::SetupParameters{0, 0, 0, 0}));
-    EXPECT_EQ(session.app.active_copy, (app::SetupParameters{75, 1.1f, 5, 0}));
+    EXPECT_EQ(session.app.setup_copy, (design::SetupParameters{0, 0, 0, 0}));
+    EXPECT_EQ(session.app.active_copy, (design::SetupParameters{75, 1.1f, 5, 0}));
 }
 
 TEST(FirstScreen, ParameterFileCases) {
     const struct {
         const char* name;
         std::optional<std::string> file;
-        app::SetupParameters setup;
-        app::SetupParameters active;
+        design::SetupParameters setup;
+        design::SetupParameters active;
         const char* design_name;
     } cases[] = {
         {"usual", usual_parameters, {80, 1.35f, 4.5f, 1.3f}, {80, 1.35f, 4.5f, 1.3f}, "ULTIMO"},
@@ -134,7 +134,7 @@ TEST(FirstScreen, AnUpperCaseParameterFileServes) {
     Session session(std::nullopt);
     session.directory.write("PARAM.DAT", usual_parameters);
     session.run();
-    EXPECT_EQ(session.app.active_copy, (app::SetupParameters{80, 1.35f, 4.5f, 1.3f}));
+    EXPECT_EQ(session.app.active_copy, (design::SetupParameters{80, 1.35f, 4.5f, 1.3f}));
 }
 
 TEST(FirstScreen, AnExistingLastDesignFileIsNotRead) {

@@ -23,8 +23,8 @@ constexpr char blank = '~';  // what the screen holds before the results are wri
 
 // The built-in radio set: 220 V primary, 10000 gauss, secondaries of 4 V 0.7 A, 6.3 V 2.2 A,
 // an empty one and two of 320 V 35 mA.
-app::Design radio_set() {
-    app::Design design;
+design::Design radio_set() {
+    design::Design design;
     design.values = {220, 10000, 4,   0.7f,   2, 6.3f, 2.2f,   2, 0,
                      0,   2,     320, 0.035f, 3, 320,  0.035f, 3};
     design.name = "ULTIMO";
@@ -43,8 +43,8 @@ class CalculationOnScreen : public ::testing::Test {
     const console::Screen& screen() const { return console.screen(); }
 
     console::Console console{std::make_unique<console::HeadlessTerminal>()};
-    app::Design design = radio_set();
-    app::SetupParameters setup{80, 1.35f, 4.5f, 1.3f};
+    design::Design design = radio_set();
+    design::SetupParameters setup{80, 1.35f, 4.5f, 1.3f};
 };
 
 const testing::ColourLegend legend = {
@@ -169,7 +169,7 @@ std::string dashes(const Figure& figure) {
 
 struct FaultCase {
     std::string_view what;
-    std::function<void(app::Design&, app::SetupParameters&)> change;
+    std::function<void(design::Design&, design::SetupParameters&)> change;
     std::set<std::string_view> dashed;
 };
 
@@ -180,10 +180,10 @@ const std::set<std::string_view> all_turns = {"turns per volt", "primary turns",
 TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseDoes) {
     const FaultCase cases[] = {
         {"all secondaries cleared",
-         [](app::Design& d, app::SetupParameters&) {
-             for (int j = 1; j <= app::secondary_count; ++j) {
-                 d.value(app::Design::voltage_field(j)) = 0;
-                 d.value(app::Design::current_field(j)) = 0;
+         [](design::Design& d, design::SetupParameters&) {
+             for (int j = 1; j <= design::secondary_count; ++j) {
+                 d.value(design::Design::voltage_field(j)) = 0;
+                 d.value(design::Design::current_field(j)) = 0;
              }
          },
          [] {
@@ -192,25 +192,27 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
              return dashed;
          }()},
         {"a primary voltage of 0",
-         [](app::Design& d, app::SetupParameters&) { d.value(1) = 0; },
+         [](design::Design& d, design::SetupParameters&) { d.value(1) = 0; },
          {"primary current", "primary bare", "primary enamelled", "wire-only fill",
           "expected fill"}},
         {"a current density of 0",
-         [](app::Design& d, app::SetupParameters&) { d.value(app::Design::density_field(2)) = 0; },
+         [](design::Design& d, design::SetupParameters&) {
+             d.value(design::Design::density_field(2)) = 0;
+         },
          {"bare 2", "enamelled 2", "wire-only fill", "expected fill"}},
-        {"a section index of 0", [](app::Design&, app::SetupParameters& s) { s.section_index = 0; },
-         all_turns},
+        {"a section index of 0",
+         [](design::Design&, design::SetupParameters& s) { s.section_index = 0; }, all_turns},
         {"an efficiency beyond 200 %",  // square roots of negative powers
-         [](app::Design&, app::SetupParameters& s) { s.efficiency = 250; },
+         [](design::Design&, design::SetupParameters& s) { s.efficiency = 250; },
          [] {
              auto dashed = all_turns;
              dashed.insert({"core", "primary bare", "primary enamelled"});
              return dashed;
          }()},
         {"a winding power beyond the largest float",
-         [](app::Design& d, app::SetupParameters&) {
-             d.value(app::Design::voltage_field(1)) = 3e38f;
-             d.value(app::Design::current_field(1)) = 2;
+         [](design::Design& d, design::SetupParameters&) {
+             d.value(design::Design::voltage_field(1)) = 3e38f;
+             d.value(design::Design::current_field(1)) = 2;
          },
          [] {
              auto dashed = all_turns;  // no turns on a core of no figure
@@ -219,9 +221,9 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
              return dashed;
          }()},
         {"a consumed power beyond the indicator's curve",
-         [](app::Design& d, app::SetupParameters&) {
-             d.value(app::Design::voltage_field(1)) = 100000;
-             d.value(app::Design::current_field(1)) = 100000;
+         [](design::Design& d, design::SetupParameters&) {
+             d.value(design::Design::voltage_field(1)) = 100000;
+             d.value(design::Design::current_field(1)) = 100000;
          },
          {"indicator"}},
     };
@@ -252,13 +254,13 @@ TEST(DesignCalculation, AClearedThirdSecondaryShowsNoWireOfAnEarlierDesign) {
     app::Application app{console};
     app.design = radio_set();
     app.active_copy = {80, 1.35f, 4.5f, 1.3f};
-    app.design.value(app::Design::voltage_field(3)) = 12;
-    app.design.value(app::Design::current_field(3)) = 1;
+    app.design.value(design::Design::voltage_field(3)) = 12;
+    app.design.value(design::Design::current_field(3)) = 1;
     design_calculation(app);
     ASSERT_EQ(text_at(console.screen(), 14, 59, 5), "0.800");
 
-    app.design.value(app::Design::voltage_field(3)) = 0;
-    app.design.value(app::Design::current_field(3)) = 0;
+    app.design.value(design::Design::voltage_field(3)) = 0;
+    app.design.value(design::Design::current_field(3)) = 0;
     design_calculation(app);
 
     EXPECT_EQ(app.results.secondary_wires[2].bare, 0);

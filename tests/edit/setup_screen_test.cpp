@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace key = console::key;
-using app::SetupParameters;
 using console::Colours;
+using design::SetupParameters;
 using testing::colour_row;
 using testing::text_at;
 

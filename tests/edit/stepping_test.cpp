@@ -112,7 +112,7 @@ TEST_F(SteppingTest, CountsOfChangesAndEndValues) {
         EXPECT_EQ(press_step(app, c.key, c.presses), c.changes);
         EXPECT_EQ(app.design.value(c.field), c.end);
         EXPECT_EQ(app.current_field, c.field);
-        for (int other = 1; other <= app::field_count; ++other) {
+        for (int other = 1; other <= design::field_count; ++other) {
             if (other != c.field) {
                 EXPECT_EQ(app.design.value(other), 0.0f) << "field " << other;
             }
@@ -129,12 +129,12 @@ TEST_F(SteppingTest, EveryFieldSteppedByItsGroupsRule) {
     };
     const GroupSteps primary{5, 15}, flux{10, 10}, low_voltage{9.9f, 15}, high_voltage{9, 15},
         current{9.9f, 10.001f}, density{9.5f, 10};
-    const GroupSteps by_field[app::field_count] = {
+    const GroupSteps by_field[design::field_count] = {
         primary, flux,    low_voltage,  current, density, low_voltage,
         current, density, low_voltage,  current, density, high_voltage,
         current, density, high_voltage, current, density,
     };
-    for (int field = 1; field <= app::field_count; ++field) {
+    for (int field = 1; field <= design::field_count; ++field) {
         SCOPED_TRACE(field);
         app.current_field = field;
         app.design.value(field) = 10;
@@ -157,12 +157,12 @@ TEST_F(SteppingTest, UpAndDownMoveOneFieldWithoutWrapping) {
         EXPECT_EQ(app.current_field, field);
     }
 
-    for (int expected = 3; expected <= app::field_count; ++expected) {
+    for (int expected = 3; expected <= design::field_count; ++expected) {
         edit::move_field(app, key::down);
         EXPECT_EQ(app.current_field, expected);
     }
     edit::move_field(app, key::down);
-    EXPECT_EQ(app.current_field, app::field_count);
+    EXPECT_EQ(app.current_field, design::field_count);
 }
 
 TEST_F(SteppingTest, EnterClearsVoltageAndCurrentOfTheSecondaryUnderTheCursor) {
@@ -176,7 +176,7 @@ TEST_F(SteppingTest, EnterClearsVoltageAndCurrentOfTheSecondaryUnderTheCursor) {
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.field);
-        for (int field = 1; field <= app::field_count; ++field) {
+        for (int field = 1; field <= design::field_count; ++field) {
             app.design.value(field) = static_cast<float>(field) + 0.5f;
         }
         app.current_field = c.field;
@@ -184,7 +184,7 @@ TEST_F(SteppingTest, EnterClearsVoltageAndCurrentOfTheSecondaryUnderTheCursor) {
         edit::clear_secondary(app);
 
         EXPECT_EQ(app.current_field, c.field);
-        for (int field = 1; field <= app::field_count; ++field) {
+        for (int field = 1; field <= design::field_count; ++field) {
             const bool cleared = c.cleared_voltage != 0 &&
                                  (field == c.cleared_voltage || field == c.cleared_voltage + 1);
             EXPECT_EQ(app.design.value(field), cleared ? 0.0f : static_cast<float>(field) + 0.5f)
@@ -220,7 +220,7 @@ TEST_F(SteppingTest, ExtraWattsByHalfWattsNeverSteppedDownFromZero) {
             edit::step_extra_watts(app, key_code);
         }
         EXPECT_EQ(app.design.extra_watts, c.end);
-        EXPECT_EQ(app.design.values, app::Design{}.values);
+        EXPECT_EQ(app.design.values, design::Design{}.values);
     }
 }
 

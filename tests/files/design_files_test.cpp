@@ -138,7 +138,7 @@ TEST_F(DesignFilesTest, FilesFromOtherMachinesLoad) {
         {"commas", "ultimo.dat",
          "220,10000,4,.7,2,6.3,2.2,2,0,0,2,320,.035,3,320,.035,3,.5,ignored\r\n"},
     };
-    app::Design expected = app.design;
+    design::Design expected = app.design;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(file(c.file));
@@ -175,7 +175,7 @@ TEST_F(DesignFilesTest, AFailedLoadSaysWhyAndChangesNothing) {
          "Errore: impossibile leggere cartella.dat (è una cartella) - premere un tasto"},
     };
     app.design.extra_watts = 0.5f;
-    const app::Design before = app.design;
+    const design::Design before = app.design;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         terminal.type_text(c.answer);

@@ -38,7 +38,7 @@ class FilesTest : public ::testing::Test {
     FilesTest() {
         app.setup_copy = app.active_copy = {80, 1.35f, 4.5f, 1.3f};
         app.design.name = "ULTIMO";
-        app::set_default_design(app.design);
+        design::set_default_design(app.design);
         recalculate();
     }
 

@@ -91,11 +91,11 @@ TEST_F(ReportTest, TheConsumedPowerIsTheCalculationsOneWithExtraWatts) {
 }
 
 TEST_F(ReportTest, OnlySecondariesWithAVoltageAreListedAndNumberedInOrder) {
-    app.design.value(app::Design::voltage_field(1)) = 0;
-    app.design.value(app::Design::current_field(1)) = 0.7f;  // listed by voltage, not current
-    app.design.value(app::Design::voltage_field(3)) = 5;
-    app.design.value(app::Design::current_field(3)) = 0;
-    app.design.value(app::Design::density_field(3)) = 2.5f;
+    app.design.value(design::Design::voltage_field(1)) = 0;
+    app.design.value(design::Design::current_field(1)) = 0.7f;  // listed by voltage, not current
+    app.design.value(design::Design::voltage_field(3)) = 5;
+    app.design.value(design::Design::current_field(3)) = 0;
+    app.design.value(design::Design::density_field(3)) = 2.5f;
     recalculate();
     terminal.type_text("\"radio, 5\"\r");
     write_report(app);
@@ -113,8 +113,8 @@ TEST_F(ReportTest, OnlySecondariesWithAVoltageAreListedAndNumberedInOrder) {
 }
 
 TEST_F(ReportTest, WithoutSecondariesTheTwoRulesFollowThePrimaryLine) {
-    for (int k = 1; k <= app::secondary_count; ++k) {
-        app.design.value(app::Design::voltage_field(k)) = 0;
+    for (int k = 1; k <= design::secondary_count; ++k) {
+        app.design.value(design::Design::voltage_field(k)) = 0;
     }
     recalculate();
     terminal.type_text("vuoto\r");
@@ -132,7 +132,7 @@ TEST_F(ReportTest, AFailedReportSaysWhyKeepsTheEarlierFileAndPlaysNoTone) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             return 100;
         }
-        const app::Design before = app.design;
+        const design::Design before = app.design;
         terminal.type_text("\r ");
         write_report(app);
         if (message_row() !=

@@ -34,7 +34,7 @@ std::string random_bytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
-bool all_finite(const app::Design& design) {
+bool all_finite(const design::Design& design) {
     return std::all_of(design.values.begin(), design.values.end(),
                        [](float value) { return std::isfinite(value); });
 }
@@ -72,8 +72,8 @@ TEST(FileFaults, AFailedLoadOrReportLeavesDesignAndFilesAsTheyWereAndTheProgramG
          [](const fs::path& d) { fs::create_symlink("/dev/full", d / "pieno.txt"); }, "fpieno\r ",
          "Errore: impossibile scrivere pieno.txt (disco pieno) - premere un tasto"},
     };
-    app::Design expected;
-    app::set_default_design(expected);
+    design::Design expected;
+    design::set_default_design(expected);
     expected.value(3) = stepped_voltage;
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +111,7 @@ TEST(FileFaults, AHostileParameterFileStillStartsTheProgram) {
     struct StartCase {
         const char* what;
         void (*prepare)(const fs::path& parameter_file);
-        app::SetupParameters setup;
+        design::SetupParameters setup;
         const char* design_name;
     };
     const StartCase cases[] = {
@@ -143,7 +143,7 @@ TEST(FileFaults, AHostileParameterFileStillStartsTheProgram) {
     Session session(random_bytes(ten_megabytes, 2));
     session.terminal->press(key::right);
     session.run();
-    const app::SetupParameters& read = session.app.setup_copy;
+    const design::SetupParameters& read = session.app.setup_copy;
     for (float value :
          {read.efficiency, read.section_index, read.transfer_index, read.fill_index}) {
         EXPECT_TRUE(std::isfinite(value));

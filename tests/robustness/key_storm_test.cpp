@@ -34,7 +34,7 @@ TEST(KeyStorm, FiftyThousandKeysKeepMemoryAndTimePerKeyFlat) {
     EXPECT_EQ(report.keys, storm_keys);
     EXPECT_GT(report.commands_run, 0);  // the help, among the keys
     EXPECT_GT(report.tones_played, 0);  // a report was written
-    const app::Design& design = report.final_design;
+    const design::Design& design = report.final_design;
     EXPECT_TRUE(std::all_of(design.values.begin(), design.values.end(),
                             [](float value) { return std::isfinite(value); }));
     EXPECT_GE(design.extra_watts, 0);

@@ -29,9 +29,9 @@ class AlwaysEnter : public console::HeadlessTerminal {
     }
 };
 
-app::Design design_with(float secondary_voltage, float extra_watts) {
-    app::Design design;
-    app::set_default_design(design);
+design::Design design_with(float secondary_voltage, float extra_watts) {
+    design::Design design;
+    design::set_default_design(design);
     design.value(3) = secondary_voltage;
     design.extra_watts = extra_watts;
     design.name = "prova";
@@ -39,14 +39,14 @@ app::Design design_with(float secondary_voltage, float extra_watts) {
 }
 
 // Two designs whose files differ in their length too, so a mix cannot pass for either.
-app::Design old_design() {
+design::Design old_design() {
     return design_with(4, 0);
 }
-app::Design new_design() {
+design::Design new_design() {
     return design_with(123.4567f, 12.5f);
 }
 
-std::string saved_file(const app::Design& design) {
+std::string saved_file(const design::Design& design) {
     TemporaryDirectory directory;
     console::Console console(std::make_unique<AlwaysEnter>(), directory.path());
     app::Application app(console);
@@ -59,7 +59,7 @@ std::string saved_file(const app::Design& design) {
 [[noreturn]] void save_in_a_loop(const fs::path& directory, int ready) {
     console::Console console(std::make_unique<AlwaysEnter>(), directory);
     app::Application app(console);
-    const app::Design designs[] = {new_design(), old_design()};
+    const design::Design designs[] = {new_design(), old_design()};
     for (long save = 0;; ++save) {
         app.design = designs[save % 2];
         files::save_design(app);
