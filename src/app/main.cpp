@@ -1,6 +1,21 @@
-#include "app/app.h"
+#include <langinfo.h>
 
-int main() {
+#include <clocale>
+#include <cstdio>
+#include <span>
+
+#include "app/app.h"
+#include "app/command_line.h"
+
+int main(int argc, char* argv[]) {
+    const trasfo::app::CommandLine command_line =
+        trasfo::app::read_command_line(std::span<const char* const>(
+            const_cast<const char* const*>(argv) + 1, static_cast<std::size_t>(argc - 1)));
+    std::setlocale(LC_CTYPE, "");
+    if (const auto status =
+            trasfo::app::answer_command_line(command_line, stdout, stderr, nl_langinfo(CODESET))) {
+        return *status;
+    }
     trasfo::console::Console console(trasfo::console::open_real_terminal());
     trasfo::app::Application app(console);
     trasfo::app::start_up(app);

@@ -1,0 +1,150 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace trasfo::app {
+namespace {
+
+struct Case {
+    std::vector<const char*> arguments;
+    Request request;
+    bool workshop;
+    const char* refusal;  // the start of the refusal's line, for refusals
+};
+
+CommandLine read(const std::vector<const char*>& arguments) {
+    return read_command_line(arguments);
+}
+
+TEST(CommandLineTest, OptionsOperandsAndRefusalsByTheGnuConventions) {
+    const std::vector<Case> cases = {
+        {{}, Request::run, false, ""},
+        {{"--help"}, Request::help, false, ""},
+        {{"-h"}, Request::help, false, ""},
+        {{"--version"}, Request::version, false, ""},
+        {{"-V"}, Request::version, false, ""},
+        {{"--vers"}, Request::version, false, ""},
+        {{"--h"}, Request::help, false, ""},
+        {{"--officina"}, Request::run, true, ""},
+        {{"--off", "--"}, Request::run, true, ""},
+        // The first that decides wins, operands before it included.
+        {{"--help", "--bogus"}, Request::help, false, ""},
+        {{"-Vh"}, Request::version, false, ""},
+        {{"progetto.dat", "--help"}, Request::help, false, ""},
+        {{"--bogus", "--help"}, Request::refusal, false, "trasfo: opzione sconosciuta: --bogus;"},
+        {{"-x"}, Request::refusal, false, "trasfo: opzione sconosciuta: -x;"},
+        {{"-hx"}, Request::help, false, ""},
+        {{"-xh"}, Request::refusal, false, "trasfo: opzione sconosciuta: -x;"},
+        {{"--"}, Request::run, false, ""},
+        {{"--", "--help"}, Request::refusal, false, "trasfo: argomento non previsto: --help;"},
+        {{"progetto.dat"},
+         Request::refusal,
+         false,
+         "trasfo: argomento non previsto: progetto.dat;"},
+        {{"-"}, Request::refusal, false, "trasfo: argomento non previsto: -;"},
+        {{"--help=1"}, Request::refusal, false, "trasfo: l'opzione --help non vuole valori;"},
+        {{"--=x"}, Request::refusal, false, "trasfo: opzione sconosciuta: --;"},
+        {{"---help"}, Request::refusal, false, "trasfo: opzione sconosciuta: ---help;"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* argument : c.arguments) {
+            shown += std::string(argument) + " ";
+        }
+        SCOPED_TRACE("arguments: " + shown);
+        const CommandLine line = read(c.arguments);
+        EXPECT_EQ(line.request, c.request);
+        EXPECT_EQ(line.workshop, c.workshop);
+        EXPECT_EQ(line.refusal.substr(0, std::string(c.refusal).size()), c.refusal);
+        if (c.request == Request::refusal) {
+            EXPECT_NE(line.refusal.find("trasfo --help"), std::string::npos);
+            EXPECT_EQ(line.refusal.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST(CommandLineTest, TextsAreConvertedToTheLocaleCharsetWithTransliteration) {
+    const std::string text = "PagGiù perché © — ↑";
+    EXPECT_EQ(text_in_charset(text, "UTF-8"), text);
+    EXPECT_EQ(text_in_charset(text, "ANSI_X3.4-1968"), "PagGiu perche (C) -- ?");
+    EXPECT_EQ(text_in_charset(text, "ISO-8859-1"), "PagGi\xf9 perch\xe9 \xa9 -- ?");
+    // Bytes that are no UTF-8 become one "?" each; an unknown charset leaves the text alone.
+    EXPECT_EQ(text_in_charset("a\xff\xfe b", "ANSI_X3.4-1968"), "a?? b");
+    EXPECT_EQ(text_in_charset(text, "NO-SUCH-CHARSET"), text);
+}
+
+// The bytes a FILE received, and whether writing them failed.
+std::string contents(std::FILE* file) {
+    std::rewind(file);
+    std::string bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        bytes += static_cast<char>(c);
+    }
+    return bytes;
+}
+
+TEST(CommandLineTest, AnswersPrintTheirTextAndGiveTheExitStatus) {
+    struct Answer {
+        Request request;
+        int status;
+        const char* out_start;
+        const char* err_start;
+    };
+    const std::vector<Answer> answers = {
+        {Request::help, 0, "Uso: trasfo [OPZIONE]\n", ""},
+        {Request::version, 0, "trasfo " TRASFO_VERSION "\n", ""},
+        {Request::refusal, 2, "", "trasfo: opzione sconosciuta: -x;"},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.out_start);
+        CommandLine line;
+        line.request = answer.request;
+        line.refusal = read({"-x"}).refusal;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(out != nullptr && err != nullptr);
+        EXPECT_EQ(answer_command_line(line, out, err, "ANSI_X3.4-1968"), answer.status);
+        const std::string printed = contents(out);
+        const std::string complaint = contents(err);
+        EXPECT_TRUE(printed.starts_with(answer.out_start)) << printed;
+        EXPECT_TRUE(complaint.starts_with(answer.err_start)) << complaint;
+        for (const char byte : printed + complaint) {
+            EXPECT_LT(static_cast<unsigned char>(byte), 128) << "in an ASCII locale";
+        }
+        std::fclose(out);
+        std::fclose(err);
+    }
+    EXPECT_EQ(answer_command_line(CommandLine{}, stdout, stderr, "UTF-8"), std::nullopt);
+}
+
+TEST(CommandLineTest, AFullOutputIsAFailure) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::FILE* err = std::tmpfile();
+    CommandLine line;
+    line.request = Request::help;
+    EXPECT_EQ(answer_command_line(line, full, err, "UTF-8"), 1);
+    EXPECT_TRUE(contents(err).starts_with("trasfo: impossibile scrivere il testo: "))
+        << contents(err);
+    std::fclose(full);
+    std::fclose(err);
+}
+
+TEST(CommandLineTest, TheHelpFitsAnEightyColumnTerminal) {
+    std::size_t start = 0;
+    const std::string help = text_in_charset(usage_text(), "ANSI_X3.4-1968");
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+}  // namespace
+}  // namespace trasfo::app
