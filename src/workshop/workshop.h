@@ -1,0 +1,192 @@
+// The workshop: from the figures of a design to a real core, the windings layer by layer in its
+// window, the wire to buy and a winding sheet. The turns, wires and currents are always the
+// calculation's; the chosen core decides the fit, the lengths, weights, resistances and losses.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/state.h"
+
+namespace trasfo::workshop {
+
+using Design = design::Design;
+using Results = app::Results;
+using SetupParameters = design::SetupParameters;
+
+// ---------------------------------------------------------------------------------------------
+// Data
+
+// A scrapless EI lamination of module x: overall width 6x, tongue 2x, window x wide and 3x high,
+// E and I together 24 x squared.
+struct Lamination {
+    std::string_view name;  // "EI 75"
+    int module_um;          // x, in micrometres
+};
+std::span<const Lamination> laminations();  // smallest first
+
+// The lamination thicknesses offered, in micrometres; the middle one at first.
+inline constexpr std::array<int, 3> thicknesses_um = {350, 500, 650};
+inline constexpr int first_thickness = 1;
+// The stacking factor, in hundredths.
+inline constexpr int lowest_stacking = 85, highest_stacking = 97, first_stacking = 92;
+inline constexpr int longest_stack_mm = 400;
+
+// The specific iron loss of ordinary silicon-iron laminations at 50 Hz, W/kg, at a flux density
+// in gauss.
+float specific_iron_loss(float gauss);
+
+// ---------------------------------------------------------------------------------------------
+// The workshop's settings: the chosen core, kept until Home or the end of the program.
+
+struct CoreChoice {
+    int lamination = 0;               // index into laminations()
+    int stack_mm = 0;                 // 0 while the design gives no section to stack
+    int thickness = first_thickness;  // index into thicknesses_um
+    int stacking = first_stacking;    // hundredths
+    friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
+};
+
+struct Settings {
+    CoreChoice core;
+    bool chosen_by_hand = false;  // false: the automatic pick runs on opening
+};
+
+// ---------------------------------------------------------------------------------------------
+// The figures
+
+enum class Verdict { fits, does_not_fit, unknown };
+
+// The windings in winding order: the primary next to the core, then 4, 5, 1, 2, 3.
+inline constexpr int max_windings = 6;
+inline constexpr std::array<int, max_windings> winding_order = {0, 4, 5, 1, 2, 3};
+
+struct Winding {
+    int secondary = 0;      // 0 for the primary, else 1 ... 5
+    float voltage = 0;      // asked for, V
+    float current = 0;      // A (the form's primary current for the primary)
+    bool has_wire = false;  // a voltage without a current has no wire, no layers, no figures
+    float turns = 0;        // whole turns; NaN when the design gives none
+    float bare = 0;         // mm
+    float enamelled = 0;    // mm
+    int turns_per_layer = 0;
+    int layers = 0;
+    int build_um = 0;  // layers, interlayer paper and the insulation after it
+    float mean_turn_mm = 0;
+    float length_m = 0;         // without leads
+    float length_to_buy_m = 0;  // with 5 % for leads
+    float copper_g = 0;
+    float resistance_cold = 0;  // ohm at 20 degrees C
+    float resistance_warm = 0;  // ohm at 70 degrees C
+    float drop_v = 0;
+    float copper_loss_w = 0;
+    float no_load_v = 0;  // secondaries only
+    float full_load_v = 0;
+    float regulation_percent = 0;  // full load against the voltage asked for
+    bool in_fit() const { return has_wire && layers > 0; }
+};
+
+struct WireToBuy {
+    float bare = 0;    // mm
+    float metres = 0;  // with leads
+    float grams = 0;   // with leads
+};
+
+struct CoreFigures {
+    const Lamination* lamination = nullptr;
+    int stack_mm = 0;
+    int thickness_um = 0;
+    float stacking_factor = 0;
+    float tongue_mm = 0;
+    float window_width_mm = 0;
+    float window_height_mm = 0;
+    float gross_section_cm2 = 0;  // the design's net section over the stacking factor
+    int needed_stack_mm = 0;      // that section on this tongue; 0 when there is none
+    float net_section_cm2 = 0;    // of the chosen core
+    int lamination_count = 0;     // E and I pairs
+    float iron_g = 0;
+    float iron_loss_w = 0;
+};
+
+struct Figures {
+    CoreFigures core;
+    std::array<Winding, max_windings> windings{};
+    int winding_count = 0;
+    int total_build_um = 0;
+    int usable_width_um = 0;
+    float fill_percent = 0;  // the build with the allowance, of the usable width
+    Verdict verdict = Verdict::unknown;
+    std::array<WireToBuy, max_windings> wire{};
+    int wire_count = 0;
+    float copper_loss_w = 0;
+    float iron_loss_w = 0;
+
+    std::span<const Winding> listed() const {
+        return std::span(windings).first(static_cast<std::size_t>(winding_count));
+    }
+};
+
+// The smallest stack that carries the design's section on a lamination, in whole mm; 0 when the
+// design gives no section.
+int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking);
+
+// Everything the workshop shows for a core.
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core);
+
+// The automatic pick: the smallest lamination whose stack is at most twice its tongue and whose
+// windings fit, equality counting as a fit; the largest when none does. Keeps the thickness and
+// stacking factor.
+CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core);
+
+// The build times the allowance, against the usable width, in whole micrometres.
+Verdict fit_verdict(int total_build_um, int usable_width_um);
+
+// Enter: the extra watts that make the program's section reach the core's.
+enum class ExtraWattsOutcome { set, core_too_small, no_section };
+struct ExtraWatts {
+    ExtraWattsOutcome outcome = ExtraWattsOutcome::no_section;
+    float watts = 0;
+};
+ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
+                                const CoreChoice& core);
+
+// ---------------------------------------------------------------------------------------------
+// The screen, its keys and the winding sheet
+
+// The workshop screen for the current design and settings (the settings' automatic pick runs
+// first when nothing was chosen by hand).
+void draw_workshop(console::Console& console, const Design& design, const Results& results,
+                   const Settings& settings);
+// The window's cross-section to scale in block characters, from row `top`, column `left`:
+// `rows` rows of `columns` cells.
+void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,
+                         int rows, int columns);
+
+// What a key did on the workshop screen.
+enum class KeyResult { stay, leave };
+// Acts on one key of the workshop screen. The Enter and F keys report their outcome on row 25.
+struct WorkshopContext {
+    console::Console& console;
+    Design& design;
+    const Results& results;
+    const SetupParameters& active;
+    Settings& settings;
+    // The date the sheet carries; the program's clock, or the tests' own.
+    std::chrono::system_clock::time_point (*now)();
+};
+
+// Runs the workshop screen until F2 or Esc (or the end of the input). The results are the
+// program's own calculation; a change of the extra watts (Enter) is passed back through the
+// design, and the caller recomputes.
+void run_workshop(WorkshopContext& context,
+                  Results (*calculate)(const Design&, const SetupParameters&));
+
+// The winding sheet as UTF-8 text with LF line ends, at most 80 columns a line.
+std::string winding_sheet(const Design& design, const Results& results, const Figures& figures,
+                          std::string_view name, std::chrono::system_clock::time_point date);
+
+}  // namespace trasfo::workshop
