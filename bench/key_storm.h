@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/state.h"
+#include "app/app.h"
 
 namespace trasfo::bench {
 

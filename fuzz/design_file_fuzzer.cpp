@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<FileNumbers> expected = numbers_in(console, "fuzz.dat");
 
     terminal.type_text("fuzz\r ");  // the name, then the key that a failure message waits for
-    trasfo::files::load_design(app);
+    trasfo::files::load_design(app.console, app.design);
     if (!expected) {
         check(same_design(app.design, before), "a failed load changes nothing");
         check(terminal.script.empty(), "a failed load shows its message and waits for a key");
@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const design::Design shown = app.design;
     terminal.type_text("copia\r");
-    trasfo::files::save_design(app);
+    trasfo::files::save_design(app.console, app.design);
     check(app.design.name == "copia" && terminal.script.empty(), "the design saves");
     app.design.values.fill(0);
     terminal.type_text("\r");
-    trasfo::files::load_design(app);
+    trasfo::files::load_design(app.console, app.design);
     for (std::size_t i = 0; i < design::field_count; ++i) {
         const float written =
             console::number_from_text(console::plain_number_text(shown.values[i]));

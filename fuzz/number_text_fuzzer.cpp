@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state.h"
 #include "console/console.h"
+#include "form/form.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -301,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_plain_number_text(value);
     }
     std::size_t next_value = 0;
-    for (const trasfo::app::FieldPlace& place : trasfo::app::field_table()) {
+    for (const trasfo::form::FieldPlace& place : trasfo::form::field_table()) {
         check_format(place.format, values, string_text, next_value);
     }
     for (std::string_view format : other_formats) {

@@ -3,9 +3,26 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "calc/calc.h"
+#include "console/console.h"
+#include "design/design.h"
+#include "form/form.h"
 
 namespace trasfo::app {
+
+// The one application object: the design, the form's field table, the current field, both
+// copies of the setup parameters and the last results, with the console they are shown on.
+struct Application {
+    explicit Application(console::Console& console_) : console(console_) {}
+
+    console::Console& console;
+    design::Design design;
+    const form::FieldTable& fields = form::field_table();
+    int current_field = design::first_secondary_field;
+    design::SetupParameters setup_copy;   // edited on the setup screen, kept in param.dat
+    design::SetupParameters active_copy;  // used by the calculation and the report
+    calc::Results results;
+};
 
 // Reads the parameter file, names and sets the default design, and runs the main loop until
 // Esc (or the end of the input). Returns when the program is to end.
@@ -22,6 +39,9 @@ Then first_pass(Application& app);
 Then later_pass(Application& app);
 std::uint8_t read_key_code(console::Console& console);
 Then dispatch_key(Application& app, std::uint8_t key_code);
+
+// The calculation of one pass: computes into app.results and shows them.
+void design_calculation(Application& app);
 
 void show_help(Application& app);
 void end_program(Application& app);

@@ -15,6 +15,32 @@ namespace key = console::key;
 
 using Action = void (*)(Application&, std::uint8_t key_code);
 
+// The commands of the rooms below, each given the part of the application it works on.
+void load(Application& app, std::uint8_t) {
+    files::load_design(app.console, app.design);
+}
+void save(Application& app, std::uint8_t) {
+    files::save_design(app.console, app.design);
+}
+void report(Application& app, std::uint8_t) {
+    files::write_report(app.console, app.design, app.results);
+}
+void setup(Application& app, std::uint8_t) {
+    edit::setup_command(app.console, app.setup_copy, app.active_copy, app.design.name);
+}
+void step_extra_watts(Application& app, std::uint8_t key_code) {
+    edit::step_extra_watts(app.design, key_code);
+}
+void step_value(Application& app, std::uint8_t key_code) {
+    edit::step_value(app.design, app.current_field, key_code);
+}
+void clear_secondary(Application& app, std::uint8_t) {
+    edit::clear_secondary(app.design, app.current_field);
+}
+void move_field(Application& app, std::uint8_t key_code) {
+    edit::move_field(app.current_field, key_code);
+}
+
 struct Binding {
     std::uint8_t key_code;
     Action action;
@@ -23,24 +49,23 @@ struct Binding {
 
 // The one place where key codes meet their actions.
 constexpr std::array<Binding, 17> key_bindings = {{
-    {key::l, [](Application& app, std::uint8_t) { files::load_design(app); }, Then::first_pass},
-    {key::s, [](Application& app, std::uint8_t) { edit::setup_command(app); }, Then::later_pass},
-    {key::f, [](Application& app, std::uint8_t) { files::write_report(app); }, Then::later_pass},
-    {key::page_up, edit::step_extra_watts, Then::later_pass},
-    {key::ctrl_up, edit::step_extra_watts, Then::later_pass},
-    {key::page_down, edit::step_extra_watts, Then::later_pass},
-    {key::ctrl_down, edit::step_extra_watts, Then::later_pass},
+    {key::l, load, Then::first_pass},
+    {key::s, setup, Then::later_pass},
+    {key::f, report, Then::later_pass},
+    {key::page_up, step_extra_watts, Then::later_pass},
+    {key::ctrl_up, step_extra_watts, Then::later_pass},
+    {key::page_down, step_extra_watts, Then::later_pass},
+    {key::ctrl_down, step_extra_watts, Then::later_pass},
     {key::f1, [](Application& app, std::uint8_t) { show_help(app); }, Then::later_pass},
-    {key::m, [](Application& app, std::uint8_t) { files::save_design(app); }, Then::later_pass},
+    {key::m, save, Then::later_pass},
     {key::esc, [](Application& app, std::uint8_t) { end_program(app); }, Then::end},
-    {key::enter, [](Application& app, std::uint8_t) { edit::clear_secondary(app); },
-     Then::later_pass},
-    {key::keypad_minus, edit::step_value, Then::later_pass},
-    {key::left, edit::step_value, Then::later_pass},
-    {key::right, edit::step_value, Then::later_pass},
-    {key::keypad_plus, edit::step_value, Then::later_pass},
-    {key::down, edit::move_field, Then::later_pass},
-    {key::up, edit::move_field, Then::later_pass},
+    {key::enter, clear_secondary, Then::later_pass},
+    {key::keypad_minus, step_value, Then::later_pass},
+    {key::left, step_value, Then::later_pass},
+    {key::right, step_value, Then::later_pass},
+    {key::keypad_plus, step_value, Then::later_pass},
+    {key::down, move_field, Then::later_pass},
+    {key::up, move_field, Then::later_pass},
 }};
 
 }  // namespace
@@ -54,15 +79,15 @@ void run_main_loop(Application& app) {
 
 Then first_pass(Application& app) {
     app.current_field = design::first_secondary_field;
-    draw_main_form(app.console);
+    form::draw_main_form(app.console);
     app.console.set_colours(blue, light_grey);
-    draw_design_name(app.console, app.design.name);
+    form::draw_design_name(app.console, app.design.name);
     return later_pass(app);
 }
 
 Then later_pass(Application& app) {
-    draw_field_values(app.console, app.design, app.fields, app.current_field);
-    calc::design_calculation(app);
+    form::draw_field_values(app.console, app.design, app.fields, app.current_field);
+    design_calculation(app);
     return dispatch_key(app, read_key_code(app.console));
 }
 
@@ -82,8 +107,12 @@ Then dispatch_key(Application& app, std::uint8_t key_code) {
 
 void show_help(Application& app) {
     app.console.run_command("lis velcor.dok");
-    draw_main_form(app.console);
-    draw_design_name(app.console, app.design.name);
+    form::redraw_form(app.console, app.design.name);
+}
+
+void design_calculation(Application& app) {
+    app.results = calc::calculate(app.design, app.active_copy);
+    form::show_results(app.console, app.design, app.results);
 }
 
 void end_program(Application& app) {

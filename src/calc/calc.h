@@ -1,9 +1,41 @@
 // The transformer calculation at 50 Hz, the standard wire table and the top-right indicator.
 #pragma once
 
-#include "app/state.h"
+#include <array>
+
+#include "design/design.h"
 
 namespace trasfo::calc {
+
+// The wire of one winding.
+struct Wire {
+    float section = 0;    // mm2 of copper
+    float bare = 0;       // mm, a standard size
+    float enamelled = 0;  // mm
+    float fill_term = 0;  // enamelled diameter squared times the turns, mm2
+};
+
+// Every figure of the last calculation. A figure that cannot be computed (a zero divisor, an
+// overflow) is NaN or an infinity; it is shown as dashes.
+struct Results {
+    std::array<float, design::secondary_count> winding_power{};
+    float delivered_power = 0;
+    float efficiency_factor = 0;
+    float consumed_power = 0;
+    float consumption_margin = 0;
+    float core_section = 0;
+    float turns_per_volt = 0;
+    float primary_turns = 0;
+    float transfer_factor = 0;
+    float secondary_turns_per_volt = 0;
+    std::array<float, design::secondary_count> secondary_turns{};
+    float primary_current = 0;
+    Wire primary_wire;
+    std::array<Wire, design::secondary_count> secondary_wires{};
+    float wire_only_fill = 0;
+    float expected_fill = 0;
+    float indicator_value = 0;
+};
 
 struct WireSize {
     float bare = 0;       // mm
@@ -19,14 +51,6 @@ WireSize wire_lookup(float computed_bare_diameter);
 float indicator_value(float consumed_power);
 
 // Every figure of the design, from the design and the active setup parameters alone.
-app::Results calculate(const design::Design& design, const design::SetupParameters& active);
-
-// Writes the results onto the main form, in the order, places, formats and colours of the
-// form, the indicator included; leaves bright white on blue.
-void show_results(console::Console& console, const design::Design& design,
-                  const app::Results& results);
-
-// The calculation of one pass: computes into app.results and shows them.
-void design_calculation(app::Application& app);
+Results calculate(const design::Design& design, const design::SetupParameters& active);
 
 }  // namespace trasfo::calc

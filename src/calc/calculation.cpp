@@ -35,21 +35,21 @@ float quotient(float dividend, float divisor) {
                     : std::numeric_limits<float>::infinity();
 }
 
-app::Wire wire_for_section(float section) {
+Wire wire_for_section(float section) {
     const float computed_diameter = 2.0f * std::sqrt(quotient(section, pi));
     const WireSize size = wire_lookup(computed_diameter);
     return {.section = section, .bare = size.bare, .enamelled = size.enamelled, .fill_term = 0};
 }
 
-float fill_term(const app::Wire& wire, float turns) {
+float fill_term(const Wire& wire, float turns) {
     return wire.enamelled * wire.enamelled * turns;
 }
 
 }  // namespace
 
-app::Results calculate(const design::Design& design, const design::SetupParameters& active) {
+Results calculate(const design::Design& design, const design::SetupParameters& active) {
     using design::Design;
-    app::Results r;
+    Results r;
 
     for (int j = 1; j <= design::secondary_count; ++j) {
         r.winding_power[j - 1] =

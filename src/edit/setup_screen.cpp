@@ -151,7 +151,7 @@ void save_parameters(console::Console& console, const SetupParameters& setup) {
     if (status.ok()) {
         return;
     }
-    app::show_file_failure(console, "scrivere", parameter_file_name, status.error);
+    form::show_file_failure(console, "scrivere", parameter_file_name, status.error);
 }
 
 // Edits the setup copy in place until Enter (which writes param.dat) or Esc.
@@ -175,12 +175,11 @@ void run_setup_screen(console::Console& console, SetupParameters& setup) {
 
 }  // namespace
 
-void setup_command(app::Application& app) {
-    run_setup_screen(app.console, app.setup_copy);
-    app.active_copy = app.setup_copy;
-    // The name follows the form in the colours the form leaves.
-    app::draw_main_form(app.console);
-    app::draw_design_name(app.console, app.design.name);
+void setup_command(console::Console& console, SetupParameters& setup_copy,
+                   SetupParameters& active_copy, std::string_view design_name) {
+    run_setup_screen(console, setup_copy);
+    active_copy = setup_copy;
+    form::redraw_form(console, design_name);
 }
 
 }  // namespace trasfo::edit

@@ -131,34 +131,34 @@ void apply(const Rule& rule, float& value) {
 
 }  // namespace
 
-void move_field(app::Application& app, std::uint8_t key_code) {
-    if (key_code == key::up && app.current_field > 1) {
-        --app.current_field;
-    } else if (key_code == key::down && app.current_field < design::field_count) {
-        ++app.current_field;
+void move_field(int& current_field, std::uint8_t key_code) {
+    if (key_code == key::up && current_field > 1) {
+        --current_field;
+    } else if (key_code == key::down && current_field < design::field_count) {
+        ++current_field;
     }
 }
 
-void step_value(app::Application& app, std::uint8_t key_code) {
-    if (!is_field(app.current_field)) {
+void step_value(design::Design& design, int current_field, std::uint8_t key_code) {
+    if (!is_field(current_field)) {
         return;
     }
-    if (const Rule* rule = rule_for(group_of(app.current_field), key_code)) {
-        apply(*rule, app.design.value(app.current_field));
+    if (const Rule* rule = rule_for(group_of(current_field), key_code)) {
+        apply(*rule, design.value(current_field));
     }
 }
 
-void clear_secondary(app::Application& app) {
-    if (!is_field(app.current_field)) {
+void clear_secondary(design::Design& design, int current_field) {
+    if (!is_field(current_field)) {
         return;
     }
-    switch (group_of(app.current_field)) {
+    switch (group_of(current_field)) {
         case Group::low_voltage:
         case Group::high_voltage:
         case Group::secondary_current: {
-            const int secondary = design::Design::secondary_of_field(app.current_field);
-            app.design.value(design::Design::voltage_field(secondary)) = 0;
-            app.design.value(design::Design::current_field(secondary)) = 0;
+            const int secondary = design::Design::secondary_of_field(current_field);
+            design.value(design::Design::voltage_field(secondary)) = 0;
+            design.value(design::Design::current_field(secondary)) = 0;
             break;
         }
         case Group::primary_voltage:
@@ -168,9 +168,9 @@ void clear_secondary(app::Application& app) {
     }
 }
 
-void step_extra_watts(app::Application& app, std::uint8_t key_code) {
+void step_extra_watts(design::Design& design, std::uint8_t key_code) {
     constexpr float step = 0.5f;
-    float& extra_watts = app.design.extra_watts;
+    float& extra_watts = design.extra_watts;
     if (key_code == key::page_up || key_code == key::ctrl_up) {
         extra_watts = extra_watts + step;
     } else if ((key_code == key::page_down || key_code == key::ctrl_down) && extra_watts > 0.0f) {

@@ -6,12 +6,13 @@
 
 #include "files/file_commands.h"
 #include "files/files.h"
+#include "form/form.h"
 
 namespace trasfo::files {
 namespace {
 
-constexpr NamePrompt save_prompt{"Salva dati su file: ", console::colour::blue, 6, 2};
-constexpr NamePrompt load_prompt{"Load file dati: ", console::colour::black, 6, 3};
+constexpr form::NamePrompt save_prompt{"Salva dati su file: ", console::colour::blue, 6, 2};
+constexpr form::NamePrompt load_prompt{"Load file dati: ", console::colour::black, 6, 3};
 constexpr std::string_view design_ending = ".dat";
 constexpr std::string_view last_design_file = "ultimo.dat";
 constexpr std::size_t numbers_in_design_file = design::field_count + 1;  // the values, extra watts
@@ -52,35 +53,33 @@ console::FileStatus read_design_file(console::Console& console, std::string_view
 
 }  // namespace
 
-void save_design(app::Application& app) {
-    console::Console& console = app.console;
-    const std::optional<std::string> name = ask_for_name(console, save_prompt, app.design.name);
+void save_design(console::Console& console, design::Design& design) {
+    const std::optional<std::string> name = form::ask_for_name(console, save_prompt, design.name);
     if (!name) {
-        draw_form_and_name(console, app.design.name);
+        form::redraw_form(console, design.name);
         return;
     }
     const std::string file_name = *name + std::string(design_ending);
 
     std::string_view failed_file = file_name;
-    console::FileStatus status = write_design_file(console, file_name, app.design, file_name);
+    console::FileStatus status = write_design_file(console, file_name, design, file_name);
     if (status.ok()) {
         failed_file = last_design_file;
-        status = write_design_file(console, last_design_file, app.design, file_name);
+        status = write_design_file(console, last_design_file, design, file_name);
     }
     // The name changes only with a design that was saved completely.
     if (status.ok()) {
-        app.design.name = *name;
+        design.name = *name;
     }
-    draw_form_and_name(console, app.design.name);
+    form::redraw_form(console, design.name);
     if (!status.ok()) {
-        app::show_file_failure(console, "scrivere", failed_file, status.error);
-        draw_form_and_name(console, app.design.name);
+        form::show_file_failure(console, "scrivere", failed_file, status.error);
+        form::redraw_form(console, design.name);
     }
 }
 
-void load_design(app::Application& app) {
-    console::Console& console = app.console;
-    const std::optional<std::string> name = ask_for_name(console, load_prompt, app.design.name);
+void load_design(console::Console& console, design::Design& design) {
+    const std::optional<std::string> name = form::ask_for_name(console, load_prompt, design.name);
     if (!name) {
         return;
     }
@@ -89,12 +88,12 @@ void load_design(app::Application& app) {
     // All eighteen numbers first, so that a file that fails halfway changes nothing.
     DesignNumbers numbers{};
     if (const auto status = read_design_file(console, file_name, numbers); !status.ok()) {
-        app::show_file_failure(console, "leggere", file_name, status.error);
+        form::show_file_failure(console, "leggere", file_name, status.error);
         return;
     }
-    std::copy_n(numbers.begin(), design::field_count, app.design.values.begin());
-    app.design.extra_watts = numbers.back();
-    app.design.name = *name;
+    std::copy_n(numbers.begin(), design::field_count, design.values.begin());
+    design.extra_watts = numbers.back();
+    design.name = *name;
 }
 
 }  // namespace trasfo::files

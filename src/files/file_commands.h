@@ -1,32 +1,12 @@
-// What the save, load and report commands share: the name prompt on the form and writing lines
-// that stop at the first failure.
+// What the save, load and report commands share: writing lines that stop at the first failure.
 #pragma once
 
 #include <initializer_list>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "app/state.h"
+#include "console/console.h"
 
 namespace trasfo::files {
-
-// Where a command asks for its name and in which colours.
-struct NamePrompt {
-    std::string_view text;
-    int foreground;
-    int row;
-    int column;
-};
-
-// Shows the prompt with the design name after it, then asks again over it: the entry starts
-// where the name is shown. The name to use: the answer, or the design name for an empty one;
-// nothing when the input has ended.
-std::optional<std::string> ask_for_name(console::Console& console, const NamePrompt& prompt,
-                                        std::string_view design_name);
-
-// The main form and the design name upon it, in the colours the form leaves.
-void draw_form_and_name(console::Console& console, std::string_view design_name);
 
 // Writes lines to the console's open file. After the first failure nothing more is written, and
 // status() keeps that failure.

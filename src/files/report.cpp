@@ -6,11 +6,12 @@
 #include "console/console.h"
 #include "files/file_commands.h"
 #include "files/files.h"
+#include "form/form.h"
 
 namespace trasfo::files {
 namespace {
 
-constexpr NamePrompt report_prompt{"stampa prospetto su file: ", console::colour::blue, 6, 2};
+constexpr form::NamePrompt report_prompt{"stampa prospetto su file: ", console::colour::blue, 6, 2};
 constexpr std::string_view report_ending = ".txt";
 constexpr std::size_t rule_length = 97;
 
@@ -45,7 +46,7 @@ std::string_view density_text(float current_density) {
 }
 
 // The sum of the winding powers, added from secondary 1 to 5.
-float delivered_power(const app::Results& results) {
+float delivered_power(const calc::Results& results) {
     float sum = 0;
     for (float power : results.winding_power) {
         sum += power;
@@ -53,10 +54,8 @@ float delivered_power(const app::Results& results) {
     return sum;
 }
 
-void write_report_lines(FileLines& lines, const app::Application& app,
-                        std::string_view report_name) {
-    const design::Design& design = app.design;
-    const app::Results& results = app.results;
+void write_report_lines(FileLines& lines, const design::Design& design,
+                        const calc::Results& results, std::string_view report_name) {
     const std::string equals_rule(rule_length, '=');
     const std::string hyphen_rule(rule_length, '-');
 
@@ -80,7 +79,7 @@ void write_report_lines(FileLines& lines, const app::Application& app,
         }
         listing_number += 1;
         const auto index = static_cast<std::size_t>(k - 1);
-        const app::Wire& wire = results.secondary_wires[index];
+        const calc::Wire& wire = results.secondary_wires[index];
         lines.blank();
         lines.formatted(
             secondary_formats[index],
@@ -105,36 +104,38 @@ void write_report_lines(FileLines& lines, const app::Application& app,
 }
 
 console::FileStatus write_report_file(console::Console& console, std::string_view file_name,
-                                      const app::Application& app, std::string_view report_name) {
+                                      const design::Design& design, const calc::Results& results,
+                                      std::string_view report_name) {
     if (auto created = console.create_text_file(file_name); !created.ok()) {
         return created;
     }
     FileLines lines(console);
-    write_report_lines(lines, app, report_name);
+    write_report_lines(lines, design, results, report_name);
     const console::FileStatus closed = console.close_files();
     return lines.status().ok() ? closed : lines.status();
 }
 
 }  // namespace
 
-void write_report(app::Application& app) {
-    console::Console& console = app.console;
+void write_report(console::Console& console, const design::Design& design,
+                  const calc::Results& results) {
     const std::optional<std::string> report_name =
-        ask_for_name(console, report_prompt, app.design.name);
+        form::ask_for_name(console, report_prompt, design.name);
     if (!report_name) {
-        draw_form_and_name(console, app.design.name);
+        form::redraw_form(console, design.name);
         return;
     }
     const std::string file_name = *report_name + std::string(report_ending);
-    draw_form_and_name(console, app.design.name);
+    form::redraw_form(console, design.name);
 
-    const console::FileStatus status = write_report_file(console, file_name, app, *report_name);
+    const console::FileStatus status =
+        write_report_file(console, file_name, design, results, *report_name);
     if (status.ok()) {
         console.play_notes(completion_tone);
         return;
     }
-    app::show_file_failure(console, "scrivere", file_name, status.error);
-    draw_form_and_name(console, app.design.name);
+    form::show_file_failure(console, "scrivere", file_name, status.error);
+    form::redraw_form(console, design.name);
 }
 
 }  // namespace trasfo::files

@@ -10,12 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/state.h"
+#include "calc/calc.h"
+#include "console/console.h"
+#include "design/design.h"
+#include "form/form.h"
 
 namespace trasfo::workshop {
 
 using Design = design::Design;
-using Results = app::Results;
+using Results = calc::Results;
 using SetupParameters = design::SetupParameters;
 
 // ---------------------------------------------------------------------------------------------

@@ -245,8 +245,8 @@ TEST(MainForm, DesignNamesAreRaisedAndFitOrMoveToTheNextRow) {
         {std::string(30, 'b'), 2, 1, std::string(30, 'B')},
     };
     for (const auto& c : cases) {
-        app::draw_main_form(console);
-        app::draw_design_name(console, c.name);
+        form::draw_main_form(console);
+        form::draw_design_name(console, c.name);
         const int cells = static_cast<int>(console::utf8_to_cp437(c.shown).size());
         EXPECT_EQ(text_at(console.screen(), c.row, c.column, cells), c.shown);
     }

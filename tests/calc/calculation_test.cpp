@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app.h"
 #include "calc/calc.h"
+#include "form/form.h"
 #include "support/screen_picture.h"
 
 namespace trasfo::calc {
@@ -39,7 +41,7 @@ class CalculationOnScreen : public ::testing::Test {
             console.print_text(std::string(console::screen_columns, blank), false);
         }
     }
-    void calculate_and_show() { show_results(console, design, calculate(design, setup)); }
+    void calculate_and_show() { form::show_results(console, design, calculate(design, setup)); }
     const console::Screen& screen() const { return console.screen(); }
 
     console::Console console{std::make_unique<console::HeadlessTerminal>()};

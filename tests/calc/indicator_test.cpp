@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calc/calc.h"
+#include "console/console.h"
 
 namespace trasfo::calc {
 namespace {

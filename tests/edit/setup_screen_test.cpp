@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/app.h"
 #include "console/console.h"
 #include "edit/edit.h"
 #include "support/recording_terminal.h"
@@ -48,7 +48,7 @@ class SetupScreenTest : public ::testing::Test {
     void run_setup(const SetupParameters& setup) {
         terminal->screens.clear();
         app.setup_copy = setup;
-        edit::setup_command(app);
+        edit::setup_command(app.console, app.setup_copy, app.active_copy, app.design.name);
     }
 
     const console::Screen& screen_at_last_key() const { return terminal->screens.back(); }
@@ -64,8 +64,8 @@ class SetupScreenTest : public ::testing::Test {
     // The main form with the design name, as the S key must leave the screen.
     void expect_form_redrawn() const {
         console::Console reference{std::make_unique<console::HeadlessTerminal>(), directory};
-        app::draw_main_form(reference);
-        app::draw_design_name(reference, app.design.name);
+        form::draw_main_form(reference);
+        form::draw_design_name(reference, app.design.name);
         EXPECT_EQ(testing::screen_text(console.screen()), testing::screen_text(reference.screen()));
         for (int row = 1; row <= console::screen_rows; ++row) {
             for (int column = 1; column <= console::screen_columns; ++column) {
@@ -88,7 +88,7 @@ constexpr int parameter_screen_rows[] = {11, 13, 15, 17};
 
 TEST_F(SetupScreenTest, FrameOverTheFormWithValuesAndHighlight) {
     app.design.name = "ultimo";
-    app::draw_main_form(console);
+    form::draw_main_form(console);
     const console::Screen form = console.screen();
     press(key::esc);
     run_setup(default_parameters);

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "app/state.h"
-#include "console/console.h"
+#include "design/design.h"
 #include "edit/edit.h"
 
 namespace trasfo {
@@ -13,10 +11,15 @@ namespace {
 
 namespace key = console::key;
 
+// What the editing keys work on: the design and the current field.
+struct EditedDesign {
+    design::Design design;
+    int current_field = design::first_secondary_field;
+};
+
 class SteppingTest : public ::testing::Test {
   protected:
-    console::Console console{std::make_unique<console::HeadlessTerminal>()};
-    app::Application app{console};
+    EditedDesign edited;
 };
 
 constexpr int until_it_stops = 0;
@@ -24,12 +27,12 @@ constexpr int longest_run = 100000;
 
 // Presses the key the given number of times, or until a press changes nothing; gives the number
 // of presses that changed the current value.
-int press_step(app::Application& app, std::uint8_t key_code, int presses) {
+int press_step(EditedDesign& edited, std::uint8_t key_code, int presses) {
     int changes = 0;
     for (int press = 0; press < (presses == until_it_stops ? longest_run : presses); ++press) {
-        const float before = app.design.value(app.current_field);
-        edit::step_value(app, key_code);
-        if (app.design.value(app.current_field) != before) {
+        const float before = edited.design.value(edited.current_field);
+        edit::step_value(edited.design, edited.current_field, key_code);
+        if (edited.design.value(edited.current_field) != before) {
             ++changes;
         } else if (presses == until_it_stops) {
             break;
@@ -101,23 +104,23 @@ const SteppingCase stepping_cases[] = {
 TEST_F(SteppingTest, CountsOfChangesAndEndValues) {
     for (const SteppingCase& c : stepping_cases) {
         SCOPED_TRACE(c.what);
-        app.design = {};
-        app.design.extra_watts = 1.5f;
-        app.current_field = c.field;
-        app.design.value(c.field) = c.start;
+        edited.design = {};
+        edited.design.extra_watts = 1.5f;
+        edited.current_field = c.field;
+        edited.design.value(c.field) = c.start;
         if (c.lead_key != 0) {
-            press_step(app, c.lead_key, until_it_stops);
+            press_step(edited, c.lead_key, until_it_stops);
         }
 
-        EXPECT_EQ(press_step(app, c.key, c.presses), c.changes);
-        EXPECT_EQ(app.design.value(c.field), c.end);
-        EXPECT_EQ(app.current_field, c.field);
+        EXPECT_EQ(press_step(edited, c.key, c.presses), c.changes);
+        EXPECT_EQ(edited.design.value(c.field), c.end);
+        EXPECT_EQ(edited.current_field, c.field);
         for (int other = 1; other <= design::field_count; ++other) {
             if (other != c.field) {
-                EXPECT_EQ(app.design.value(other), 0.0f) << "field " << other;
+                EXPECT_EQ(edited.design.value(other), 0.0f) << "field " << other;
             }
         }
-        EXPECT_EQ(app.design.extra_watts, 1.5f);
+        EXPECT_EQ(edited.design.extra_watts, 1.5f);
     }
 }
 
@@ -136,13 +139,13 @@ TEST_F(SteppingTest, EveryFieldSteppedByItsGroupsRule) {
     };
     for (int field = 1; field <= design::field_count; ++field) {
         SCOPED_TRACE(field);
-        app.current_field = field;
-        app.design.value(field) = 10;
-        edit::step_value(app, key::left);
-        EXPECT_FLOAT_EQ(app.design.value(field), by_field[field - 1].after_left);
-        app.design.value(field) = 10;
-        edit::step_value(app, key::keypad_plus);
-        EXPECT_FLOAT_EQ(app.design.value(field), by_field[field - 1].after_keypad_plus);
+        edited.current_field = field;
+        edited.design.value(field) = 10;
+        edit::step_value(edited.design, edited.current_field, key::left);
+        EXPECT_FLOAT_EQ(edited.design.value(field), by_field[field - 1].after_left);
+        edited.design.value(field) = 10;
+        edit::step_value(edited.design, edited.current_field, key::keypad_plus);
+        EXPECT_FLOAT_EQ(edited.design.value(field), by_field[field - 1].after_keypad_plus);
     }
 }
 
@@ -151,18 +154,18 @@ TEST_F(SteppingTest, UpAndDownMoveOneFieldWithoutWrapping) {
         {key::up, 2},   {key::up, 1},    {key::up, 1},        {key::down, 2},
         {key::left, 2}, {key::enter, 2}, {key::page_down, 2},
     };
-    app.current_field = 3;
+    edited.current_field = 3;
     for (const auto& [key_code, field] : presses_and_fields) {
-        edit::move_field(app, key_code);
-        EXPECT_EQ(app.current_field, field);
+        edit::move_field(edited.current_field, key_code);
+        EXPECT_EQ(edited.current_field, field);
     }
 
     for (int expected = 3; expected <= design::field_count; ++expected) {
-        edit::move_field(app, key::down);
-        EXPECT_EQ(app.current_field, expected);
+        edit::move_field(edited.current_field, key::down);
+        EXPECT_EQ(edited.current_field, expected);
     }
-    edit::move_field(app, key::down);
-    EXPECT_EQ(app.current_field, design::field_count);
+    edit::move_field(edited.current_field, key::down);
+    EXPECT_EQ(edited.current_field, design::field_count);
 }
 
 TEST_F(SteppingTest, EnterClearsVoltageAndCurrentOfTheSecondaryUnderTheCursor) {
@@ -177,17 +180,17 @@ TEST_F(SteppingTest, EnterClearsVoltageAndCurrentOfTheSecondaryUnderTheCursor) {
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.field);
         for (int field = 1; field <= design::field_count; ++field) {
-            app.design.value(field) = static_cast<float>(field) + 0.5f;
+            edited.design.value(field) = static_cast<float>(field) + 0.5f;
         }
-        app.current_field = c.field;
+        edited.current_field = c.field;
 
-        edit::clear_secondary(app);
+        edit::clear_secondary(edited.design, edited.current_field);
 
-        EXPECT_EQ(app.current_field, c.field);
+        EXPECT_EQ(edited.current_field, c.field);
         for (int field = 1; field <= design::field_count; ++field) {
             const bool cleared = c.cleared_voltage != 0 &&
                                  (field == c.cleared_voltage || field == c.cleared_voltage + 1);
-            EXPECT_EQ(app.design.value(field), cleared ? 0.0f : static_cast<float>(field) + 0.5f)
+            EXPECT_EQ(edited.design.value(field), cleared ? 0.0f : static_cast<float>(field) + 0.5f)
                 << "field " << field;
         }
     }
@@ -214,13 +217,13 @@ TEST_F(SteppingTest, ExtraWattsByHalfWattsNeverSteppedDownFromZero) {
     };
     for (const ExtraWattsCase& c : cases) {
         SCOPED_TRACE(c.what);
-        app.design = {};
-        app.design.extra_watts = c.start;
+        edited.design = {};
+        edited.design.extra_watts = c.start;
         for (std::uint8_t key_code : c.keys) {
-            edit::step_extra_watts(app, key_code);
+            edit::step_extra_watts(edited.design, key_code);
         }
-        EXPECT_EQ(app.design.extra_watts, c.end);
-        EXPECT_EQ(app.design.values, design::Design{}.values);
+        EXPECT_EQ(edited.design.extra_watts, c.end);
+        EXPECT_EQ(edited.design.values, design::Design{}.values);
     }
 }
 

@@ -18,7 +18,7 @@ class DesignFilesTest : public FilesTest {
     // design's name, another code for the check that did not hold.
     int failed_save_outcome(const std::string& reason) {
         terminal.type_text("trasf\r ");
-        save_design(app);
+        save_design(app.console, app.design);
         if (message_row() !=
             "Errore: impossibile scrivere trasf.dat (" + reason + ") - premere un tasto") {
             return 101;
@@ -29,7 +29,7 @@ class DesignFilesTest : public FilesTest {
 
 TEST_F(DesignFilesTest, TheEmptyAnswerAfterStartUpSavesTheDefaultDesignInOneFile) {
     terminal.type_text("\r");
-    save_design(app);
+    save_design(app.console, app.design);
     // ULTIMO.dat and then "ultimo.dat": one file, written twice.
     EXPECT_EQ(files_in_directory(), std::vector<std::string>{"ULTIMO.dat"});
     EXPECT_EQ(contents_of("ULTIMO.dat"), std::string(default_design_lines) + "ULTIMO.dat\r\n");
@@ -38,7 +38,7 @@ TEST_F(DesignFilesTest, TheEmptyAnswerAfterStartUpSavesTheDefaultDesignInOneFile
 
 TEST_F(DesignFilesTest, ANamedSaveWritesBothFilesAndRenamesTheDesign) {
     terminal.type_text("trasf\r");
-    save_design(app);
+    save_design(app.console, app.design);
     const std::string expected = std::string(default_design_lines) + "trasf.dat\r\n";
     EXPECT_EQ(contents_of("trasf.dat"), expected);
     EXPECT_EQ(contents_of("ultimo.dat"), expected);
@@ -56,9 +56,12 @@ TEST(FileCommandPrompts, StandOverTheDesignNameInTheirColoursAndColumns) {
     const console::Colours blue_on_grey{console::colour::blue, console::colour::light_grey};
     const console::Colours black_on_grey{console::colour::black, console::colour::light_grey};
     const Case cases[] = {
-        {save_design, 2, blue_on_grey, "Salva dati su file: ULTIMO"},
-        {load_design, 3, black_on_grey, "Load file dati: ULTIMO"},
-        {write_report, 2, blue_on_grey, "stampa prospetto su file: ULTIMO"},
+        {[](app::Application& app) { save_design(app.console, app.design); }, 2, blue_on_grey,
+         "Salva dati su file: ULTIMO"},
+        {[](app::Application& app) { load_design(app.console, app.design); }, 3, black_on_grey,
+         "Load file dati: ULTIMO"},
+        {[](app::Application& app) { write_report(app.console, app.design, app.results); }, 2,
+         blue_on_grey, "stampa prospetto su file: ULTIMO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -88,13 +91,13 @@ TEST_F(DesignFilesTest, LoadingBringsBackTheSavedValuesAndExtraWatts) {
     app.design.extra_watts = 0.5f;
     app.design.value(13) = 1.0f / 3;
     terminal.type_text("trasf\r");
-    save_design(app);
+    save_design(app.console, app.design);
 
     app.design.value(3) = 9;
     app.design.extra_watts = 0;
     app.design.value(13) = 1;
     terminal.type_text("\r");  // the design name, trasf since the save
-    load_design(app);
+    load_design(app.console, app.design);
     EXPECT_EQ(app.design.value(3), 7.5f);
     EXPECT_EQ(app.design.extra_watts, 0.5f);
     EXPECT_EQ(app.design.value(13), 0.3333333f);  // saved as .3333333
@@ -103,14 +106,14 @@ TEST_F(DesignFilesTest, LoadingBringsBackTheSavedValuesAndExtraWatts) {
 
     app.design.value(3) = 9;
     terminal.type_text("ultimo\r");
-    load_design(app);
+    load_design(app.console, app.design);
     EXPECT_EQ(app.design.value(3), 7.5f);
     EXPECT_EQ(app.design.name, "ultimo");
 }
 
 TEST_F(DesignFilesTest, ACommaAnswerIsAskedAgainAndAQuotedOneIsTakenWhole) {
     terminal.type_text("a,b\r\"  trasf, 2 \"\r");
-    save_design(app);
+    save_design(app.console, app.design);
     EXPECT_EQ(testing::text_at(terminal.screens.at(4), 8, 1, 15), "Redo from start");
     EXPECT_EQ(app.design.name, "  trasf, 2 ");
     EXPECT_EQ(files_in_directory(), (std::vector<std::string>{"  trasf, 2 .dat", "ultimo.dat"}));
@@ -119,7 +122,7 @@ TEST_F(DesignFilesTest, ACommaAnswerIsAskedAgainAndAQuotedOneIsTakenWhole) {
 TEST_F(DesignFilesTest, AnEmptyDesignNameSavesToDotDat) {
     app.design.name = "";
     terminal.type_text("\r");
-    save_design(app);
+    save_design(app.console, app.design);
     EXPECT_EQ(files_in_directory(), (std::vector<std::string>{".dat", "ultimo.dat"}));
     EXPECT_EQ(contents_of(".dat"), std::string(default_design_lines) + ".dat\r\n");
 }
@@ -146,7 +149,7 @@ TEST_F(DesignFilesTest, FilesFromOtherMachinesLoad) {
         app.design.values.fill(1);
         app.design.extra_watts = 7;
         terminal.type_text("ultimo\r");
-        load_design(app);
+        load_design(app.console, app.design);
         EXPECT_EQ(app.design.values, expected.values);
         EXPECT_EQ(app.design.extra_watts, std::string_view(c.file) == "ULTIMO.DAT" ? 0 : 0.5f);
         EXPECT_EQ(app.design.name, "ultimo");
@@ -180,7 +183,7 @@ TEST_F(DesignFilesTest, AFailedLoadSaysWhyAndChangesNothing) {
         SCOPED_TRACE(c.answer);
         terminal.type_text(c.answer);
         terminal.type_text(" ");  // the key that the message waits for
-        load_design(app);
+        load_design(app.console, app.design);
         EXPECT_EQ(message_row(), c.message);
         EXPECT_TRUE(message_in_failure_colours());
         EXPECT_TRUE(terminal.script.empty());
@@ -208,7 +211,7 @@ TEST_F(DesignFilesTest, AFailedSaveSaysWhyKeepsTheNameAndRedrawsTheForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.substr(0, 20));
         terminal.type_text(c.answer + "\r ");
-        save_design(app);
+        save_design(app.console, app.design);
         EXPECT_EQ(message_row(), c.message);
         EXPECT_TRUE(message_in_failure_colours());
         EXPECT_EQ(app.design.name, "ULTIMO");
@@ -221,7 +224,7 @@ TEST_F(DesignFilesTest, AFailedSaveSaysWhyKeepsTheNameAndRedrawsTheForm) {
 TEST_F(DesignFilesTest, AnUnwritableUltimoDatFailsTheSave) {
     fs::create_directory(file("ultimo.dat"));
     terminal.type_text("trasf\r ");
-    save_design(app);
+    save_design(app.console, app.design);
     EXPECT_EQ(message_row(),
               "Errore: impossibile scrivere ultimo.dat (è una cartella) - premere un tasto");
     EXPECT_EQ(app.design.name, "ULTIMO");
@@ -232,7 +235,7 @@ TEST_F(DesignFilesTest, AFullDiskFailsTheSaveAndKeepsTheEarlierFile) {
     if (fs::exists("/dev/full")) {
         fs::create_symlink("/dev/full", file("pieno.dat"));
         terminal.type_text("pieno\r ");
-        save_design(app);
+        save_design(app.console, app.design);
         EXPECT_EQ(message_row(),
                   "Errore: impossibile scrivere pieno.dat (disco pieno) - premere un tasto");
         EXPECT_EQ(app.design.name, "ULTIMO");

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/app.h"
 #include "calc/calc.h"
 #include "console/console.h"
 #include "support/child_process.h"

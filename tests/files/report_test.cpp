@@ -63,7 +63,7 @@ std::vector<std::string> default_report_lines() {
 
 TEST_F(ReportTest, TheDefaultDesignGivesThe32LinesAndTheTone) {
     terminal.type_text("\r");
-    write_report(app);
+    write_report(app.console, app.design, app.results);
     EXPECT_EQ(contents_of("ULTIMO.txt"), crlf_lines(default_report_lines()));
     EXPECT_EQ(files_in_directory(), std::vector<std::string>{"ULTIMO.txt"});
 
@@ -83,7 +83,7 @@ TEST_F(ReportTest, TheConsumedPowerIsTheCalculationsOneWithExtraWatts) {
     app.design.extra_watts = 0.5f;
     recalculate();
     terminal.type_text("\r");
-    write_report(app);
+    write_report(app.console, app.design, app.results);
     // (39.06 + 0.5) x 1.2, as on the form; the delivered power stays.
     const std::string report = contents_of("ULTIMO.txt");
     EXPECT_NE(report.find("\r\nWatt consumati  47.5  \r\nWatt erogati  39.1  \r\n"),
@@ -98,7 +98,7 @@ TEST_F(ReportTest, OnlySecondariesWithAVoltageAreListedAndNumberedInOrder) {
     app.design.value(design::Design::density_field(3)) = 2.5f;
     recalculate();
     terminal.type_text("\"radio, 5\"\r");
-    write_report(app);
+    write_report(app.console, app.design, app.results);
 
     const std::string report = contents_of("radio, 5.txt");
     EXPECT_NE(report.find("\r\nRADIO: RADIO, 5\r\n"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(ReportTest, WithoutSecondariesTheTwoRulesFollowThePrimaryLine) {
     }
     recalculate();
     terminal.type_text("vuoto\r");
-    write_report(app);
+    write_report(app.console, app.design, app.results);
     const std::string report = contents_of("vuoto.txt");
     EXPECT_NE(report.find("smaltato "), std::string::npos);
     EXPECT_NE(report.find(" \r\n" + hyphen_rule + "\r\n" + hyphen_rule + "\r\n\r\nWatt consumati"),
@@ -134,7 +134,7 @@ TEST_F(ReportTest, AFailedReportSaysWhyKeepsTheEarlierFileAndPlaysNoTone) {
         }
         const design::Design before = app.design;
         terminal.type_text("\r ");
-        write_report(app);
+        write_report(app.console, app.design, app.results);
         if (message_row() !=
             "Errore: impossibile scrivere ULTIMO.txt (disco pieno) - premere un tasto") {
             return 101;

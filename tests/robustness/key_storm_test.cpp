@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "app/state.h"
+#include "app/app.h"
 #include "session.h"
 
 namespace trasfo::testing {

@@ -51,7 +51,7 @@ std::string saved_file(const design::Design& design) {
     console::Console console(std::make_unique<AlwaysEnter>(), directory.path());
     app::Application app(console);
     app.design = design;
-    files::save_design(app);
+    files::save_design(app.console, app.design);
     return directory.read("prova.dat");
 }
 
@@ -62,7 +62,7 @@ std::string saved_file(const design::Design& design) {
     const design::Design designs[] = {new_design(), old_design()};
     for (long save = 0;; ++save) {
         app.design = designs[save % 2];
-        files::save_design(app);
+        files::save_design(app.console, app.design);
         if (save == 0 && ::write(ready, "s", 1) != 1) {
             ::_exit(1);
         }

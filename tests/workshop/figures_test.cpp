@@ -108,7 +108,7 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
 class RadioSetOnItsPick : public ::testing::Test {
   protected:
     design::Design design = radio_set();
-    app::Results results = calc::calculate(design, setup);
+    calc::Results results = calc::calculate(design, setup);
     CoreChoice core = automatic_pick(design, results, CoreChoice{});
     Figures figures = workshop_figures(design, results, core);
 };
@@ -199,7 +199,7 @@ TEST_F(RadioSetOnItsPick, TotalsAndVoltagesAtNoLoadAndFullLoad) {
 // 0.80 mm, 44 turns a layer.
 struct Boundary : ::testing::Test {
     design::Design design = radio_set();
-    app::Results results;
+    calc::Results results;
     CoreChoice core{.lamination = index_of("EI 75"), .stack_mm = 30};
 
     void SetUp() override {
@@ -279,7 +279,7 @@ TEST(AutomaticPick, LargestWhenNothingFitsAndNoStackWithoutASection) {
     design::Design design = radio_set();
     design.value(design::Design::current_field(2)) = 9.99f;  // a thick 6.3 V winding
     design.value(design::Design::voltage_field(2)) = 200;
-    app::Results results = calc::calculate(design, setup);
+    calc::Results results = calc::calculate(design, setup);
     const CoreChoice big = automatic_pick(design, results, CoreChoice{});
     EXPECT_EQ(big.lamination, index_of("EI 150"));
     EXPECT_EQ(workshop_figures(design, results, big).verdict, Verdict::does_not_fit);

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "calc/calc.h"
+#include "form/form.h"
 
-namespace trasfo::calc {
+namespace trasfo::form {
 namespace {
 
 namespace colour = console::colour;
@@ -51,7 +51,7 @@ void print_at(console::Console& console, int row, int column, std::string_view f
 }
 
 void show_powers(console::Console& console, const design::Design& design,
-                 const app::Results& results) {
+                 const calc::Results& results) {
     console.set_colours(colour::cyan, colour::black);
     print_at(console, totals_row, 26, watts_format, results.delivered_power);
     print_at(console, totals_row, 55, margin_format, results.consumption_margin);
@@ -74,7 +74,7 @@ void show_powers(console::Console& console, const design::Design& design,
     print_at(console, core_row, result_column, watts_format, results.core_section);
 }
 
-void show_turns_and_wires(console::Console& console, const app::Results& results) {
+void show_turns_and_wires(console::Console& console, const calc::Results& results) {
     console.set_colours(colour::cyan, colour::black);
     print_at(console, primary_turns_row, result_column, turns_format, results.primary_turns);
     print_at(console, core_row, 26, turns_per_volt_format, results.turns_per_volt);
@@ -96,7 +96,7 @@ void show_turns_and_wires(console::Console& console, const app::Results& results
     }
 }
 
-void show_fills(console::Console& console, const app::Results& results) {
+void show_fills(console::Console& console, const calc::Results& results) {
     console.set_colours(colour::bright_white, colour::blue);
     print_at(console, fill_row, 27, fill_format, results.wire_only_fill);
     // An overflowing wire-only fill pushes the expected fill right by as much.
@@ -108,15 +108,10 @@ void show_fills(console::Console& console, const app::Results& results) {
 }  // namespace
 
 void show_results(console::Console& console, const design::Design& design,
-                  const app::Results& results) {
+                  const calc::Results& results) {
     show_powers(console, design, results);
     show_turns_and_wires(console, results);
     show_fills(console, results);
 }
 
-void design_calculation(app::Application& app) {
-    app.results = calculate(app.design, app.active_copy);
-    show_results(app.console, app.design, app.results);
-}
-
-}  // namespace trasfo::calc
+}  // namespace trasfo::form

@@ -1,9 +1,9 @@
+#include "form/form.h"
+
 #include <array>
 #include <string>
 
-#include "app/state.h"
-
-namespace trasfo::app {
+namespace trasfo::form {
 namespace {
 
 using namespace console::colour;
@@ -100,6 +100,11 @@ void draw_design_name(console::Console& console, std::string_view name) {
     console.print_text(console::upper_case(name), true);
 }
 
+void redraw_form(console::Console& console, std::string_view design_name) {
+    draw_main_form(console);
+    draw_design_name(console, design_name);
+}
+
 void draw_field_values(console::Console& console, const design::Design& design,
                        const FieldTable& fields, int current_field) {
     auto draw = [&](int field) {
@@ -132,4 +137,18 @@ void show_file_failure(console::Console& console, std::string_view doing,
     (void)console.read_keystroke();
 }
 
-}  // namespace trasfo::app
+std::optional<std::string> ask_for_name(console::Console& console, const NamePrompt& prompt,
+                                        std::string_view design_name) {
+    console.set_colours(prompt.foreground, console::colour::light_grey);
+    console.move_cursor(prompt.row, prompt.column);
+    console.print_text(prompt.text, false);
+    console.print_text(design_name, true);
+    console.move_cursor(prompt.row, prompt.column);
+    std::optional<std::string> answer = console.read_line(prompt.text);
+    if (answer && answer->empty()) {
+        answer = std::string(design_name);
+    }
+    return answer;
+}
+
+}  // namespace trasfo::form

@@ -1,0 +1,61 @@
+// The main form: its template, the values and the results upon it, the name prompt and the
+// file-failure message on its rows.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/calc.h"
+#include "console/console.h"
+#include "design/design.h"
+
+namespace trasfo::form {
+
+// Where and how a field is shown on the main form.
+struct FieldPlace {
+    int row;
+    int column;
+    std::string_view format;
+};
+using FieldTable = std::array<FieldPlace, design::field_count>;
+const FieldTable& field_table();
+
+// The main form: clears the screen and draws the template; leaves black on cyan.
+void draw_main_form(console::Console& console);
+// The name, upper-cased, at row 1 from column 58 in the current colours, then a line end.
+void draw_design_name(console::Console& console, std::string_view name);
+// The main form and the design name upon it, in the colours the form leaves: what a command
+// that took over the screen puts back.
+void redraw_form(console::Console& console, std::string_view design_name);
+// The seventeen values, then the current one highlighted; leaves blue on light grey.
+void draw_field_values(console::Console& console, const design::Design& design,
+                       const FieldTable& fields, int current_field);
+
+// Writes the results onto the main form, in the order, places, formats and colours of the
+// form, the indicator included; leaves bright white on blue.
+void show_results(console::Console& console, const design::Design& design,
+                  const calc::Results& results);
+
+// "Errore: impossibile <doing> <file> (<reason>) - premere un tasto" on row 25 in bright white on
+// red, then waits for a key; a file name too long for the row loses its start. The caller draws
+// the form again afterwards.
+void show_file_failure(console::Console& console, std::string_view doing,
+                       std::string_view file_name, console::FileError error);
+
+// Where a command asks for its name and in which colours.
+struct NamePrompt {
+    std::string_view text;
+    int foreground;
+    int row;
+    int column;
+};
+
+// Shows the prompt with the design name after it, then asks again over it: the entry starts
+// where the name is shown. The name to use: the answer, or the design name for an empty one;
+// nothing when the input has ended.
+std::optional<std::string> ask_for_name(console::Console& console, const NamePrompt& prompt,
+                                        std::string_view design_name);
+
+}  // namespace trasfo::form
