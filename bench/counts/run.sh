@@ -1,0 +1,71 @@
+#!/bin/sh
+# Counts what the real program does per key on a pseudo-terminal (TERM=xterm-256color): the
+# instructions by callgrind, the system calls by strace, each as the difference between a run
+# of N keys and one of N + KEYS keys of the same kind, divided by KEYS; and the instructions
+# from exec to the first frame and an immediate Esc, dynamic linking included. These counts
+# repeat from run to run, unlike times.
+#
+# bench/counts/run.sh [KIND...]   (kinds: mixed value_steps field_moves extra_watts unchanged)
+# Environment: KEYS (2000), WARM_UP (the N, 200).
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build"
+keys=${KEYS:-2000}
+warm_up=${WARM_UP:-200}
+kinds=${*:-mixed value_steps field_moves extra_watts unchanged}
+
+"$root/scripts/setup.sh"
+for tool in valgrind strace; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "bench/counts/run.sh needs $tool: sudo apt-get install -y $tool" >&2
+        exit 1
+    fi
+done
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target trasfo trasfo_key_feeder >/dev/null
+feeder="$build/bench/counts/trasfo_key_feeder"
+program="$build/trasfo"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/run"
+printf ' 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n' >"$work/run/param.dat"
+
+# instructions KIND COUNT: the instructions of a whole run.
+instructions() {
+    (cd "$work/run" && "$feeder" "$1" "$2" -- valgrind --tool=callgrind \
+        --callgrind-out-file="$work/callgrind.out" --log-file="$work/valgrind.log" "$program")
+    sed -n 's/^totals: *//p' "$work/callgrind.out"
+}
+
+# system_calls KIND COUNT: strace's counts of a whole run, one "name calls" line each.
+system_calls() {
+    (cd "$work/run" && "$feeder" "$1" "$2" -- strace -f -c -o "$work/strace.out" "$program")
+    awk '$NF != "total" && $NF != "syscall" && $4 ~ /^[0-9]+$/ { print $NF, $4 }' \
+        "$work/strace.out" | sort
+}
+
+per_key() {
+    awk -v a="$1" -v b="$2" -v n="$keys" 'BEGIN { printf "%.2f", (b - a) / n }'
+}
+
+echo "The program on a pseudo-terminal of 80x25, TERM=xterm-256color; keys typed one at a time,"
+echo "each after the program has read the one before. Per key: (run of $warm_up + $keys keys"
+echo "- run of $warm_up keys) / $keys."
+echo
+printf '%-12s %14s %14s  %s\n' "kind" "instructions" "system calls" "system calls by name"
+for kind in $kinds; do
+    short=$(instructions "$kind" "$warm_up")
+    long=$(instructions "$kind" $((warm_up + keys)))
+    system_calls "$kind" "$warm_up" >"$work/short.calls"
+    system_calls "$kind" $((warm_up + keys)) >"$work/long.calls"
+    by_name=$(join -a 2 -e 0 -o 0,1.2,2.2 "$work/short.calls" "$work/long.calls" |
+        awk -v n="$keys" '{ d = ($3 - $2) / n; if (d >= 0.005) printf "%s %.2f  ", $1, d }')
+    total_short=$(awk '{ s += $2 } END { print s + 0 }' "$work/short.calls")
+    total_long=$(awk '{ s += $2 } END { print s + 0 }' "$work/long.calls")
+    printf '%-12s %14.0f %14s  %s\n' "$kind" "$(per_key "$short" "$long")" \
+        "$(per_key "$total_short" "$total_long")" "$by_name"
+done
+echo
+startup=$(instructions none 0)
+echo "Start-up to the first frame, then Esc: $startup instructions"
