@@ -14,7 +14,7 @@ keys=${KEYS:-2000}
 warm_up=${WARM_UP:-200}
 kinds=${*:-mixed value_steps field_moves extra_watts unchanged}
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" run test
 for tool in valgrind strace; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "bench/counts/run.sh needs $tool: sudo apt-get install -y $tool" >&2
