@@ -114,6 +114,7 @@ static_assert(pc_key_codes.size() == static_cast<std::size_t>(PcKey::num_lock) +
 
 struct Modifiers {
     bool shift = false, alt = false, ctrl = false;
+    bool foreign = false;  // Super or Hyper: no PC key has them
 };
 
 // The modifier parameter of xterm's sequences: one plus a bit sum of Shift 1, Alt 2, Ctrl 4
@@ -123,9 +124,21 @@ Modifiers modifiers_of_parameter(int parameter) {
     return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
 }
 
+// The kitty protocol's modifiers: Shift 1, Alt 2, Ctrl 4, Super 8, Hyper 16, Meta 32 (taken as
+// Alt), and the lock states Caps Lock 64 and Num Lock 128, which change no key's code.
+Modifiers kitty_modifiers(int parameter) {
+    const int bits = std::max(parameter - 1, 0);
+    return {(bits & 1) != 0, (bits & 34) != 0, (bits & 4) != 0, (bits & 24) != 0};
+}
+
+using ModifierReading = Modifiers (*)(int);
+
 std::optional<Keystroke> keystroke_of(PcKey key, Modifiers modifiers) {
     if (key == PcKey::num_lock) {
         return std::nullopt;
+    }
+    if (modifiers.foreign) {
+        return Keystroke{0, 0};
     }
     const PcKeyCodes& codes = pc_key_codes[static_cast<std::size_t>(key)];
     if (modifiers.ctrl) {
@@ -141,10 +154,11 @@ std::optional<Keystroke> keystroke_of(PcKey key, Modifiers modifiers) {
 }
 
 // Control characters as the PC reports them: Ctrl with a letter gives that letter's key, and
-// Backspace, Tab, Enter and Esc their own.
+// Backspace, Tab, Enter and Esc their own. A line feed is Enter: some terminals send it for the
+// keypad's Enter.
 constexpr std::array<Keystroke, 32> control_keystrokes{{
     {0, 3},   {1, 30},  {2, 48},  {3, 46},  {4, 32},  {5, 18},  {6, 33},  {7, 34},
-    {8, 14},  {9, 15},  {10, 36}, {11, 37}, {12, 38}, {13, 28}, {14, 49}, {15, 24},
+    {8, 14},  {9, 15},  {10, 28}, {11, 37}, {12, 38}, {13, 28}, {14, 49}, {15, 24},
     {16, 25}, {17, 16}, {18, 19}, {19, 31}, {20, 20}, {21, 22}, {22, 47}, {23, 17},
     {24, 45}, {25, 21}, {26, 44}, {27, 1},  {28, 43}, {29, 27}, {30, 7},  {31, 12},
 }};
@@ -291,33 +305,167 @@ std::optional<Keystroke> decode_key(PcKey key, Modifiers modifiers, bool alt) {
     return keystroke_of(key, modifiers);
 }
 
-std::optional<Keystroke> decode_csi(std::string_view body, bool alt) {
+// The kitty protocol's numbers for the keypad, from KP_0 (57399) to KP_BEGIN (57427), as the
+// PC keypad's keys: the digits are those of NumLock on, the rest those of NumLock off.
+constexpr PcKey kitty_keypad[] = {
+    PcKey::keypad_0,     PcKey::keypad_1,      PcKey::keypad_2,
+    PcKey::keypad_3,     PcKey::keypad_4,      PcKey::keypad_5,
+    PcKey::keypad_6,     PcKey::keypad_7,      PcKey::keypad_8,
+    PcKey::keypad_9,     PcKey::keypad_point,  PcKey::keypad_slash,
+    PcKey::keypad_star,  PcKey::keypad_minus,  PcKey::keypad_plus,
+    PcKey::keypad_enter, PcKey::keypad_equals, PcKey::keypad_point,
+    PcKey::left,         PcKey::right,         PcKey::up,
+    PcKey::down,         PcKey::page_up,       PcKey::page_down,
+    PcKey::home,         PcKey::end,           PcKey::insert,
+    PcKey::del,          PcKey::keypad_begin,
+};
+constexpr int kitty_keypad_first = 57399;
+constexpr int kitty_keypad_begin = 57427;
+// Caps Lock, Scroll Lock and Num Lock; the modifier keys themselves (Shift ... ISO level 5).
+constexpr int kitty_locks_first = 57358, kitty_locks_last = 57360;
+constexpr int kitty_modifier_keys_first = 57441, kitty_modifier_keys_last = 57454;
+constexpr int kitty_release_event = 3;
+
+std::optional<Keystroke> kitty_keypad_key(int number, Modifiers modifiers) {
+    if (number < kitty_keypad_first || number > kitty_keypad_begin) {
+        return std::nullopt;
+    }
+    return keystroke_of(kitty_keypad[number - kitty_keypad_first], modifiers);
+}
+
+// The first number of each of a kitty sequence's fields (fields split by ';', their parts by
+// ':'); a missing or empty one is 0.
+struct KittyFields {
+    int code = 0, modifiers = 0, event = 0;
+    char32_t text = 0;
+};
+
+std::optional<KittyFields> split_kitty(std::string_view numbers) {
+    KittyFields fields;
+    int field = 0, part = 0;
+    while (!numbers.empty()) {
+        const char next = numbers.front();
+        if (next == ';') {
+            ++field;
+            part = 0;
+            numbers.remove_prefix(1);
+            continue;
+        }
+        if (next == ':') {
+            ++part;
+            numbers.remove_prefix(1);
+            continue;
+        }
+        int value = 0;
+        const auto [end, error] =
+            std::from_chars(numbers.data(), numbers.data() + numbers.size(), value);
+        if (error != std::errc{} || value < 0) {
+            return std::nullopt;
+        }
+        numbers.remove_prefix(static_cast<std::size_t>(end - numbers.data()));
+        if (field == 0 && part == 0) {
+            fields.code = value;
+        } else if (field == 1 && part == 0) {
+            fields.modifiers = value;
+        } else if (field == 1 && part == 1) {
+            fields.event = value;
+        } else if (field == 2 && part == 0) {
+            fields.text = static_cast<char32_t>(value);
+        }
+    }
+    return fields;
+}
+
+// A key of the kitty protocol, CSI code;modifiers;text u. Keys that type text come with their
+// text; Ctrl and Alt with a letter give the letter's code, as on a PC.
+std::optional<Keystroke> decode_kitty_key(std::string_view numbers, bool alt) {
+    const auto fields = split_kitty(numbers);
+    if (!fields) {
+        return unknown_key;
+    }
+    if (fields->event == kitty_release_event ||
+        (fields->code >= kitty_locks_first && fields->code <= kitty_locks_last) ||
+        (fields->code >= kitty_modifier_keys_first && fields->code <= kitty_modifier_keys_last)) {
+        return std::nullopt;
+    }
+    Modifiers modifiers = kitty_modifiers(fields->modifiers);
+    modifiers.alt = modifiers.alt || alt;
+    if (modifiers.foreign) {
+        return unknown_key;
+    }
+    const int code = fields->code;
+    if (auto keypad = kitty_keypad_key(code, modifiers)) {
+        return keypad;
+    }
+    switch (code) {
+        case 27:
+        case 13:
+        case 127:
+            return decode_character(code == 127 ? 8 : static_cast<char32_t>(code), modifiers.alt);
+        case 9:
+            if (modifiers.shift && !modifiers.alt) {
+                return keystroke_of(PcKey::back_tab, modifiers);
+            }
+            return decode_character(9, modifiers.alt);
+        default:
+            break;
+    }
+    if (code >= 57344 && code <= 63743) {
+        return unknown_key;  // F13 and beyond, media keys: none of the PC's
+    }
+    if (modifiers.ctrl) {
+        const bool letter = code >= 'a' && code <= 'z';
+        const std::uint8_t scan_code =
+            code < 128 ? scan_code_of_character(static_cast<std::uint8_t>(code)) : 0;
+        if (modifiers.alt) {
+            return Keystroke{0, alt_scan_code(scan_code)};
+        }
+        return Keystroke{letter ? static_cast<std::uint8_t>(code & 0x1f) : std::uint8_t{0},
+                         scan_code};
+    }
+    if (modifiers.alt) {
+        return decode_character(static_cast<char32_t>(code), true);
+    }
+    return decode_character(fields->text != 0 ? fields->text : static_cast<char32_t>(code), false);
+}
+
+std::optional<Keystroke> decode_csi(std::string_view body, bool alt, bool kitty) {
     if (body.size() == 2 && body[0] == '[') {
         if (auto key = find_final(linux_function_finals, body[1])) {
             return decode_key(*key, {}, alt);
         }
         return unknown_key;
     }
+    if (!body.empty() && body.back() == 'u') {
+        return decode_kitty_key(body.substr(0, body.size() - 1), alt);
+    }
     const auto parts = split_csi(body);
     if (!parts) {
         return unknown_key;
     }
+    const ModifierReading read_modifiers = kitty ? kitty_modifiers : modifiers_of_parameter;
     const char final = parts->final;
     if (final == '~' || final == '^' || final == '$' || final == '@') {
-        const NumberKey* entry = find_tilde_key(parameter(*parts, 0));
+        const int number = parameter(*parts, 0);
+        Modifiers modifiers = read_modifiers(parameter(*parts, 1));
+        if (number == kitty_keypad_begin && final == '~') {
+            return decode_key(PcKey::keypad_begin, modifiers, alt);
+        }
+        const NumberKey* entry = find_tilde_key(number);
         if (entry == nullptr) {
             return unknown_key;
         }
-        Modifiers modifiers = modifiers_of_parameter(parameter(*parts, 1));
         modifiers.shift = modifiers.shift || entry->shifted || final == '$' || final == '@';
         modifiers.ctrl = modifiers.ctrl || final == '^' || final == '@';
         return decode_key(entry->key, modifiers, alt);
     }
-    const Modifiers modifiers = modifiers_of_parameter(parameter(*parts, 1));
+    const Modifiers modifiers = read_modifiers(parameter(*parts, 1));
     if (auto key = find_final(cursor_finals, final)) {
         return decode_key(*key, modifiers, alt);
     }
-    if (!parts->parameters.empty()) {
+    // F1, F2 and F4 as CSI P, Q, S, with modifiers or without (the kitty protocol's form). F3
+    // has no such form: CSI R is the cursor position report.
+    if (final != 'R' || !parts->parameters.empty()) {
         if (auto key = find_final(function_finals, final)) {
             return decode_key(*key, modifiers, alt);
         }
@@ -355,16 +503,16 @@ std::optional<Keystroke> decode_sequence_with(std::string_view bytes,
     }
     const std::string_view rest = bytes.substr(1);
     if (rest.empty()) {
-        return decode_character(U'\x1b', alt, settings);
+        return decode_character(U'\x1b', alt);
     }
     if (rest[0] == escape && rest.size() > 1) {
         return decode_sequence_with(rest, settings, true);
     }
     if (rest.size() == 1) {
-        return decode_character(static_cast<unsigned char>(rest[0]), true, settings);
+        return decode_character(static_cast<unsigned char>(rest[0]), true);
     }
     if (rest[0] == '[') {
-        return decode_csi(rest.substr(1), alt);
+        return decode_csi(rest.substr(1), alt, settings.kitty_protocol);
     }
     if (rest[0] == 'O') {
         return decode_ss3(rest.substr(1), settings, alt);
@@ -434,104 +582,55 @@ std::vector<std::string> linux_sequences() {
     return sequences;
 }
 
-// Names the terminal library gives to keys of the terminal's description.
-struct NamedKey {
-    std::string_view name;
-    PcKey key;
-    Modifiers modifiers;
-};
-constexpr Modifiers shifted{.shift = true};
-constexpr NamedKey named_keys[] = {
-    {"KEY_UP", PcKey::up, {}},
-    {"KEY_DOWN", PcKey::down, {}},
-    {"KEY_LEFT", PcKey::left, {}},
-    {"KEY_RIGHT", PcKey::right, {}},
-    {"KEY_HOME", PcKey::home, {}},
-    {"KEY_END", PcKey::end, {}},
-    {"KEY_PPAGE", PcKey::page_up, {}},
-    {"KEY_NPAGE", PcKey::page_down, {}},
-    {"KEY_IC", PcKey::insert, {}},
-    {"KEY_DC", PcKey::del, {}},
-    {"KEY_SR", PcKey::up, shifted},
-    {"KEY_SF", PcKey::down, shifted},
-    {"KEY_SLEFT", PcKey::left, shifted},
-    {"KEY_SRIGHT", PcKey::right, shifted},
-    {"KEY_SHOME", PcKey::home, shifted},
-    {"KEY_SEND", PcKey::end, shifted},
-    {"KEY_SPREVIOUS", PcKey::page_up, shifted},
-    {"KEY_SNEXT", PcKey::page_down, shifted},
-    {"KEY_SIC", PcKey::insert, shifted},
-    {"KEY_SDC", PcKey::del, shifted},
-    {"KEY_BACKSPACE", PcKey::backspace, {}},
-    {"KEY_ENTER", PcKey::keypad_enter, {}},
-    {"KEY_BTAB", PcKey::back_tab, shifted},
-    {"KEY_A1", PcKey::keypad_7, {}},
-    {"KEY_A3", PcKey::keypad_9, {}},
-    {"KEY_B2", PcKey::keypad_5, {}},
-    {"KEY_C1", PcKey::keypad_1, {}},
-    {"KEY_C3", PcKey::keypad_3, {}},
-    {"KEY_BEG", PcKey::keypad_begin, {}},
-    {"kpADD", PcKey::keypad_plus, {}},
-    {"kpSUB", PcKey::keypad_minus, {}},
-    {"kpMUL", PcKey::keypad_star, {}},
-    {"kpDIV", PcKey::keypad_slash, {}},
-    {"kpDOT", PcKey::keypad_point, {}},
-    {"kpCMA", PcKey::keypad_plus, {}},
-    {"kpZRO", PcKey::keypad_0, {}},
-};
-
-// Extended names of cursor keys with modifiers: "kUP5" is Ctrl+Up, "kDN" Shift+Down.
-struct ModifiedKeyName {
-    std::string_view stem;
-    PcKey key;
-};
-constexpr ModifiedKeyName modified_key_names[] = {
-    {"kUP", PcKey::up},       {"kDN", PcKey::down},       {"kLFT", PcKey::left},
-    {"kRIT", PcKey::right},   {"kHOM", PcKey::home},      {"kEND", PcKey::end},
-    {"kPRV", PcKey::page_up}, {"kNXT", PcKey::page_down}, {"kIC", PcKey::insert},
-    {"kDC", PcKey::del},
-};
-
-// ncurses numbers the function keys with modifiers on from F13: Shift, Ctrl, Ctrl+Shift,
-// Alt, Alt+Shift, twelve each.
-std::optional<Keystroke> decode_function_key_number(int number, bool alt) {
-    if (number < 1 || number > 72) {
-        return unknown_key;
-    }
-    constexpr Modifiers groups[] = {{},
-                                    {.shift = true},
-                                    {.ctrl = true},
-                                    {.shift = true, .ctrl = true},
-                                    {.alt = true},
-                                    {.shift = true, .alt = true}};
-    const int group = (number - 1) / 12;
-    const auto key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + (number - 1) % 12);
-    return decode_key(key, groups[group], alt);
-}
-
 }  // namespace
 
-KeyboardSettings keyboard_settings(const char* terminal_type, const char* plus_minus_setting) {
+KeyboardSettings keyboard_settings(const char* terminal_type) {
     KeyboardSettings settings;
     const std::string_view type = terminal_type != nullptr ? terminal_type : "";
     if (type.starts_with("linux")) {
         settings.family = TerminalFamily::linux_console;
     }
-    settings.main_plus_minus_step =
-        plus_minus_setting != nullptr && std::string_view(plus_minus_setting) == "tastiera";
     return settings;
 }
 
-Keystroke decode_character(char32_t character, bool alt, const KeyboardSettings& settings) {
+PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart) {
+    const std::string_view asked = setting != nullptr ? setting : "";
+    if (asked == "tastiera") {
+        return PlusMinusRule::main_keys_step;
+    }
+    if (asked == "tastierino" || keypad_told_apart) {
+        return PlusMinusRule::keypad_only;
+    }
+    return PlusMinusRule::main_keys_step;
+}
+
+Keystroke apply_plus_minus_rule(Keystroke keystroke, PlusMinusRule rule) {
+    if (rule == PlusMinusRule::main_keys_step) {
+        if (keystroke == Keystroke{'+', key::plus}) {
+            return {'+', key::keypad_plus};
+        }
+        if (keystroke == Keystroke{'-', key::minus}) {
+            return {'-', key::keypad_minus};
+        }
+    }
+    return keystroke;
+}
+
+bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
+                       const char* xterm_version) {
+    if (version_reply) {
+        return version_reply->starts_with("XTerm(");
+    }
+    const std::string_view type = terminal_type != nullptr ? terminal_type : "";
+    return xterm_version != nullptr && *xterm_version != '\0' && type.starts_with("xterm");
+}
+
+Keystroke decode_character(char32_t character, bool alt) {
     Keystroke keystroke = unknown_key;
     if (character < control_keystrokes.size()) {
         keystroke = control_keystrokes[character];
     } else if (character == 127) {
         keystroke = {8, key::backspace};
-    } else if (settings.main_plus_minus_step && character == U'+') {
-        keystroke = {'+', key::keypad_plus};
-    } else if (settings.main_plus_minus_step && character == U'-') {
-        keystroke = {'-', key::keypad_minus};
     } else if (auto byte = unicode_to_cp437(character)) {
         keystroke = {*byte, scan_code_of_character(*byte)};
     }
@@ -539,41 +638,6 @@ Keystroke decode_character(char32_t character, bool alt, const KeyboardSettings&
         return {0, alt_scan_code(keystroke.scan_code)};
     }
     return keystroke;
-}
-
-std::optional<Keystroke> decode_key_name(std::string_view name, bool alt) {
-    for (const NamedKey& entry : named_keys) {
-        if (entry.name == name) {
-            return decode_key(entry.key, entry.modifiers, alt);
-        }
-    }
-    for (const ModifiedKeyName& entry : modified_key_names) {
-        if (!name.starts_with(entry.stem)) {
-            continue;
-        }
-        const std::string_view suffix = name.substr(entry.stem.size());
-        int modifier = 2;  // the bare extended name is the shifted key
-        if (!suffix.empty()) {
-            const auto [end, error] =
-                std::from_chars(suffix.data(), suffix.data() + suffix.size(), modifier);
-            if (error != std::errc{} || end != suffix.data() + suffix.size()) {
-                continue;
-            }
-        }
-        return decode_key(entry.key, modifiers_of_parameter(modifier), alt);
-    }
-    if (name.starts_with("KEY_F(") && name.ends_with(")")) {
-        int number = 0;
-        std::from_chars(name.data() + 6, name.data() + name.size() - 1, number);
-        return decode_function_key_number(number, alt);
-    }
-    if (name == "KEY_SUSPEND") {  // the Linux console's description calls Ctrl+Z so
-        return decode_character(26, alt, {});
-    }
-    if (name == "KEY_MOUSE" || name == "KEY_RESIZE") {
-        return std::nullopt;
-    }
-    return unknown_key;
 }
 
 std::optional<Keystroke> decode_sequence(std::string_view bytes, const KeyboardSettings& settings) {

@@ -2,6 +2,7 @@
 // library here, so every mapping can be checked from tables.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,34 +19,49 @@ enum class TerminalFamily { xterm, linux_console };
 
 struct KeyboardSettings {
     TerminalFamily family = TerminalFamily::xterm;
-    // The main keyboard's + and - act as the keypad's, for terminals whose keypad sends plain
-    // characters that no program can tell apart.
-    bool main_plus_minus_step = false;
+    // The terminal reports keys by the kitty keyboard protocol (CSI code;modifiers;text u), so
+    // its modifier bit 8 is Super, not Meta.
+    bool kitty_protocol = false;
 };
 
-// The settings for a terminal type ($TERM) and the value of TRASFO_PIU_MENO (either may be
-// null when unset).
-KeyboardSettings keyboard_settings(const char* terminal_type, const char* plus_minus_setting);
+// The settings for a terminal type ($TERM, null when unset).
+KeyboardSettings keyboard_settings(const char* terminal_type);
+
+// What the main keyboard's + and - do. A terminal that sends the keypad's + and - as plain
+// characters cannot be told apart from the main keyboard's keys; there the main keys give the
+// keypad's codes, so that stepping works at all.
+enum class PlusMinusRule : std::uint8_t {
+    keypad_only,     // main + and - are keys of their own (13 and 12), as on a PC
+    main_keys_step,  // main + and - give the keypad's codes (78 and 74)
+};
+
+// The rule for TRASFO_PIU_MENO (null when unset): "tastiera" makes the main keys step,
+// "tastierino" keeps the PC's rule; otherwise the main keys step unless the terminal tells the
+// keypad apart.
+PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart);
+// The keystroke under the rule: only the main keyboard's + and - change.
+Keystroke apply_plus_minus_rule(Keystroke keystroke, PlusMinusRule rule);
+
+// Whether the terminal is xterm itself: its XTVERSION reply names it; without a reply, xterm's
+// own XTERM_VERSION with a TERM of the xterm kind (XTERM_VERSION alone is inherited by every
+// program started from an xterm, other terminals and tmux among them).
+bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
+                       const char* xterm_version);
 
 // A character the terminal delivered (Unicode, control characters included), typed alone or
 // with Alt (an Esc that came together with it).
-Keystroke decode_character(char32_t character, bool alt, const KeyboardSettings& settings);
-
-// A key the terminal library recognised from the terminal's description, by the name the
-// library gives it ("KEY_UP", "KEY_F(1)", "kUP5"), typed alone or with Alt. Nothing for events
-// that are no keystroke (a mouse report, a resize).
-std::optional<Keystroke> decode_key_name(std::string_view name, bool alt);
+Keystroke decode_character(char32_t character, bool alt);
 
 // An escape sequence, Esc included. A key the program does not know gives scan code 0, Esc
 // with one character is that character with Alt, and Esc before a sequence adds Alt to it.
-// Nothing for sequences that are no keystroke (NumLock on the Linux console).
+// Nothing for sequences that are no keystroke (NumLock on the Linux console, a modifier key
+// pressed alone under the kitty protocol).
 std::optional<Keystroke> decode_sequence(std::string_view bytes, const KeyboardSettings& settings);
 
 // Whether the bytes (Esc first) are a whole escape sequence, so nothing more belongs to it.
 bool sequence_complete(std::string_view bytes);
 
-// Every sequence that the family's keys send and the terminal library must learn, so that each
-// arrives as one key.
+// Every sequence that the family's keys send in the terminal's legacy encodings.
 std::vector<std::string> key_sequences(TerminalFamily family);
 
 }  // namespace trasfo::console

@@ -1,5 +1,6 @@
-// The real terminal: ncursesw sets it up and reads it, the frame writer shows the virtual
-// screen on it, keys go through the key decoder, tones through ALSA, commands through /bin/sh.
+// The real terminal: ncursesw sets it up, the frame writer shows the virtual screen on it, its
+// bytes are read here and go through the input decoder, tones through ALSA, commands through
+// /bin/sh.
 #define NCURSES_WIDECHAR 1
 
 #include <curses.h>
@@ -8,23 +9,27 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "console/command.h"
 #include "console/console.h"
 #include "console/frame_writer.h"
+#include "console/input_decoder.h"
 #include "console/key_decoder.h"
 #include "console/terminal_glyphs.h"
 #include "console/terminal_signals.h"
@@ -41,9 +46,19 @@ constexpr std::string_view keypad_numeric = "\x1b>";
 constexpr std::string_view xterm_keyboard_modes =
     "\x1b[?1035;1036;1039s\x1b[?1035l\x1b[?1036;1039h";
 constexpr std::string_view xterm_keyboard_modes_restored = "\x1b[?1035;1036;1039r";
+// The kitty keyboard protocol: every key as an escape code, with its text (1 | 8 | 16), pushed
+// on the flag stack of the screen we draw on, and popped before leaving it.
+constexpr std::string_view kitty_keyboard_push = "\x1b[>25u";
+constexpr std::string_view kitty_keyboard_pop = "\x1b[<u";
+// Asked once at start-up: the keyboard protocol's flags, the terminal's name and version
+// (XTVERSION), and the primary device attributes, which every terminal answers, and last.
+constexpr std::string_view start_up_queries = "\x1b[?u\x1b[>0q\x1b[c";
+// How long start-up waits for the replies of a terminal that answers nothing.
+constexpr int reply_wait_ms = 200;
+constexpr int default_escape_delay_ms = 25;
 
 constexpr std::string_view too_small_message =
-    "Finestra troppo piccola: ingrandirla almeno a 80x25";
+    "Finestra troppo piccola: ingrandirla almeno a 80x25 per riprendere";
 
 // The curses colours of the PC's eight base colours (PC 1 is blue, ANSI 1 red).
 constexpr std::array<short, 8> curses_base_colours = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
@@ -69,6 +84,37 @@ void write_all(int fd, std::string_view text) {
 
 bool locale_is_utf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The locale's character set, as the input decoder reads typed text. A multi-byte set other
+// than UTF-8 keeps only its ASCII.
+Charset locale_charset() {
+    if (locale_is_utf8()) {
+        return utf8_charset();
+    }
+    std::array<char32_t, 128> upper_half{};
+    for (std::size_t index = 0; index < upper_half.size(); ++index) {
+        const char byte = static_cast<char>(index + 128);
+        std::mbstate_t state{};
+        wchar_t character = 0;
+        const std::size_t length = std::mbrtowc(&character, &byte, 1, &state);
+        upper_half[index] = length == 1 ? static_cast<char32_t>(character) : Charset::invalid;
+    }
+    return single_byte_charset(upper_half);
+}
+
+std::int64_t now_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int escape_delay_ms() {
+    const char* asked = std::getenv("ESCDELAY");
+    if (asked == nullptr) {
+        return default_escape_delay_ms;
+    }
+    return static_cast<int>(std::clamp(std::strtol(asked, nullptr, 10), 0L, 60000L));
 }
 
 // The character in the locale's encoding, if the locale has it.
@@ -108,11 +154,6 @@ std::array<TerminalGlyph, 256> legacy_locale_glyphs() {
     return glyphs;
 }
 
-struct Input {
-    bool key_code = false;  // a curses key code rather than a character
-    wint_t value = 0;
-};
-
 class NcursesTerminal final : public Terminal {
   public:
     static std::unique_ptr<Terminal> open();
@@ -129,7 +170,7 @@ class NcursesTerminal final : public Terminal {
                     const termios& user_modes);
 
     void set_up_colours();
-    void teach_key_sequences();
+    void ask_the_terminal();
     void enter_key_modes();
     void leave_key_modes();
     void arm_crash_restore();
@@ -148,16 +189,13 @@ class NcursesTerminal final : public Terminal {
     short pair_for(Colours colours);
     attr_t attributes_for(Colours colours) const;
 
-    std::optional<Input> read_input(int timeout_ms);
-    void push_back(Input input);
-    bool wait_for_input();
-    std::optional<Keystroke> decode(Input input);
-    std::optional<Keystroke> decode_key_code(int code);
-    std::optional<Keystroke> decode_after_escape();
-    std::string gather_sequence(char introducer);
+    bool window_fits() const { return LINES >= screen_rows && COLS >= screen_columns; }
+    void wait_for_input(std::optional<std::int64_t> until_ms);
+    void read_input();
 
     void write_to_terminal(std::string_view text);
     void lend_terminal();
+    void clear_without_alternate_screen();
     void take_terminal_back();
     void stop_for_the_shell();
 
@@ -165,8 +203,12 @@ class NcursesTerminal final : public Terminal {
     std::unique_ptr<TerminalSignals> signals_;
     termios user_modes_;
     KeyboardSettings keyboard_;
+    InputDecoder input_;
+    bool input_ended_ = false;
+    bool xterm_ = false;           // xterm itself: its own keyboard modes are set
+    bool kitty_protocol_ = false;  // keys come by the kitty keyboard protocol
+    PlusMinusRule plus_minus_ = PlusMinusRule::keypad_only;
     bool closed_ = false;  // the terminal is the user's again, for good
-    std::unordered_map<int, std::string> taught_sequences_;
     ColourDepth colour_depth_ = ColourDepth::none;
     std::optional<FrameWriter> writer_;
     bool curses_clears_next_ = true;    // curses has the terminal cleared before the next frame
@@ -174,7 +216,6 @@ class NcursesTerminal final : public Terminal {
     std::array<short, 16 * 8> pairs_{};
     short next_pair_ = 1;
     int cursor_shown_ = -1;
-    int read_timeout_ms_ = 0;
     std::optional<Screen> shown_;
     int user_stderr_ = -1;
     std::atomic<bool> tone_failed_{false};
@@ -208,7 +249,8 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
     : curses_(curses),
       signals_(std::move(signals)),
       user_modes_(user_modes),
-      keyboard_(keyboard_settings(std::getenv("TERM"), std::getenv("TRASFO_PIU_MENO"))),
+      keyboard_(keyboard_settings(std::getenv("TERM"))),
+      input_(keyboard_, locale_charset(), escape_delay_ms()),
       tone_(tone_device_name(), [this] {
           tone_failed_ = true;
           signals_->wake();
@@ -220,16 +262,13 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
     meta(stdscr, TRUE);
     typeahead(-1);  // every refresh completes, also with keys waiting
     keypad(stdscr, TRUE);
-    if (std::getenv("ESCDELAY") == nullptr) {
-        set_escdelay(25);
-    }
     set_up_colours();
     writer_.emplace(current_terminal_strings(),
                     locale_is_utf8() ? utf8_glyphs() : legacy_locale_glyphs(), colour_depth_);
     // The frame writer places the cursor; curses, drawing for itself, leaves it alone.
     leaveok(stdscr, TRUE);
     leaveok(newscr, TRUE);
-    teach_key_sequences();
+    ask_the_terminal();
     enter_key_modes();
     hide_stderr();
     arm_crash_restore();
@@ -253,25 +292,26 @@ void NcursesTerminal::set_up_colours() {
     werase(stdscr);
 }
 
-// Every keypad and cursor sequence of the terminal family becomes one key, also where the
-// terminal's description lacks it, under codes of its own that no description uses.
-void NcursesTerminal::teach_key_sequences() {
-    int code = KEY_MAX + 1;
-    const auto code_taken = [](int candidate) {
-        char* bound = keybound(candidate, 0);
-        std::free(bound);
-        return bound != nullptr;
-    };
-    for (const std::string& bytes : key_sequences(keyboard_.family)) {
-        while (code_taken(code)) {
-            ++code;
-        }
-        define_key(bytes.c_str(), 0);  // off any code of the description
-        if (define_key(bytes.c_str(), code) == OK) {
-            taught_sequences_[code] = bytes;
-            ++code;
+// One batch of queries, and a short wait for the replies: they tell whether the keyboard
+// protocol is there and whether this is xterm. Keys typed meanwhile wait in the decoder.
+void NcursesTerminal::ask_the_terminal() {
+    write_to_terminal(start_up_queries);
+    const std::int64_t until = now_ms() + reply_wait_ms;
+    while (!input_.replies().attributes && !input_ended_ && now_ms() < until && input_.room() > 0) {
+        pollfd terminal = {STDIN_FILENO, POLLIN, 0};
+        const auto left = static_cast<int>(std::max<std::int64_t>(until - now_ms(), 0));
+        if (poll(&terminal, 1, left) > 0) {
+            read_input();
         }
     }
+    const TerminalReplies& replies = input_.replies();
+    kitty_protocol_ = replies.keyboard_protocol;
+    input_.set_kitty_protocol(kitty_protocol_);
+    xterm_ =
+        terminal_is_xterm(replies.version(), std::getenv("TERM"), std::getenv("XTERM_VERSION"));
+    const bool keypad_told_apart =
+        kitty_protocol_ || xterm_ || keyboard_.family == TerminalFamily::linux_console;
+    plus_minus_ = plus_minus_rule(std::getenv("TRASFO_PIU_MENO"), keypad_told_apart);
 }
 
 void NcursesTerminal::write_to_terminal(std::string_view text) {
@@ -279,18 +319,26 @@ void NcursesTerminal::write_to_terminal(std::string_view text) {
     write_all(STDOUT_FILENO, text);
 }
 
+// The keyboard protocol is pushed once the alternate screen is on, which curses' own output,
+// written first, sees to.
 void NcursesTerminal::enter_key_modes() {
     std::string modes = terminal_capability("smkx");
     modes += keypad_application;
-    if (keyboard_.family == TerminalFamily::xterm) {
+    if (xterm_) {
         modes += xterm_keyboard_modes;
+    }
+    if (kitty_protocol_) {
+        modes += kitty_keyboard_push;
     }
     write_to_terminal(modes);
 }
 
 void NcursesTerminal::leave_key_modes() {
     std::string modes;
-    if (keyboard_.family == TerminalFamily::xterm) {
+    if (kitty_protocol_) {
+        modes += kitty_keyboard_pop;
+    }
+    if (xterm_) {
         modes += xterm_keyboard_modes_restored;
     }
     modes += keypad_numeric;
@@ -303,7 +351,10 @@ void NcursesTerminal::leave_key_modes() {
 void NcursesTerminal::arm_crash_restore() {
     std::string reset =
         terminal_capability("sgr0") + terminal_capability("op") + terminal_capability("cnorm");
-    if (keyboard_.family == TerminalFamily::xterm) {
+    if (kitty_protocol_) {
+        reset += kitty_keyboard_pop;
+    }
+    if (xterm_) {
         reset += xterm_keyboard_modes_restored;
     }
     reset += keypad_numeric;
@@ -351,7 +402,6 @@ void NcursesTerminal::give_back_terminal() {
 
 // Signals noted since the last look, a resize, a tone that found no device.
 void NcursesTerminal::attend_to_events() {
-    signals_->clear_wake();
     if (const int signal = signals_->ending_signal(); signal != 0) {
         give_back_terminal();
         TerminalSignals::die_of(signal);
@@ -498,118 +548,65 @@ void NcursesTerminal::bell() {
     }
 }
 
+// Keys wait while the window is too small to show the screen: they act once it can be seen.
 std::optional<Keystroke> NcursesTerminal::next_keystroke() {
     for (;;) {
         attend_to_events();
         if (closed_) {
             return std::nullopt;
         }
-        if (const auto input = read_input(read_timeout_ms_)) {
-            read_timeout_ms_ = 0;
-            if (const auto keystroke = decode(*input)) {
-                return keystroke;
+        if (window_fits()) {
+            if (const auto keystroke = input_.take()) {
+                return apply_plus_minus_rule(*keystroke, plus_minus_);
+            }
+        }
+        if (input_ended_) {
+            input_.wait_over(std::numeric_limits<std::int64_t>::max());
+            if (input_.keys_waiting() == 0 || !window_fits()) {
+                give_back_terminal();
+                return std::nullopt;
             }
             continue;
         }
-        read_timeout_ms_ = 0;
-        if (!wait_for_input()) {
-            give_back_terminal();
-            return std::nullopt;
-        }
+        wait_for_input(input_.deadline());
     }
 }
 
-std::optional<Input> NcursesTerminal::read_input(int timeout_ms) {
-    wtimeout(stdscr, timeout_ms);
-    wint_t value = 0;
-    const int result = wget_wch(stdscr, &value);
-    if (result == ERR) {
-        return std::nullopt;
+// One wait: for the terminal's bytes (while the decoder has room for them), for a signal or a
+// tone that failed, or for the end of the escape delay; then one read of what came.
+void NcursesTerminal::wait_for_input(std::optional<std::int64_t> until_ms) {
+    int timeout_ms = -1;
+    if (until_ms) {
+        timeout_ms = static_cast<int>(std::clamp<std::int64_t>(*until_ms - now_ms(), 0, INT_MAX));
     }
-    return Input{result == KEY_CODE_YES, value};
+    pollfd watched[] = {{input_.room() > 0 ? STDIN_FILENO : -1, POLLIN, 0},
+                        {signals_->wake_fd(), POLLIN, 0}};
+    const int ready = poll(watched, 2, timeout_ms);
+    if (ready < 0) {
+        return;  // a signal: looked at on the next round
+    }
+    if (ready == 0) {
+        input_.wait_over(now_ms());
+        return;
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+        signals_->clear_wake();
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        read_input();
+    }
 }
 
-void NcursesTerminal::push_back(Input input) {
-    if (input.key_code) {
-        ungetch(static_cast<int>(input.value));
-    } else {
-        unget_wch(static_cast<wchar_t>(input.value));
+// Readable with nothing to read, or a read that fails: the input has ended for good.
+void NcursesTerminal::read_input() {
+    char bytes[InputDecoder::key_capacity];
+    const std::size_t wanted = std::min(sizeof bytes, input_.room());
+    const ssize_t got = ::read(STDIN_FILENO, bytes, wanted);
+    if (got > 0) {
+        input_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), now_ms());
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        input_ended_ = true;
     }
-}
-
-// Waits until the terminal has input or a signal wants attention; false when the input has
-// ended for good.
-bool NcursesTerminal::wait_for_input() {
-    pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {signals_->wake_fd(), POLLIN, 0}};
-    if (poll(watched, 2, -1) < 0) {
-        return true;  // a signal: looked at on the next round
-    }
-    const short terminal = watched[0].revents;
-    if ((terminal & POLLIN) != 0) {
-        int waiting = 0;
-        if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0) {
-            return false;  // readable with nothing to read, or hung up: the end of the input
-        }
-        read_timeout_ms_ = 100;  // the rest of a character already on its way
-        return true;
-    }
-    return (terminal & (POLLHUP | POLLERR | POLLNVAL)) == 0;
-}
-
-std::optional<Keystroke> NcursesTerminal::decode(Input input) {
-    if (input.key_code) {
-        return decode_key_code(static_cast<int>(input.value));
-    }
-    if (input.value == 27) {
-        return decode_after_escape();
-    }
-    return decode_character(static_cast<char32_t>(input.value), false, keyboard_);
-}
-
-std::optional<Keystroke> NcursesTerminal::decode_key_code(int code) {
-    if (code == KEY_RESIZE) {
-        adopt_new_size();
-        return std::nullopt;
-    }
-    if (const auto taught = taught_sequences_.find(code); taught != taught_sequences_.end()) {
-        return decode_sequence(taught->second, keyboard_);
-    }
-    const char* name = keyname(code);
-    return decode_key_name(name != nullptr ? name : "", false);
-}
-
-// Esc reaches us alone when nothing the terminal library knows followed it within the escape
-// delay. What came right with it decides: a character is that character with Alt, the start
-// of a sequence the library missed is read to its end, and a key or another Esc is a key of
-// its own, typed ahead.
-std::optional<Keystroke> NcursesTerminal::decode_after_escape() {
-    const auto next = read_input(0);
-    if (next && !next->key_code && next->value != 27) {
-        if (next->value == '[' || next->value == 'O') {
-            return decode_sequence(gather_sequence(static_cast<char>(next->value)), keyboard_);
-        }
-        return decode_character(static_cast<char32_t>(next->value), true, keyboard_);
-    }
-    if (next) {
-        push_back(*next);
-    }
-    return decode_sequence("\x1b", keyboard_);
-}
-
-std::string NcursesTerminal::gather_sequence(char introducer) {
-    std::string bytes{'\x1b', introducer};
-    while (!sequence_complete(bytes) && bytes.size() < 32) {
-        const auto next = read_input(get_escdelay());
-        if (!next) {
-            break;
-        }
-        if (next->key_code || next->value < 0x20 || next->value > 0x7e) {
-            push_back(*next);
-            break;
-        }
-        bytes += static_cast<char>(next->value);
-    }
-    return bytes;
 }
 
 // The terminal goes back to the user's modes for the command and returns to the program's
@@ -619,6 +616,7 @@ void NcursesTerminal::run_command(const std::string& command_line) {
     const bool holding = !closed_;
     if (holding) {
         lend_terminal();
+        clear_without_alternate_screen();
     }
     run_shell_command(command_line, command_environment(),
                       user_stderr_ >= 0 ? user_stderr_ : STDERR_FILENO);
@@ -634,6 +632,15 @@ void NcursesTerminal::lend_terminal() {
     leave_key_modes();
     def_prog_mode();
     endwin();
+}
+
+// Where the terminal has no screen of its own for the program, the command would start on
+// top of the program's screen, in its last colours.
+void NcursesTerminal::clear_without_alternate_screen() {
+    if (terminal_capability("smcup").empty()) {
+        write_all(STDOUT_FILENO, terminal_capability("sgr0") + terminal_capability("op") +
+                                     terminal_capability("clear"));
+    }
 }
 
 void NcursesTerminal::take_terminal_back() {

@@ -167,7 +167,7 @@ TEST(RealTerminal, KeysGiveTheirPcCodes) {
         {"Enter", "car=013 scan=028"},   {"s", "car=115 scan=031"},
         {"S", "car=083 scan=031"},       {"C-s", "car=019 scan=031"},
         {"M-s", "car=000 scan=031"},     {"M-S", "car=000 scan=031"},
-        {"+", "car=043 scan=013"},       {"-", "car=045 scan=012"},
+        {"+", "car=043 scan=078"},       {"-", "car=045 scan=074"},
         {"C-q", "car=017 scan=016"},     {"C-c", "car=003 scan=046"},
         {"C-z", "car=026 scan=044"},     {"C-\\", "car=028 scan=043"},
         {"BSpace", "car=008 scan=014"},  {"IC", "car=000 scan=082"},
@@ -216,7 +216,7 @@ TEST(RealTerminal, UnknownSequencesAreNoEsc) {
     ASSERT_TRUE(keyshow.started());
     EXPECT_EQ(keyshow.send_hex({"1b", "5b", "39", "39", "7e"}), "car=000 scan=000");  // CSI 99 ~
     EXPECT_EQ(keyshow.send_hex({"1b", "5b", "35", "37", "34", "31", "33", "75"}),
-              "car=000 scan=000");  // a kitty keyboard report
+              "car=043 scan=078");  // the kitty protocol's keypad +
     EXPECT_EQ(keyshow.press({"s"}), "car=115 scan=031") << "still running";
 }
 

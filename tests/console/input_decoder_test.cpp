@@ -1,0 +1,245 @@
+#include "console/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace trasfo::console {
+namespace {
+
+constexpr int escape_delay_ms = 25;
+
+std::string printable(std::string_view bytes) {
+    std::string shown;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0x1b) {
+            shown += "\\E";
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            static constexpr char hex[] = "0123456789abcdef";
+            shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::vector<Keystroke> all_keys(InputDecoder& decoder) {
+    std::vector<Keystroke> keys;
+    while (const auto keystroke = decoder.take()) {
+        keys.push_back(*keystroke);
+    }
+    return keys;
+}
+
+// The keys of bytes that arrive at once, after the escape delay has passed.
+std::vector<Keystroke> keys_of(std::string_view bytes, Charset charset = utf8_charset(),
+                               KeyboardSettings keyboard = keyboard_settings("xterm-256color")) {
+    InputDecoder decoder(keyboard, charset, escape_delay_ms);
+    decoder.feed(bytes, 0);
+    decoder.wait_over(escape_delay_ms);
+    return all_keys(decoder);
+}
+
+Keystroke typed(char c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    return {byte, scan_code_of_character(byte)};
+}
+
+std::vector<Keystroke> typed_text(std::string_view text) {
+    std::vector<Keystroke> keys;
+    for (char c : text) {
+        keys.push_back(typed(c));
+    }
+    return keys;
+}
+
+constexpr Keystroke enter{13, key::enter};
+constexpr Keystroke esc{27, key::esc};
+constexpr Keystroke unknown{0, 0};
+
+struct StreamCase {
+    std::string_view bytes;
+    std::vector<Keystroke> expected;
+};
+
+void expect_cases(const std::vector<StreamCase>& cases, Charset charset = utf8_charset()) {
+    for (const auto& [bytes, expected] : cases) {
+        EXPECT_EQ(keys_of(bytes, charset), expected) << printable(bytes);
+    }
+}
+
+TEST(InputDecoder, KeysAndSequencesOneAfterTheOther) {
+    expect_cases({
+        {"ab\r", {typed('a'), typed('b'), enter}},
+        {"\x1b[A\x1bOk\x1b[1;5A", {{0, key::up}, {'+', key::keypad_plus}, {0, key::ctrl_up}}},
+        {"\x1bs\x1b", {{0, key::s}, esc}},
+        {"\x1b\x1b[A", {{0, 152}}},  // Alt+Up
+        {"\x1b\x1bx", {esc, {0, 45}}},
+        {"\x1b\x1b", {esc, esc}},
+        {"\x1b[", {{0, 26}}},  // Alt+[
+        {"\x1bP", {{0, 25}}},  // Alt+P
+        {"\x1bPm", {{0, 25}, typed('m')}},
+        {"\x1b[1\r", {unknown, enter}},
+        {"\x1b[[A\x1b[2$", {{0, key::f1}, {0, key::insert}}},
+        {"\n", {{10, key::enter}}},
+        {"\x1b[57413u", {{'+', key::keypad_plus}}},
+        {"\x1b[115;5u\x1b[27u", {{19, key::s}, esc}},
+    });
+}
+
+// Replies of the terminal never become keys, whenever they come, and keys around them stay
+// in order.
+TEST(InputDecoder, RepliesAreTakenAsideAndKeysAroundThemKept) {
+    const std::string_view xtversion = "\x1bP>|XTerm(379)\x1b\\";
+    const std::string_view attributes = "\x1b[?64;1;2;6;9;15;18;21;22c";
+    const std::string_view flags = "\x1b[?0u";
+    const struct {
+        std::string bytes;
+        std::vector<Keystroke> keys;
+        bool keyboard_protocol;
+        std::optional<std::string_view> version;
+    } cases[] = {
+        {std::string(flags) + "\x1bP>|kitty(0.26.5)\x1b\\" + "\x1b[?62;c",
+         {},
+         true,
+         "kitty(0.26.5)"},
+        {std::string(xtversion) + std::string(attributes), {}, false, "XTerm(379)"},
+        {std::string(attributes), {}, false, std::nullopt},
+        {"s" + std::string(xtversion) + "m" + std::string(attributes) + "\x1b[A",
+         {typed('s'), typed('m'), {0, key::up}},
+         false,
+         "XTerm(379)"},
+        {std::string(attributes) + std::string(flags), {}, false, std::nullopt},  // too late
+        {"\x1bP>|" + std::string(100, 'x') + "\x1b\\m",
+         {typed('m')},
+         false,
+         std::string_view("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")},
+        {"\x1b[?" + std::string(200, '1') + "c" + "l", {typed('l')}, false, std::nullopt},
+        {"\x1b[>1;4000;15c\x1b[?1;2$y", {}, false, std::nullopt},
+    };
+    for (const auto& [bytes, keys, keyboard_protocol, version] : cases) {
+        InputDecoder decoder(keyboard_settings("xterm"), utf8_charset(), escape_delay_ms);
+        decoder.feed(bytes, 0);
+        decoder.wait_over(escape_delay_ms);
+        EXPECT_EQ(all_keys(decoder), keys) << printable(bytes);
+        EXPECT_EQ(decoder.replies().keyboard_protocol, keyboard_protocol) << printable(bytes);
+        EXPECT_EQ(decoder.replies().version(), version) << printable(bytes);
+    }
+}
+
+// A reply that arrives in pieces, with the save key typed just before and after it.
+TEST(InputDecoder, AReplyInPiecesIsStillAReply) {
+    InputDecoder decoder(keyboard_settings("xterm"), utf8_charset(), escape_delay_ms);
+    for (std::string_view piece : {"m", "\x1bP", ">|XTe", "rm(379)\x1b", "\\", "m"}) {
+        decoder.feed(piece, 0);
+    }
+    EXPECT_EQ(all_keys(decoder), (std::vector<Keystroke>{typed('m'), typed('m')}));
+    EXPECT_EQ(decoder.replies().version(), "XTerm(379)");
+}
+
+// An invalid byte drops itself and nothing more: the characters after it and Enter remain.
+TEST(InputDecoder, AnInvalidByteDropsOnlyItself) {
+    expect_cases({
+        {"c\xe0sa\r", {typed('c'), typed('s'), typed('a'), enter}},
+        {"\xff"
+         "abc\r",
+         {typed('a'), typed('b'), typed('c'), enter}},
+        {"\xc3\xa0\r", {{133, 0}, enter}},  // à
+        {"\xc3", {}},
+        {"\x80\xbfz", {typed('z')}},
+        {"\xe0\x80\xafz", {typed('z')}},      // an overlong slash
+        {"\xed\xa0\x80z", {typed('z')}},      // a surrogate
+        {"\xf4\x90\x80\x80z", {typed('z')}},  // beyond Unicode
+        {"\xc3\x1b[A", {{0, key::up}}},       // a character cut short by a sequence
+        {"\x1b\xc3\xa8", {{0, 0}}},           // Alt+è
+    });
+    // In a locale of one-byte characters, UTF-8 bytes are what the locale makes of them.
+    std::array<char32_t, 128> latin1{};
+    std::array<char32_t, 128> none{};
+    for (std::size_t byte = 0; byte < 128; ++byte) {
+        latin1[byte] = static_cast<char32_t>(byte + 128);
+        none[byte] = Charset::invalid;
+    }
+    expect_cases({{"c\xe0sa\r", {typed('c'), {133, 0}, typed('s'), typed('a'), enter}}},
+                 single_byte_charset(latin1));
+    expect_cases({{"c\xc3\xa0sa\r", typed_text("csa\r")},
+                  {"\xff"
+                   "abc\r",
+                   typed_text("abc\r")}},
+                 single_byte_charset(none));
+}
+
+// A lone Esc waits for the escape delay, and a sequence whose pieces come within it is one key.
+TEST(InputDecoder, EscapeDelay) {
+    InputDecoder decoder(keyboard_settings("xterm"), utf8_charset(), escape_delay_ms);
+    decoder.feed("\x1b", 1000);
+    EXPECT_EQ(decoder.deadline(), 1000 + escape_delay_ms);
+    decoder.wait_over(1000 + escape_delay_ms - 1);
+    EXPECT_EQ(decoder.take(), std::nullopt);
+    decoder.feed("[", 1010);
+    decoder.feed("A", 1030);
+    EXPECT_EQ(decoder.take(), (Keystroke{0, key::up}));
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+
+    decoder.feed("\x1b", 2000);
+    decoder.feed("[A", 2000 + escape_delay_ms);  // too late: Esc, then [ and A typed
+    EXPECT_EQ(all_keys(decoder), (std::vector<Keystroke>{esc, typed('['), typed('A')}));
+
+    decoder.feed("\x1b[1;5", 3000);
+    decoder.wait_over(3000 + escape_delay_ms);
+    EXPECT_EQ(all_keys(decoder), (std::vector<Keystroke>{unknown}));
+}
+
+// Under the kitty protocol Esc comes as a sequence of its own and is there at once, whatever
+// the escape delay.
+TEST(InputDecoder, KittyEscNeedsNoDelay) {
+    KeyboardSettings kitty = keyboard_settings("xterm-kitty");
+    kitty.kitty_protocol = true;
+    InputDecoder decoder(kitty, utf8_charset(), 10000);
+    decoder.feed("\x1b[27u", 0);
+    EXPECT_EQ(decoder.take(), esc);
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+// Every sequence of the legacy encodings reads as the same key in the stream.
+TEST(InputDecoder, EveryLegacySequenceIsOneKey) {
+    for (const char* term : {"xterm", "linux"}) {
+        const KeyboardSettings keyboard = keyboard_settings(term);
+        for (const std::string& bytes : key_sequences(keyboard.family)) {
+            const auto expected = decode_sequence(bytes, keyboard);
+            InputDecoder decoder(keyboard, utf8_charset(), escape_delay_ms);
+            decoder.feed(bytes + "z", 0);
+            std::vector<Keystroke> keys;
+            if (expected) {
+                keys.push_back(*expected);
+            }
+            keys.push_back(typed('z'));
+            EXPECT_EQ(all_keys(decoder), keys) << term << " " << printable(bytes);
+        }
+    }
+}
+
+// Keys wait, in order, until taken; the decoder says how many more bytes it can take.
+TEST(InputDecoder, KeysWaitInOrderUpToTheCapacity) {
+    InputDecoder decoder(keyboard_settings("xterm"), utf8_charset(), escape_delay_ms);
+    const std::size_t room = decoder.room();
+    EXPECT_GT(room, 100u);
+    std::string bytes;
+    for (std::size_t i = 0; i < room; ++i) {
+        bytes += static_cast<char>('a' + i % 26);
+    }
+    decoder.feed(bytes, 0);
+    EXPECT_EQ(decoder.keys_waiting(), room);
+    EXPECT_EQ(decoder.room(), 0u);
+    for (std::size_t i = 0; i < room; ++i) {
+        ASSERT_EQ(decoder.take(), typed(static_cast<char>('a' + i % 26))) << i;
+    }
+    EXPECT_EQ(decoder.take(), std::nullopt);
+    EXPECT_EQ(decoder.room(), room);
+}
+
+}  // namespace
+}  // namespace trasfo::console
