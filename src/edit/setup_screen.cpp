@@ -14,8 +14,6 @@ namespace key = console::key;
 namespace colour = console::colour;
 using design::SetupParameters;
 
-constexpr std::string_view parameter_file_name = "param.dat";
-
 // The frame, in code page 437 (single-line box drawing, 0x97 for the u with grave accent).
 constexpr int frame_top_row = 5;
 constexpr int frame_column = 10;
@@ -66,7 +64,7 @@ struct ParameterRow {
     float lower_bound;  // keypad minus steps while the value is above it
 };
 
-// In the order of the file and of the screen.
+// In the order of the screen.
 constexpr std::array<ParameterRow, 4> parameter_rows = {{
     {&SetupParameters::efficiency, 11, " ##", 1.0f, 95.0f, 65.0f},
     {&SetupParameters::section_index, 13, "#.##", 0.05f, 1.59f, 1.05f},
@@ -125,33 +123,12 @@ void move_row(int& current_row, std::uint8_t key_code) {
     }
 }
 
-// Four plain number lines; the file takes the place of the old one only when complete.
-console::FileStatus write_parameter_file(console::Console& console, const SetupParameters& setup) {
-    if (const console::FileStatus closed = console.close_files(); !closed.ok()) {
-        return closed;
-    }
-    if (const console::FileStatus created = console.create_text_file(parameter_file_name);
-        !created.ok()) {
-        return created;
-    }
-    for (const ParameterRow& parameter : parameter_rows) {
-        const console::FileStatus written =
-            console.print_number(console::to_file, setup.*parameter.value, true);
-        if (!written.ok()) {
-            // The first failure is the one to report; closing only gives the file up.
-            (void)console.close_files();
-            return written;
-        }
-    }
-    return console.close_files();
-}
-
 void save_parameters(console::Console& console, const SetupParameters& setup) {
-    const console::FileStatus status = write_parameter_file(console, setup);
+    const console::FileStatus status = design::write_parameter_file(console, setup);
     if (status.ok()) {
         return;
     }
-    form::show_file_failure(console, "scrivere", parameter_file_name, status.error);
+    form::show_file_failure(console, "scrivere", design::parameter_file_name, status.error);
 }
 
 // Edits the setup copy in place until Enter (which writes param.dat) or Esc.
