@@ -18,7 +18,7 @@
 
 #include "app/app.h"
 #include "calc/calc.h"
-#include "console/frame_writer.h"
+#include "platform/internal/frame_writer.h"
 
 namespace trasfo::bench {
 namespace {
@@ -212,12 +212,12 @@ std::vector<console::Screen> value_step_frames(const std::filesystem::path& dire
 void frame_writer(benchmark::State& state, bool whole) {
     TemporaryDirectory directory;
     const std::vector<console::Screen> frames = value_step_frames(directory.path());
-    const auto strings = console::terminal_strings_for("xterm-256color");
+    const auto strings = platform::terminal_strings_for("xterm-256color");
     if (!strings || frames.size() < 2) {
         state.SkipWithError("no xterm-256color description or no frames");
         return;
     }
-    console::FrameWriter writer(*strings, console::utf8_glyphs(), console::ColourDepth::sixteen);
+    platform::FrameWriter writer(*strings, platform::utf8_glyphs(), platform::ColourDepth::sixteen);
     writer.write(frames[0]);
     std::size_t next = 1;
     for (auto _ : state) {

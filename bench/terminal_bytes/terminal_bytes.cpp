@@ -22,6 +22,7 @@
 
 #include "app/app.h"
 #include "frame_floor.h"
+#include "platform/platform.h"
 #include "pty_run.h"
 #include "support/recording_terminal.h"
 #include "support/temporary_directory.h"
@@ -142,7 +143,8 @@ int run_program(const fs::path& directory) {
     if (chdir(directory.c_str()) != 0) {
         return 125;
     }
-    console::Console console(std::make_unique<FrameMarkingTerminal>(console::open_real_terminal()));
+    console::Console console(
+        std::make_unique<FrameMarkingTerminal>(platform::open_real_terminal()));
     app::Application app(console);
     app::start_up(app);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "platform/platform.h"
 
 int main(int argc, char* argv[]) {
     const trasfo::app::CommandLine command_line =
@@ -16,7 +17,7 @@ int main(int argc, char* argv[]) {
             trasfo::app::answer_command_line(command_line, stdout, stderr, nl_langinfo(CODESET))) {
         return *status;
     }
-    trasfo::console::Console console(trasfo::console::open_real_terminal());
+    trasfo::console::Console console(trasfo::platform::open_real_terminal());
     trasfo::app::Application app(console);
     trasfo::app::start_up(app);
     return 0;

@@ -192,10 +192,6 @@ class Terminal {
     virtual void run_command(const std::string& command_line) = 0;
 };
 
-// The real terminal of this process (ncursesw, ALSA, /bin/sh). Puts the terminal in the
-// program's modes; the destructor gives it back as it was.
-std::unique_ptr<Terminal> open_real_terminal();
-
 // A terminal without a display, for tests and benchmarks: keys come from a script, and what the
 // console asked of it is kept for inspection.
 class HeadlessTerminal : public Terminal {

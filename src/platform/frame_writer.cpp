@@ -1,9 +1,12 @@
-#include "console/frame_writer.h"
+#include "platform/internal/frame_writer.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::cp437_to_unicode;
+using console::cp437_to_utf8;
 namespace {
 
 // The ANSI colour of each PC colour: PC 1 is blue, ANSI 1 red.
@@ -400,4 +403,4 @@ void FrameWriter::reset_attributes() {
     current_ = Style{};
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

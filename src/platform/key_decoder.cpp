@@ -1,11 +1,15 @@
-#include "console/key_decoder.h"
+#include "platform/internal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::scan_code_of_character;
+using console::unicode_to_cp437;
+namespace key = console::key;
 namespace {
 
 constexpr char escape = '\x1b';
@@ -674,4 +678,4 @@ std::vector<std::string> key_sequences(TerminalFamily family) {
     return family == TerminalFamily::linux_console ? linux_sequences() : xterm_sequences();
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -1,10 +1,10 @@
-#include "console/command.h"
+#include "platform/internal/command.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 namespace {
 
 TEST(Command, TheHelperDirectoryGoesAtTheEndOfPath) {
@@ -35,4 +35,4 @@ TEST(Command, TheCommandsEnvironmentHasThePathWithTheHelpers) {
 }
 
 }  // namespace
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 
 // A byte as the terminal's line-drawing set shows it (the letter that selects the glyph, as in
 // 'q' for a horizontal line), or as a plain ASCII stand-in.
@@ -15,4 +15,4 @@ struct LegacyGlyph {
 
 LegacyGlyph legacy_glyph(std::uint8_t cp437);
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -1,4 +1,4 @@
-#include "console/frame_writer.h"
+#include "platform/internal/frame_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 
 #include "support/terminal_model.h"
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::cp437_to_unicode;
+namespace colour = console::colour;
 namespace {
 
 using testing::Appearance;
@@ -220,4 +223,4 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
 }
 
 }  // namespace
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

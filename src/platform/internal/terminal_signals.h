@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 
 // The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT), SIGWINCH, SIGCONT and SIGTSTP only
 // note themselves and wake whoever polls wake_fd(); for an ending signal the program restores
@@ -52,4 +52,4 @@ class TerminalSignals {
     std::unique_ptr<char[]> crash_stack_;
 };
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 
 // What the frame writer uses of a terminal's description: strings without their padding, empty
 // where the terminal lacks them.
@@ -50,4 +50,4 @@ std::optional<TerminalStrings> terminal_strings_for(const char* type);
 // A parameterised string with its parameters filled in; empty when the string is.
 std::string expand_capability(const std::string& capability, int first, int second = 0);
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

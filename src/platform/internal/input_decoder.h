@@ -11,9 +11,11 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "platform/internal/key_decoder.h"
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::Keystroke;
 
 // How the terminal's bytes spell characters: UTF-8, or one byte each.
 struct Charset {
@@ -130,4 +132,4 @@ class InputDecoder {
     TerminalReplies replies_;
 };
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

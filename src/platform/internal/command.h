@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 
 // The directory of the program's own helpers (the viewer "lis"): libexec/trasfo beside the
 // directory of the executable in an installed tree, or below it in the build tree. Nothing when
@@ -27,4 +27,4 @@ std::string path_with(const char* path, const std::filesystem::path& directory);
 int run_shell_command(const std::string& command_line, const std::vector<std::string>& environment,
                       int error_fd);
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

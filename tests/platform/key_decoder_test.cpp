@@ -1,10 +1,12 @@
-#include "console/key_decoder.h"
+#include "platform/internal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+namespace key = console::key;
 namespace {
 
 const KeyboardSettings xterm_keys = keyboard_settings("tmux-256color");
@@ -347,4 +349,4 @@ TEST(KeyDecoder, LegacySequencesAreWholeAndKnown) {
 }
 
 }  // namespace
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

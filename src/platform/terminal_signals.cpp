@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "platform/internal/terminal_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 namespace {
 
 constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
@@ -224,4 +224,4 @@ void TerminalSignals::die_of(int signal) {
     _exit(128 + signal);
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminfo.h"
+#include "platform/internal/terminfo.h"
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::Cell;
+using console::Screen;
+using console::screen_columns;
+using console::screen_rows;
 
 // How the terminal shows a code page 437 byte: the bytes to send (in the locale's encoding,
 // or the letter of the line-drawing set when `alternate`).
@@ -111,4 +116,4 @@ class FrameWriter {
     std::string out_;
 };
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -1,4 +1,4 @@
-#include "console/command.h"
+#include "platform/internal/command.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace trasfo::console {
+namespace trasfo::platform {
 namespace {
 
 // Ignores SIGINT and SIGQUIT for its lifetime, then puts back what was there.
@@ -118,4 +118,4 @@ int run_shell_command(const std::string& command_line, const std::vector<std::st
     return status;
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -26,16 +26,21 @@
 #include <limits>
 #include <string>
 
-#include "console/command.h"
 #include "console/console.h"
-#include "console/frame_writer.h"
-#include "console/input_decoder.h"
-#include "console/key_decoder.h"
-#include "console/terminal_glyphs.h"
-#include "console/terminal_signals.h"
-#include "console/tone.h"
+#include "platform/internal/command.h"
+#include "platform/internal/frame_writer.h"
+#include "platform/internal/input_decoder.h"
+#include "platform/internal/key_decoder.h"
+#include "platform/internal/terminal_glyphs.h"
+#include "platform/internal/terminal_signals.h"
+#include "platform/internal/tone.h"
+#include "platform/platform.h"
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::Colours;
+using console::cp437_to_unicode;
+using console::Terminal;
 namespace {
 
 // The keypad in application mode (DECKPAM), and back in numeric mode.
@@ -676,7 +681,7 @@ class DetachedTerminal final : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> open_real_terminal() {
+std::unique_ptr<console::Terminal> open_real_terminal() {
     std::setlocale(LC_CTYPE, "");
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         if (auto terminal = NcursesTerminal::open()) {
@@ -690,4 +695,4 @@ std::unique_ptr<Terminal> open_real_terminal() {
     return std::make_unique<DetachedTerminal>();
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

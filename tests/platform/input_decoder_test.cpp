@@ -1,11 +1,14 @@
-#include "console/input_decoder.h"
+#include "platform/internal/input_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::scan_code_of_character;
+namespace key = console::key;
 namespace {
 
 constexpr int escape_delay_ms = 25;
@@ -242,4 +245,4 @@ TEST(InputDecoder, KeysWaitInOrderUpToTheCapacity) {
 }
 
 }  // namespace
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -1,4 +1,4 @@
-#include "console/terminfo.h"
+#include "platform/internal/terminfo.h"
 
 #include <curses.h>
 #include <term.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 namespace {
 
 bool flag(const char* name) {
@@ -89,4 +89,4 @@ std::optional<TerminalStrings> terminal_strings_for(const char* type) {
     return strings;
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

@@ -11,7 +11,9 @@
 
 #include "console/console.h"
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::Note;
 
 inline constexpr int tone_sample_rate = 48000;
 
@@ -41,4 +43,4 @@ class TonePlayer {
     std::thread thread_;
 };
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

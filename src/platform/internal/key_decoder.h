@@ -10,7 +10,9 @@
 
 #include "console/console.h"
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
+using console::Keystroke;
 
 // Which escape sequences a terminal sends for its keypad: the xterm family (xterm, GNOME
 // Terminal, Konsole, kitty, rxvt, tmux, screen) or the Linux console, whose keypad minus is
@@ -64,4 +66,4 @@ bool sequence_complete(std::string_view bytes);
 // Every sequence that the family's keys send in the terminal's legacy encodings.
 std::vector<std::string> key_sequences(TerminalFamily family);
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

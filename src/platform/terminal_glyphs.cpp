@@ -1,8 +1,8 @@
-#include "console/terminal_glyphs.h"
+#include "platform/internal/terminal_glyphs.h"
 
 #include <string_view>
 
-namespace trasfo::console {
+namespace trasfo::platform {
 namespace {
 
 // For every byte an ASCII stand-in, and for the frames, shades, blocks and a few signs the
@@ -28,4 +28,4 @@ LegacyGlyph legacy_glyph(std::uint8_t cp437) {
     return {stand_ins[cp437], false};
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

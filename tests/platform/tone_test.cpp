@@ -1,4 +1,4 @@
-#include "console/tone.h"
+#include "platform/internal/tone.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,8 @@
 #include <iterator>
 #include <mutex>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
 namespace {
 
 // The report's completion tone: six sixty-fourth notes at 200 quarter notes a minute.
@@ -151,4 +152,4 @@ TEST(Tone, DeviceNameComesFromTheEnvironment) {
 }
 
 }  // namespace
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

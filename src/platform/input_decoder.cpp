@@ -1,8 +1,9 @@
-#include "console/input_decoder.h"
+#include "platform/internal/input_decoder.h"
 
 #include <algorithm>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
 namespace {
 
 constexpr unsigned char escape_byte = 0x1b;
@@ -372,4 +373,4 @@ void InputDecoder::finish_string() {
     reset_sequence();
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform

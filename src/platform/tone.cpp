@@ -1,4 +1,4 @@
-#include "console/tone.h"
+#include "platform/internal/tone.h"
 
 #include <alsa/asoundlib.h>
 #include <signal.h>
@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <numbers>
 
-namespace trasfo::console {
+namespace trasfo::platform {
+
 namespace {
 
 constexpr double amplitude = 0.3 * 32767;
@@ -105,4 +106,4 @@ void TonePlayer::play(std::span<const Note> notes) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-}  // namespace trasfo::console
+}  // namespace trasfo::platform
