@@ -34,26 +34,70 @@ if(TARGET trasfo)
     add_dependencies(trasfo trasfo_helpers)
 endif()
 
+# The manual pages, English and Italian, with the version filled in, compressed at build time.
+set(trasfo_manual_pages)
+foreach(language_dir IN ITEMS "" "it/")
+    set(page ${PROJECT_BINARY_DIR}/share/man/${language_dir}man1/trasfo.1)
+    configure_file(${PROJECT_SOURCE_DIR}/share/man/${language_dir}trasfo.1 ${page} @ONLY)
+    add_custom_command(
+        OUTPUT ${page}.gz
+        COMMAND sh -c "gzip -9n <\"$1\" >\"$1.gz\"" sh ${page}
+        DEPENDS ${page}
+        COMMENT "Compressing the manual page ${language_dir}man1/trasfo.1"
+        VERBATIM)
+    list(APPEND trasfo_manual_pages ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${language_dir}man1)
+endforeach()
+add_custom_target(trasfo_manual ALL DEPENDS ${trasfo_manual_pages})
+
 # bin/trasfo is installed with its target.
 install(PROGRAMS ${trasfo_viewer_source} DESTINATION ${trasfo_helper_dir})
 install(FILES ${trasfo_help_source} DESTINATION ${trasfo_data_dir})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/trasfo)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LEGGIMI.md
+        DESTINATION share/doc/trasfo)
+# The licence in the machine-readable form Debian reads, under the name it looks for.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/trasfo)
 
-# A Debian package: cpack -G DEB in the build directory (configure with
+# A Debian package: scripts/package.sh, or cpack -G DEB in a build directory (configured with
 # -DCMAKE_BUILD_TYPE=Release for an optimised, stripped program).
+set(TRASFO_PACKAGE_MAINTAINER "The trasfo authors <authors@trasfo.invalid>"
+    CACHE STRING "The Maintainer field of the Debian package and its changelog")
+set(TRASFO_PACKAGE_RELEASE 1 CACHE STRING "The Debian revision of the package")
+set(TRASFO_DEBIAN_VERSION ${PROJECT_VERSION}-${TRASFO_PACKAGE_RELEASE})
+
+# The Debian changelog of this revision, only in the package: a plain install has no use for it.
+set(trasfo_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${trasfo_changelog} @ONLY)
+add_custom_command(
+    OUTPUT ${trasfo_changelog}.gz
+    COMMAND sh -c "gzip -9n <\"$1\" >\"$1.gz\"" sh ${trasfo_changelog}
+    DEPENDS ${trasfo_changelog}
+    COMMENT "Compressing the Debian changelog"
+    VERBATIM)
+add_custom_target(trasfo_changelog ALL DEPENDS ${trasfo_changelog}.gz)
+install(FILES ${trasfo_changelog}.gz DESTINATION share/doc/trasfo COMPONENT debian
+        EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides RENAME trasfo
+        DESTINATION share/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME trasfo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "trasfo maintainers <trasfo@localhost>")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "trasfo maintainers <trasfo@localhost>")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TRASFO_PACKAGE_RELEASE})
+set(CPACK_PACKAGE_CONTACT ${TRASFO_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TRASFO_PACKAGE_MAINTAINER})
+# One package holding what a plain install installs and the changelog.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};trasfo;ALL;/" "${PROJECT_BINARY_DIR};trasfo;debian;/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "calculator for the mains transformers of old valve radio sets")
 set(CPACK_PACKAGE_DESCRIPTION
-    "An interactive terminal program, in Italian, that designs small mains power transformers \
-for old valve radio sets: from the primary voltage, the flux density of the laminations and up \
-to five secondary windings it works out the power, the net core section, the turns per volt, \
-the turns and the wire of every winding and the window area the winding takes. Designs are \
-saved to text files and a printable report can be written.")
+    "An interactive terminal program, in Italian, that designs small mains power
+transformers for old valve radio sets: from the primary voltage, the flux
+density of the laminations and up to five secondary windings it works out the
+power, the net core section, the turns per volt, the turns and the wire of
+every winding and the window area the winding takes. Designs are saved to text
+files and a printable report can be written.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

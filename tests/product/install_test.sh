@@ -1,6 +1,6 @@
 #!/bin/sh
-# cmake --install puts the program, its help viewer, the help and the README in place, under a
-# prefix and under a staging DESTDIR, and the installed viewer finds the installed help.
+# cmake --install puts the program, its help viewer, the help, the READMEs, the licence and the
+# manual pages in place, under a prefix and under a staging DESTDIR, and the installed viewer finds the installed help.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
 cmake=$1
@@ -26,6 +26,13 @@ check_tree() {
         fail "$what: share/doc/trasfo/README.md missing or not the README"
     cmp -s "$root/libexec/trasfo/lis" "$source/share/lis" ||
         fail "$what: libexec/trasfo/lis is not the viewer"
+    cmp -s "$root/share/doc/trasfo/LEGGIMI.md" "$source/LEGGIMI.md" ||
+        fail "$what: share/doc/trasfo/LEGGIMI.md missing or not the Italian README"
+    cmp -s "$root/share/doc/trasfo/copyright" "$source/packaging/copyright" ||
+        fail "$what: share/doc/trasfo/copyright missing or not the licence"
+    for page in share/man/man1/trasfo.1.gz share/man/it/man1/trasfo.1.gz; do
+        gzip -t "$root/$page" 2>/dev/null || fail "$what: $page missing or not compressed"
+    done
 }
 
 # Under a prefix, and the installed viewer then shows the installed help from anywhere.
