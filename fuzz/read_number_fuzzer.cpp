@@ -1,7 +1,8 @@
 // read_number over arbitrary bytes: the bytes as a text file, read number after number until a
 // read fails. Every number is finite, every read takes at least one byte, the reading ends at
-// the end of the file, and a second reading gives the same numbers. The bytes as one text go
-// through number_from_text too, which never gives an infinity or a NaN.
+// the end of the file (or at a number longer than any number), and a second reading gives the
+// same numbers. The bytes as one text go through number_from_text too, which never gives an
+// infinity or a NaN.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -21,8 +22,10 @@ std::vector<float> read_all(trasfo::console::Console& console, std::size_t size)
     for (;;) {
         const trasfo::console::NumberRead read = console.read_number();
         if (!read.ok()) {
-            check(read.error == trasfo::console::FileError::end_of_file,
-                  "the reading ends at the end of the file");
+            // A number's text past 4096 characters ends the reading too, without the rest.
+            check(read.error == trasfo::console::FileError::end_of_file ||
+                      (read.error == trasfo::console::FileError::number_too_long && size > 4096),
+                  "the reading ends at the end of the file or at a number too long");
             break;
         }
         check(std::isfinite(read.value), "a number read is finite");

@@ -20,6 +20,7 @@ void apply_default_rule(design::SetupParameters& active) {
 void start_up(Application& app) {
     app.console.set_text_area(1, console::screen_rows);
     app.console.clear_screen();
+    app.console.remove_stale_temporaries();
     const bool read = design::read_parameter_file(app.console, app.setup_copy, app.active_copy);
     apply_default_rule(app.active_copy);
     if (read) {

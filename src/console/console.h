@@ -231,10 +231,13 @@ enum class FileError {
     not_a_file,         // a device or a pipe stands where the file should be
     permission_denied,  // the file or its directory may not be read or written
     name_refused,       // the file system refuses the name (too long, a missing directory)
+    link_outside,       // a symbolic link leads out of the working directory
+    directory_missing,  // the working directory itself no longer exists
     disk_full,          // no room left, or the file size limit reached
     write_failed,       // any other failure while writing
     read_failed,        // any other failure while reading
     end_of_file,        // the file ended before the number
+    number_too_long,    // a number's text runs on past any number's length: no design file
     no_file_open,       // a read or write without an open file of that kind
 };
 
@@ -305,10 +308,15 @@ class Console {
     void run_command(const std::string& command_line);
 
     // Files. A file created for writing is written beside its target and takes the target's
-    // place only when it is closed complete, so a failure leaves the earlier file intact. Names
+    // place only when it is closed complete, so a failure leaves the earlier file intact; it
+    // keeps the mode, owner and group of the file it replaces. Only a regular file is replaced,
+    // and never through a symbolic link that leads out of the directory. Names
     // are code page 437 and reach the file system as UTF-8; where no file has the name as
     // given but one differs from it only in the letter case of a-z, that file is used.
     FileStatus close_files();
+    // Removes the temporaries that programs of this host, ended without finishing their write
+    // (killed, say), left in the directory; a temporary of a program still running stays.
+    void remove_stale_temporaries();
     FileStatus create_text_file(std::string_view name);
     FileStatus open_text_file(std::string_view name);
     NumberRead read_number();

@@ -3,11 +3,15 @@
 #include "console/text_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <string>
 #include <system_error>
@@ -31,7 +35,7 @@ constexpr ErrnoMeaning errno_meanings[] = {
     {EROFS, FileError::permission_denied},  {ENAMETOOLONG, FileError::name_refused},
     {ENOTDIR, FileError::name_refused},     {ELOOP, FileError::name_refused},
     {ENOSPC, FileError::disk_full},         {EFBIG, FileError::disk_full},
-    {EDQUOT, FileError::disk_full},
+    {EDQUOT, FileError::disk_full},         {ENXIO, FileError::not_a_file},
 };
 
 enum class Access { reading, writing };
@@ -62,14 +66,18 @@ constexpr ErrorText error_texts[] = {
     {FileError::not_a_file, "non \x8A un file"},
     {FileError::permission_denied, "permesso negato"},
     {FileError::name_refused, "nome non valido"},
+    {FileError::link_outside, "link fuori cartella"},
+    {FileError::directory_missing, "cartella inesistente"},
     {FileError::disk_full, "disco pieno"},
     {FileError::write_failed, "errore di scrittura"},
     {FileError::read_failed, "errore di lettura"},
     {FileError::end_of_file, "file incompleto"},
+    {FileError::number_too_long, "file incompleto"},
     {FileError::no_file_open, "nessun file aperto"},
 };
 
-// A number longer than this is cut here; no file the program writes comes near it.
+// A number's text longer than this is no number of any file the program writes: the reading
+// stops there instead of running on through a giant file.
 constexpr std::size_t longest_number_text = 4096;
 
 bool same_ignoring_letter_case(std::string_view a, std::string_view b) {
@@ -113,14 +121,68 @@ struct Temporary {
     fs::path path;
 };
 
+// Temporaries are named .trasfo-HOST-PID-NUMBER.tmp: the host and the process that write them,
+// so that a later start can tell the ones whose program is gone.
+constexpr std::string_view temporary_prefix = ".trasfo-";
+constexpr std::string_view temporary_suffix = ".tmp";
+
+std::string host_name() {
+    std::array<char, HOST_NAME_MAX + 1> name{};
+    if (::gethostname(name.data(), name.size() - 1) != 0) {
+        return "localhost";
+    }
+    std::string host(name.data());
+    for (char& c : host) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    return host.empty() ? "localhost" : host;
+}
+
+struct TemporaryOwner {
+    std::string host;
+    pid_t pid = 0;
+};
+
+// Whose temporary a directory entry is; nothing for any other name.
+std::optional<TemporaryOwner> temporary_owner(std::string_view name) {
+    if (!name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix)) {
+        return std::nullopt;
+    }
+    name.remove_prefix(temporary_prefix.size());
+    name.remove_suffix(temporary_suffix.size());
+    const std::size_t number_dash = name.rfind('-');
+    if (number_dash == std::string_view::npos || number_dash == 0) {
+        return std::nullopt;
+    }
+    const std::size_t pid_dash = name.rfind('-', number_dash - 1);
+    if (pid_dash == std::string_view::npos || pid_dash == 0) {
+        return std::nullopt;
+    }
+    const std::string_view pid_text = name.substr(pid_dash + 1, number_dash - pid_dash - 1);
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(pid_text.begin(), pid_text.end(), pid);
+    if (error != std::errc() || end != pid_text.end() || pid <= 0) {
+        return std::nullopt;
+    }
+    return TemporaryOwner{std::string(name.substr(0, pid_dash)), pid};
+}
+
+bool process_runs(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 // A new empty file in the directory, under a name no other file has; descriptor -1 and errno
 // set when the directory does not allow it.
 Temporary create_temporary_in(const fs::path& directory) {
     constexpr int attempts = 100;
     const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::string owner =
+        std::string(temporary_prefix) + host_name() + "-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        fs::path path = directory / (".trasfo-" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(seed + attempt) + ".tmp");
+        fs::path path =
+            directory / (owner + std::to_string(seed + attempt) + std::string(temporary_suffix));
         int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
             return {descriptor, path};
@@ -143,6 +205,52 @@ void sync_directory(const fs::path& directory) {
 
 bool holds_nul(std::string_view name) {
     return name.find('\0') != std::string_view::npos;
+}
+
+// A deleted working directory still opens as "." but holds no names any more.
+bool directory_is_gone(const fs::path& directory) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0) {
+        return errno == ENOENT;
+    }
+    return status.st_nlink == 0;
+}
+
+bool lies_within(const fs::path& path, const fs::path& directory) {
+    auto inside = path.begin();
+    for (auto part = directory.begin(); part != directory.end(); ++part, ++inside) {
+        if (inside == path.end() || *inside != *part) {
+            return false;
+        }
+    }
+    return inside != path.end();
+}
+
+// Whether reaching the target from the name went through a symbolic link to somewhere outside
+// the directory and the folders below it. A planted link (an unpacked old disk) could otherwise
+// aim a write at any file of the user's.
+bool leads_outside(const fs::path& directory, const fs::path& given, const fs::path& target) {
+    std::error_code error;
+    const fs::path home = fs::canonical(directory, error);
+    if (error) {
+        return false;  // no directory to leave; creating the file fails on its own
+    }
+    const fs::path reached = fs::weakly_canonical(target, error);
+    if (error) {
+        return false;
+    }
+    const fs::path as_named = (home / given.lexically_relative(directory)).lexically_normal();
+    return reached != as_named && !lies_within(reached, home);
+}
+
+// A replacement has the mode, owner and group of the file it replaces, as far as this process
+// may give them: an owner it may not give stays its own.
+void take_over_attributes(int descriptor, const struct stat& replaced) {
+    if (::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
+        [[maybe_unused]] const int group_only =
+            ::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+    ::fchmod(descriptor, replaced.st_mode & 07777);
 }
 
 }  // namespace
@@ -275,6 +383,21 @@ FileStatus Console::close_files() {
     return status;
 }
 
+void Console::remove_stale_temporaries() {
+    const std::string host = host_name();
+    std::error_code error;
+    for (auto entry = fs::directory_iterator(directory_, error);
+         !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const auto owner = temporary_owner(entry->path().filename().string());
+        std::error_code kind_error;
+        if (owner && owner->host == host && owner->pid != ::getpid() &&
+            entry->is_regular_file(kind_error) && !entry->is_symlink(kind_error) &&
+            !process_runs(owner->pid)) {
+            ::unlink(entry->path().c_str());
+        }
+    }
+}
+
 FileStatus Console::create_text_file(std::string_view name) {
     // A file left open by a caller that did not close it is finished here; its outcome is the
     // business of whoever skipped the close.
@@ -285,22 +408,21 @@ FileStatus Console::create_text_file(std::string_view name) {
         return {FileError::name_refused};
     }
 
-    const fs::path target = follow_links(resolve_file_name(directory_, name));
+    const fs::path given = resolve_file_name(directory_, name);
+    const fs::path target = follow_links(given);
+    if (leads_outside(directory_, given, target)) {
+        return {FileError::link_outside};
+    }
     struct stat existing;
     bool replaces_file = false;
     if (::stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             return {FileError::is_directory};
         }
+        // A pipe, a device or a socket is never opened for writing: opening a pipe waits for
+        // a reader that may never come.
         if (!S_ISREG(existing.st_mode)) {
-            // A device or a pipe cannot be replaced by renaming: write into it.
-            int descriptor = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-            if (descriptor < 0) {
-                return {creation_error_from_errno(errno)};
-            }
-            file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>, descriptor, target,
-                                               fs::path());
-            return {};
+            return {FileError::not_a_file};
         }
         // A file its owner made read-only stays as it is, though renaming could replace it.
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -313,10 +435,13 @@ FileStatus Console::create_text_file(std::string_view name) {
 
     Temporary temporary = create_temporary_in(directory_of(target));
     if (temporary.descriptor < 0) {
-        return {creation_error_from_errno(errno)};
+        const int number = errno;
+        return {number == ENOENT && directory_is_gone(directory_)
+                    ? FileError::directory_missing
+                    : creation_error_from_errno(number)};
     }
     if (replaces_file) {
-        ::fchmod(temporary.descriptor, existing.st_mode & 07777);
+        take_over_attributes(temporary.descriptor, existing);
     }
     file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>, temporary.descriptor, target,
                                        temporary.path);
@@ -332,7 +457,10 @@ FileStatus Console::open_text_file(std::string_view name) {
     // Without waiting: a named pipe would otherwise hold the program until someone writes.
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
-        return {error_from_errno(errno, Access::reading)};
+        const int number = errno;
+        return {number == ENOENT && directory_is_gone(directory_)
+                    ? FileError::directory_missing
+                    : error_from_errno(number, Access::reading)};
     }
     // Only a regular file ends: a device such as /dev/zero or a pipe could be read forever.
     struct stat opened {};
@@ -367,9 +495,11 @@ NumberRead Console::read_number() {
     std::string text;
     for (auto c = reader->peek(); c && *c != ' ' && *c != ',' && *c != '\r' && *c != '\n';
          c = reader->peek()) {
-        if (text.size() < longest_number_text) {
-            text += static_cast<char>(*c);
+        if (text.size() == longest_number_text) {
+            reader->give_up();
+            return {0, FileError::number_too_long};
         }
+        text += static_cast<char>(*c);
         reader->take();
     }
     skip_spaces();

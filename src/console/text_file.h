@@ -29,6 +29,11 @@ class FileReader {
     void take() { ++position_; }
     // read_failed once a read went wrong, else none.
     FileError error() const { return error_; }
+    // Reads no more: from now on the file seems to end here.
+    void give_up() {
+        ended_ = true;
+        position_ = size_;
+    }
 
   private:
     int descriptor_;

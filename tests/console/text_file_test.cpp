@@ -1,6 +1,7 @@
 // Text files: reading numbers, writing lines, replacing files only when complete, letter case,
 // and every failure coming back as a value.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include "console/console.h"
 #include "support/child_process.h"
+#include "support/small_disk.h"
 #include "support/temporary_directory.h"
 
 namespace trasfo::console {
@@ -77,6 +79,7 @@ TEST_F(TextFileTest, ReadsNumberAfterNumberThenReportsTheEnd) {
         {"lone CR", "3\r4", {3, 4}},
         {"trailing spaces after the last line", "5\r\n   ", {5}},
         {"empty file", "", {}},
+        {"a number of 4096 characters", std::string(4095, '0') + "7\r\n", {7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,6 +93,15 @@ TEST_F(TextFileTest, ReadsNumberAfterNumberThenReportsTheEnd) {
         EXPECT_EQ(console.read_number().error, FileError::end_of_file);
         EXPECT_EQ(console.read_number().error, FileError::end_of_file);
     }
+}
+
+TEST_F(TextFileTest, ANumberLongerThanAnyNumberStopsTheReadingThere) {
+    write_bytes(file("in.dat"), " 1 \r\n" + std::string(4097, '9') + "\r\n 2 \r\n");
+    ASSERT_TRUE(console.open_text_file("in.dat").ok());
+    EXPECT_EQ(console.read_number().value, 1);
+    EXPECT_EQ(console.read_number().error, FileError::number_too_long);
+    EXPECT_EQ(console.read_number().error, FileError::end_of_file);
+    EXPECT_EQ(describe(FileError::number_too_long), "file incompleto");
 }
 
 TEST_F(TextFileTest, ReadingOrWritingWithoutThatKindOfFileOpenFails) {
@@ -164,6 +176,60 @@ TEST_F(TextFileTest, AReplacedFileKeepsItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    constexpr uid_t nobody = 65534;
+    write_bytes(file("design.dat"), "old\r\n");
+    ASSERT_EQ(::chown(file("design.dat").c_str(), nobody, nobody), 0);
+    ASSERT_TRUE(console.create_text_file("design.dat").ok());
+    ASSERT_TRUE(console.print_text(to_file, "new", true).ok());
+    ASSERT_TRUE(console.close_files().ok());
+    struct stat replaced {};
+    ASSERT_EQ(::stat(file("design.dat").c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, nobody);
+    EXPECT_EQ(replaced.st_gid, nobody);
+    EXPECT_EQ(contents_of(file("design.dat")), "new\r\n");
+}
+
+// A symbolic link planted in the directory, under the name written or under another spelling
+// of it, must not carry a write out of the directory; one that stays inside is followed.
+TEST_F(TextFileTest, AWriteNeverFollowsALinkOutOfTheDirectory) {
+    TemporaryDirectory elsewhere;
+    write_bytes(elsewhere.path() / "profile", "user's own\n");
+    fs::create_directory(file("sub"));
+    fs::create_directory(file("inner"));
+    fs::create_symlink(elsewhere.path() / "profile", file("ULTIMO.DAT"));
+    fs::create_symlink("../" + elsewhere.path().filename().string() + "/profile",
+                       file("relative.dat"));
+    fs::create_symlink(elsewhere.path(), file("sub/out"));
+    fs::create_symlink(elsewhere.path() / "new.dat", file("dangling.dat"));
+    fs::create_symlink("../inner", file("sub/in"));
+    fs::create_symlink("sub/in/../param.dat", file("inward.dat"));  // inner/.. is here
+    struct Case {
+        const char* name;
+        FileError error;
+    };
+    const Case cases[] = {
+        {"ultimo.dat", FileError::link_outside},   {"ULTIMO.DAT", FileError::link_outside},
+        {"relative.dat", FileError::link_outside}, {"sub/out/profile", FileError::link_outside},
+        {"dangling.dat", FileError::link_outside}, {"sub/in/kept.dat", FileError::none},
+        {"inward.dat", FileError::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(console.create_text_file(c.name).error, c.error);
+        (void)console.print_text(to_file, "design", true);
+        EXPECT_TRUE(console.close_files().ok());
+    }
+    EXPECT_EQ(contents_of(elsewhere.path() / "profile"), "user's own\n");
+    EXPECT_EQ(names_in(elsewhere.path()), std::vector<std::string>{"profile"});
+    EXPECT_EQ(contents_of(file("inner/kept.dat")), "design\r\n");
+    EXPECT_EQ(contents_of(file("param.dat")), "design\r\n");
+    EXPECT_EQ(describe(FileError::link_outside), "link fuori cartella");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Names: letter case, code page 437
 
@@ -228,6 +294,26 @@ TEST_F(TextFileTest, OpeningAndCreatingReportWhyTheyFailed) {
               (std::vector<std::string>{"cartella.dat", "mancante.dat"}));
 }
 
+// Opening a pipe for writing would wait for a reader for good; no write ever opens one.
+TEST_F(TextFileTest, ANameThatIsNoRegularFileIsRefusedForWritingWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file("pipe.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(file("ULTIMO.DAT").c_str(), 0600), 0);
+    fs::create_symlink("pipe.dat", file("param.dat"));
+    const int outcome = in_child_process([this] {
+        ::alarm(20);  // a guard: a write that waits ends here instead of hanging the test
+        for (const char* name : {"pipe.dat", "ultimo.dat", "param.dat"}) {
+            if (console.create_text_file(name).error != FileError::not_a_file) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(fs::status(file("pipe.dat")).type(), fs::file_type::fifo);
+    EXPECT_EQ(names_in(directory.path()),
+              (std::vector<std::string>{"ULTIMO.DAT", "param.dat", "pipe.dat"}));
+}
+
 TEST_F(TextFileTest, OnlyARegularFileIsOpenedForReading) {
     // A pipe would hold the program until someone writes; /dev/zero would never end.
     ASSERT_EQ(::mkfifo(file("tubo.dat").c_str(), 0600), 0);
@@ -239,16 +325,26 @@ TEST_F(TextFileTest, OnlyARegularFileIsOpenedForReading) {
     }
 }
 
-TEST_F(TextFileTest, AFullDeviceBehindASymlinkIsADiskFull) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+TEST_F(TextFileTest, AFullDiskFailsTheWriteAndTheOldFileSurvives) {
+    testing::SmallDisk disk(directory.path());
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a small disk";
     }
-    fs::create_symlink("/dev/full", file("pieno.dat"));
-    ASSERT_TRUE(console.create_text_file("pieno.dat").ok());
-    EXPECT_EQ(console.print_number(to_file, 220, true).error, FileError::disk_full);
-    EXPECT_EQ(console.print_text(to_file, "more", true).error, FileError::disk_full);
-    EXPECT_EQ(console.close_files().error, FileError::disk_full);
-    EXPECT_TRUE(fs::is_symlink(file("pieno.dat")));
+    write_bytes(file("design.dat"), "old\r\n");
+    disk.fill();
+    ASSERT_TRUE(console.create_text_file("design.dat").ok());
+    FileError error = FileError::none;
+    for (int line = 0; line < 2000 && error == FileError::none; ++line) {
+        error = console.print_text(to_file, "a line of a report", true).error;
+    }
+    if (error == FileError::none) {
+        error = console.close_files().error;
+    }
+    EXPECT_EQ(error, FileError::disk_full);
+    (void)console.close_files();
+    EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
+    EXPECT_EQ(names_in(directory.path()),
+              (std::vector<std::string>{testing::SmallDisk::filler_name, "design.dat"}));
 }
 
 TEST_F(TextFileTest, TheFileSizeLimitIsADiskFullAndTheOldFileSurvives) {
@@ -294,6 +390,57 @@ TEST_F(TextFileTest, AReadOnlyDirectoryOrFileRefusesTheNewFileAndKeepsTheOldOne)
     EXPECT_EQ(outcome, static_cast<int>(FileError::permission_denied));
     EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
     EXPECT_EQ(contents_of(file("open/fixed.dat")), "old\r\n");
+}
+
+TEST_F(TextFileTest, AWorkingDirectoryThatIsGoneIsSaidSo) {
+    const int outcome = in_child_process([this] {
+        const fs::path gone = file("gone");
+        fs::create_directory(gone);
+        if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) {
+            return 100;
+        }
+        Console here(std::make_unique<HeadlessTerminal>(), ".");
+        const FileError created = here.create_text_file("ultimo.dat").error;
+        const FileError opened = here.open_text_file("param.dat").error;
+        return created == FileError::directory_missing && opened == FileError::directory_missing
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(describe(FileError::directory_missing), "cartella inesistente");
+}
+
+// Temporaries carry the host and the process that write them; a start-up removes those whose
+// process on this host has ended, and nothing else.
+TEST_F(TextFileTest, TemporariesOfEndedProgramsOfThisHostAreRemoved) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string here = std::string(".trasfo-") + host + "-";
+    const std::string stale = here + std::to_string(ended) + "-17.tmp";
+    const std::string running = here + std::to_string(::getppid()) + "-17.tmp";
+    const std::string other_host = ".trasfo-altro-" + std::to_string(ended) + "-17.tmp";
+    for (const std::string& name :
+         {stale, running, other_host, std::string(".trasfo-note.tmp"), std::string("design.dat")}) {
+        write_bytes(file(name), "x");
+    }
+
+    ASSERT_TRUE(console.create_text_file("design.dat").ok());
+    std::vector<std::string> writing = names_in(directory.path());
+    const std::string ours = here + std::to_string(::getpid()) + "-";
+    EXPECT_EQ(std::count_if(writing.begin(), writing.end(),
+                            [&](const std::string& name) { return name.starts_with(ours); }),
+              1);
+    console.remove_stale_temporaries();  // a temporary of this very program stays too
+    ASSERT_TRUE(console.close_files().ok());
+
+    std::vector<std::string> kept = {other_host, running, ".trasfo-note.tmp", "design.dat"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names_in(directory.path()), kept);
 }
 
 TEST(DescribeFileError, GivesItalianReasonsInCp437) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "edit/edit.h"
 #include "support/recording_terminal.h"
 #include "support/screen_picture.h"
+#include "support/small_disk.h"
 #include "support/temporary_directory.h"
 
 namespace trasfo {
@@ -308,14 +310,24 @@ TEST_F(SetupScreenTest, FailedWriteIsReportedAndTheValuesStillApply) {
     const FailureCase cases[] = {
         {"a directory in its place", [](const fs::path& file) { fs::create_directory(file); },
          console::FileError::is_directory},
-        {"a full disk", [](const fs::path& file) { fs::create_symlink("/dev/full", file); },
-         console::FileError::disk_full},
+        {"a pipe in its place", [](const fs::path& file) { ::mkfifo(file.c_str(), 0600); },
+         console::FileError::not_a_file},
+        {"a full disk", nullptr, console::FileError::disk_full},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = directory / "param.dat";
         fs::remove_all(file);
-        c.make_unwritable(file);
+        std::unique_ptr<testing::SmallDisk> disk;
+        if (c.make_unwritable != nullptr) {
+            c.make_unwritable(file);
+        } else {
+            disk = std::make_unique<testing::SmallDisk>(directory);
+            if (!disk->mounted()) {
+                continue;  // mounting a small disk takes root
+            }
+            disk->fill();
+        }
         app.active_copy = {};
         press(key::keypad_plus);
         press(key::enter);

@@ -4,6 +4,7 @@
 
 #include "files/files.h"
 #include "files_fixture.h"
+#include "support/small_disk.h"
 
 namespace trasfo::files {
 namespace {
@@ -231,15 +232,14 @@ TEST_F(DesignFilesTest, AnUnwritableUltimoDatFailsTheSave) {
 }
 
 TEST_F(DesignFilesTest, AFullDiskFailsTheSaveAndKeepsTheEarlierFile) {
-    // A full device behind a symbolic link.
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", file("pieno.dat"));
-        terminal.type_text("pieno\r ");
-        save_design(app.console, app.design);
-        EXPECT_EQ(message_row(),
-                  "Errore: impossibile scrivere pieno.dat (disco pieno) - premere un tasto");
-        EXPECT_EQ(app.design.name, "ULTIMO");
-        EXPECT_TRUE(fs::is_symlink(file("pieno.dat")));
+    // A small disk with no room left, where it can be mounted.
+    if (testing::SmallDisk disk(directory.path()); disk.mounted()) {
+        write_file("trasf.dat", "earlier\r\n");
+        disk.fill();
+        EXPECT_EQ(failed_save_outcome("disco pieno"), 0);
+        EXPECT_EQ(contents_of("trasf.dat"), "earlier\r\n");
+        EXPECT_EQ(files_in_directory(),
+                  (std::vector<std::string>{testing::SmallDisk::filler_name, "trasf.dat"}));
     }
 
     // The file size limit, in a child so that the limit stays there.

@@ -2,6 +2,8 @@
 // key, the files stay as they were, and the program goes on taking keys.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "robustness.h"
+#include "support/small_disk.h"
 
 namespace trasfo::testing {
 namespace {
@@ -68,9 +71,9 @@ TEST(FileFaults, AFailedLoadOrReportLeavesDesignAndFilesAsTheyWereAndTheProgramG
          "Errore: impossibile scrivere no/r.txt (nome non valido) - premere un tasto"},
         {"a report name of 255 characters", [](const fs::path&) {}, "f" + long_name + "\r ",
          "Errore: impossibile scrivere ...aaaaaaa.txt (nome non valido) - premere un tasto"},
-        {"a report onto a full disk",
-         [](const fs::path& d) { fs::create_symlink("/dev/full", d / "pieno.txt"); }, "fpieno\r ",
-         "Errore: impossibile scrivere pieno.txt (disco pieno) - premere un tasto"},
+        {"a report where a pipe stands",
+         [](const fs::path& d) { ::mkfifo((d / "tubo.txt").c_str(), 0600); }, "ftubo\r ",
+         "Errore: impossibile scrivere tubo.txt (non è un file) - premere un tasto"},
     };
     design::Design expected;
     design::set_default_design(expected);
@@ -107,6 +110,53 @@ TEST(FileFaults, TenMegabytesOfRandomBytesLoadAsSomeFiniteDesignThatTheFormShows
     EXPECT_EQ(row_text(session.last_frame(), 25).substr(0, 16), " Tasti da usare:");
 }
 
+// What this process has read so far, in bytes, by its own count.
+std::size_t bytes_read_by_this_process() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::size_t count = 0;
+    while (io >> field >> count) {
+        if (field == "rchar:") {
+            return count;
+        }
+    }
+    return 0;
+}
+
+// A sparse file of a gigabyte, all NUL bytes, is one "number" a gigabyte long: the load gives up
+// after the longest number's worth of bytes instead of reading it all.
+TEST(FileFaults, AGiantDesignFileIsGivenUpAfterTheLongestNumber) {
+    if (bytes_read_by_this_process() == 0) {
+        GTEST_SKIP() << "no read count in /proc/self/io";
+    }
+    Session session;
+    const fs::path giant = session.directory.path() / "enorme.dat";
+    write_file(giant, "");
+    fs::resize_file(giant, std::uintmax_t{1} << 30);
+    session.terminal->type_text("lenorme\r ");
+    session.terminal->press(key::right);
+    const std::string outcome = in_child_process([&]() -> std::string {
+        ::alarm(60);  // a guard against a hang, not the measure
+        const std::size_t before = bytes_read_by_this_process();
+        session.run();
+        const std::size_t read = bytes_read_by_this_process() - before;
+        std::string problems;
+        if (read > 64 * 1024) {
+            problems += "read " + std::to_string(read) + " bytes\n";
+        }
+        const std::vector<std::string> expected = {
+            "Errore: impossibile leggere enorme.dat (file incompleto) - premere un tasto"};
+        if (failure_messages(*session.terminal) != expected) {
+            problems += "no message of an incomplete file\n";
+        }
+        if (session.app.design.value(3) != stepped_voltage) {
+            problems += "the key after the failure did not step the value\n";
+        }
+        return problems;
+    });
+    EXPECT_EQ(outcome, "");
+}
+
 TEST(FileFaults, AHostileParameterFileStillStartsTheProgram) {
     struct StartCase {
         const char* what;
@@ -118,7 +168,7 @@ TEST(FileFaults, AHostileParameterFileStillStartsTheProgram) {
         {"a directory", [](const fs::path& p) { fs::create_directory(p); }, {0, 0, 0, 0}, ""},
         {"10 MB of digits in one word",
          [](const fs::path& p) { write_file(p, std::string(ten_megabytes, '9')); },
-         {3.4028235e38f, 0, 0, 0},
+         {0, 0, 0, 0},  // no number is that long: the reading gives up at once
          ""},
         {"10 MB of text without digits",
          [](const fs::path& p) {
@@ -152,31 +202,68 @@ TEST(FileFaults, AHostileParameterFileStillStartsTheProgram) {
     EXPECT_EQ(row_text(session.last_frame(), 25).substr(0, 16), " Tasti da usare:");
 }
 
+// Links planted in the directory, behind the names the program writes by itself and behind a
+// typed one, lead to a file of the user's elsewhere: every write through them is refused.
+TEST(FileFaults, NoWriteGoesThroughALinkOutOfTheDirectory) {
+    TemporaryDirectory elsewhere;
+    const fs::path profile = elsewhere.path() / "profile";
+    write_file(profile, "user's own\n");
+    Session session(std::nullopt);
+    const fs::path& directory = session.directory.path();
+    for (const char* name : {"ULTIMO.DAT", "param.dat", "fuori.dat"}) {
+        fs::create_symlink(profile, directory / name);
+    }
+    session.terminal->type_text("mprova\r s\r mfuori\r ");
+    session.terminal->press(key::right);
+    session.run();
+
+    const std::string tail = " (link fuori cartella) - premere un tasto";
+    EXPECT_EQ(failure_messages(*session.terminal),
+              (std::vector<std::string>{"Errore: impossibile scrivere ultimo.dat" + tail,
+                                        "Errore: impossibile scrivere param.dat" + tail,
+                                        "Errore: impossibile scrivere fuori.dat" + tail}));
+    EXPECT_EQ(session.app.design.value(3), stepped_voltage);
+    EXPECT_EQ(directory_picture(elsewhere.path()),
+              (std::map<std::string, std::string>{{"profile", "user's own\n"}}));
+    EXPECT_TRUE(fs::is_symlink(directory / "ULTIMO.DAT"));
+}
+
 // A directory where nothing can be written, in a child process that keeps the limit or the
 // lowered privileges to itself: the save, the report and the setup screen's param.dat fail one
 // after the other, and the program goes on.
 struct HostileDirectory {
     const char* what;
     bool read_only;
+    bool full_disk;
     bool (*restrict)();  // in the child; false when the restriction cannot be had
     const char* reason;
 };
 
 TEST(FileFaults, ADirectoryThatRefusesEveryWriteFailsEachCommandAndNothingElse) {
     const HostileDirectory cases[] = {
-        {"a read-only directory", true, give_up_root, "permesso negato"},
-        {"the file size limit", false,
+        {"a read-only directory", true, false, give_up_root, "permesso negato"},
+        {"the file size limit", false, false,
          [] {
              const rlimit limit{16, 16};
              return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
          },
          "disco pieno"},
+        {"a full disk", false, true, [] { return true; }, "disco pieno"},
     };
     const std::string cannot_restrict = "cannot restrict";
     for (const HostileDirectory& c : cases) {
         SCOPED_TRACE(c.what);
         Session session;
         const fs::path& directory = session.directory.path();
+        std::unique_ptr<SmallDisk> disk;
+        if (c.full_disk) {
+            disk = std::make_unique<SmallDisk>(directory);
+            if (!disk->mounted()) {
+                GTEST_SKIP() << "cannot mount a small disk";
+            }
+            write_file(directory / "param.dat", usual_parameters);
+            disk->fill();
+        }
         const auto before = directory_picture(directory);
         if (c.read_only) {
             testing::make_read_only(directory);

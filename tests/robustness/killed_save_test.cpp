@@ -11,7 +11,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/app.h"
 #include "files/files.h"
 #include "session.h"
 
@@ -67,6 +69,59 @@ std::string saved_file(const design::Design& design) {
             ::_exit(1);
         }
     }
+}
+
+// Starts a child saving in a loop in the directory and kills it at some moment of its saves.
+// False when the child did not get through its first save or did not die of the kill.
+bool kill_a_saving_child(const fs::path& directory, std::mt19937& random) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        save_in_a_loop(directory, ready[1]);
+    }
+    ::close(ready[1]);
+    char signal_byte = 0;
+    const bool started = ::read(ready[0], &signal_byte, 1) == 1;
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".trasfo-")) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(KilledSave, TheNextStartUpRemovesTheTemporariesThatKillsLeft) {
+    TemporaryDirectory directory;
+    std::mt19937 random(7);
+    constexpr int most_rounds = 400;
+    for (int round = 0; round < most_rounds && temporaries_in(directory.path()).size() < 3;
+         ++round) {
+        ASSERT_TRUE(kill_a_saving_child(directory.path(), random));
+    }
+    ASSERT_FALSE(temporaries_in(directory.path()).empty()) << "no kill came during a write";
+
+    console::Console console(std::make_unique<console::HeadlessTerminal>(), directory.path());
+    app::Application app(console);
+    app::start_up(app);  // no keys: the input ends at once, as Esc
+    EXPECT_EQ(temporaries_in(directory.path()), std::vector<std::string>{});
+    const std::set<std::string> complete_files = {saved_file(old_design()),
+                                                  saved_file(new_design())};
+    EXPECT_EQ(complete_files.count(directory.read("prova.dat")), 1u);
 }
 
 TEST(KilledSave, LeavesTheOldOrTheNewFileCompleteNeverAMix) {

@@ -30,6 +30,8 @@ std::map<std::string, std::string> directory_picture(const fs::path& directory) 
             picture[name] = "link to " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_directory()) {
             picture[name] = "directory";
+        } else if (!entry.is_regular_file()) {
+            picture[name] = "special file";  // a pipe is never opened: that would wait
         } else {
             std::ifstream file(entry.path(), std::ios::binary);
             std::ostringstream bytes;

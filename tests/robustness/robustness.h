@@ -17,7 +17,7 @@ namespace trasfo::testing {
 std::vector<std::string> failure_messages(const RecordingTerminal& terminal);
 
 // Every entry of a directory with what it holds: a file's bytes, a link's target, or a mark for
-// a directory (whose entries follow under their own paths).
+// a directory (whose entries follow under their own paths) or for a pipe or device.
 std::map<std::string, std::string> directory_picture(const std::filesystem::path& directory);
 
 // The text the body returns, from a child process: empty when all went well. A child that did
