@@ -7,11 +7,13 @@
 #include "console/console.h"
 #include "design/design.h"
 #include "form/form.h"
+#include "workshop/workshop.h"
 
 namespace trasfo::app {
 
 // The one application object: the design, the form's field table, the current field, both
-// copies of the setup parameters and the last results, with the console they are shown on.
+// copies of the setup parameters, the last results and the workshop's settings, with the console
+// they are shown on.
 struct Application {
     explicit Application(console::Console& console_) : console(console_) {}
 
@@ -22,6 +24,11 @@ struct Application {
     design::SetupParameters setup_copy;   // edited on the setup screen, kept in param.dat
     design::SetupParameters active_copy;  // used by the calculation and the report
     calc::Results results;
+    // The workshop screen on F2, when the program was started with --officina; its settings
+    // last the whole run. The clock dates the winding sheet.
+    bool workshop_enabled = false;
+    workshop::Settings workshop;
+    workshop::Clock clock = std::chrono::system_clock::now;
 };
 
 // Reads the parameter file, names and sets the default design, and runs the main loop until

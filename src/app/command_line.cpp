@@ -154,6 +154,8 @@ almeno 80 colonne per 25 righe; i valori si cambiano con i tasti.
 Opzioni:
   -h, --help        mostra questo aiuto ed esce
   -V, --version     mostra la versione e la licenza ed esce
+      --officina    F2 apre l'officina: nucleo, avvolgimenti strato per strato,
+                    filo da comprare e foglio di avvolgimento
 
 Tasti:
   Su, Giù                campo precedente, campo seguente
@@ -167,6 +169,7 @@ Tasti:
   M, L                   salva, carica un progetto
   F                      scrive il prospetto da stampare, poi un breve suono
   F1                     la guida; q per tornare al modulo
+  F2                     l'officina, con --officina (F2 o Esc per tornare)
   Esc                    esce subito, senza salvare
 
 File, nella cartella da cui si avvia trasfo:

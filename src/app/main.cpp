@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     }
     trasfo::console::Console console(trasfo::platform::open_real_terminal());
     trasfo::app::Application app(console);
+    app.workshop_enabled = command_line.workshop;
     trasfo::app::start_up(app);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "calc/calc.h"
 #include "edit/edit.h"
 #include "files/files.h"
+#include "workshop/workshop.h"
 
 namespace trasfo::app {
 namespace {
@@ -40,6 +41,14 @@ void clear_secondary(Application& app, std::uint8_t) {
 void move_field(Application& app, std::uint8_t key_code) {
     edit::move_field(app.current_field, key_code);
 }
+// F2 opens the workshop only when the program was started with --officina.
+void open_workshop(Application& app, std::uint8_t) {
+    if (app.workshop_enabled) {
+        workshop::Workbench bench{app.console, app.design, app.active_copy, app.workshop,
+                                  app.clock};
+        workshop::run_workshop(bench);
+    }
+}
 
 struct Binding {
     std::uint8_t key_code;
@@ -48,7 +57,7 @@ struct Binding {
 };
 
 // The one place where key codes meet their actions.
-constexpr std::array<Binding, 17> key_bindings = {{
+constexpr std::array<Binding, 18> key_bindings = {{
     {key::l, load, Then::first_pass},
     {key::s, setup, Then::later_pass},
     {key::f, report, Then::later_pass},
@@ -66,6 +75,7 @@ constexpr std::array<Binding, 17> key_bindings = {{
     {key::keypad_plus, step_value, Then::later_pass},
     {key::down, move_field, Then::later_pass},
     {key::up, move_field, Then::later_pass},
+    {key::f2, open_workshop, Then::later_pass},
 }};
 
 }  // namespace

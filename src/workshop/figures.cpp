@@ -252,7 +252,8 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
     const Lamination& lamination = laminations()[static_cast<std::size_t>(core.lamination)];
     const float target = mm(tongue_um(lamination)) * static_cast<float>(core.stack_mm) *
                          stacking_factor(core.stacking) / 100.0f;
-    Design trial = design;
+    Design trial;  // the values alone: the name is not copied
+    trial.values = design.values;
     const auto results_with = [&](float watts) {
         trial.extra_watts = watts;
         return calc::calculate(trial, active);

@@ -158,38 +158,60 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
                                 const CoreChoice& core);
 
 // ---------------------------------------------------------------------------------------------
-// The screen, its keys and the winding sheet
+// The window's picture
 
-// The workshop screen for the current design and settings (the settings' automatic pick runs
-// first when nothing was chosen by hand).
-void draw_workshop(console::Console& console, const Design& design, const Results& results,
-                   const Settings& settings);
+// What stands at a step of the window's width, counted from the tongue.
+struct Band {
+    enum Kind { wall, winding, allowance, free } kind = free;
+    int secondary = 0;  // of a winding: 0 for the primary
+    friend bool operator==(Band, Band) = default;
+};
+// The band at the middle of step `step` of `steps` across the window.
+Band band_at(const Figures& figures, int step, int steps);
+// Each winding's colour, in the picture and on its name in the table.
+int winding_colour(int secondary);
+
 // The window's cross-section to scale in block characters, from row `top`, column `left`:
-// `rows` rows of `columns` cells.
+// `rows` rows of `columns` cells, two steps a cell.
 void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,
                          int rows, int columns);
 
-// What a key did on the workshop screen.
-enum class KeyResult { stay, leave };
-// Acts on one key of the workshop screen. The Enter and F keys report their outcome on row 25.
-struct WorkshopContext {
-    console::Console& console;
-    Design& design;
-    const Results& results;
-    const SetupParameters& active;
-    Settings& settings;
-    // The date the sheet carries; the program's clock, or the tests' own.
-    std::chrono::system_clock::time_point (*now)();
+// ---------------------------------------------------------------------------------------------
+// The screen, its keys and the winding sheet
+
+// A clock for the sheet's date: the system's, or the tests' own.
+using Clock = std::chrono::system_clock::time_point (*)();
+
+// The line that says what the last key did.
+struct Message {
+    enum Kind { none, watts_set, core_too_small, no_section, sheet_written } kind = none;
+    float watts = 0;
+    std::string file_name;  // code page 437
 };
 
-// Runs the workshop screen until F2 or Esc (or the end of the input). The results are the
-// program's own calculation; a change of the extra watts (Enter) is passed back through the
-// design, and the caller recomputes.
-void run_workshop(WorkshopContext& context,
-                  Results (*calculate)(const Design&, const SetupParameters&));
+// The whole workshop screen.
+void draw_workshop(console::Console& console, const Design& design, const Results& results,
+                   const Settings& settings, const Figures& figures, const Message& message);
 
-// The winding sheet as UTF-8 text with LF line ends, at most 80 columns a line.
+// What the workshop works on: the design (Enter changes its extra watts), the active setup
+// parameters, its own settings and the clock.
+struct Workbench {
+    console::Console& console;
+    Design& design;
+    const SetupParameters& active;
+    Settings& settings;
+    Clock clock;
+};
+
+// F2: the workshop screen until F2 or Esc (or the end of the input), then the main form drawn
+// anew with the design name. The automatic pick runs on opening unless a core was chosen by hand.
+void run_workshop(Workbench& bench);
+
+// The winding sheet: UTF-8 text with LF line ends, at most 80 columns a line. The name is the
+// one the user gave (code page 437).
 std::string winding_sheet(const Design& design, const Results& results, const Figures& figures,
                           std::string_view name, std::chrono::system_clock::time_point date);
+// The sheet's file name for a name: NAME-avvolgimenti.txt.
+std::string sheet_file_name(std::string_view name);
 
 }  // namespace trasfo::workshop

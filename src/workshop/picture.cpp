@@ -1,0 +1,94 @@
+// The window's cross-section to scale: from the tongue outwards, the bobbin wall, each
+// winding's build, the allowance for the bulge of hand winding, and the free space. A cell
+// holds two steps of the scale, drawn with half blocks where they differ.
+#include <array>
+
+#include "workshop/workshop.h"
+
+namespace trasfo::workshop {
+namespace {
+
+using namespace console::colour;
+
+constexpr std::uint8_t full_block = 0xDB, left_half = 0xDD, right_half = 0xDE, medium_shade = 0xB1;
+
+int colour_of(Band band) {
+    switch (band.kind) {
+        case Band::wall:
+            return light_grey;
+        case Band::allowance:
+            return dark_grey;
+        case Band::free:
+            return black;
+        case Band::winding:
+            break;
+    }
+    return winding_colour(band.secondary);
+}
+
+// Backgrounds take only the eight dark colours: the allowance's grey stands in front.
+bool can_stand_behind(Band band) {
+    return band.kind != Band::allowance;
+}
+
+}  // namespace
+
+// Colours that can also stand behind a half block.
+int winding_colour(int secondary) {
+    constexpr std::array<int, 6> colours = {red, cyan, green, brown, magenta, blue};
+    return colours[static_cast<std::size_t>(secondary)];
+}
+
+Band band_at(const Figures& figures, int step, int steps) {
+    const long long width_um = figures.core.lamination->module_um;
+    // The middle of the step, in micrometres from the tongue.
+    const long long at = (2LL * step + 1) * width_um / (2LL * steps);
+    long long edge = 1000;  // the bobbin wall
+    if (at < edge) {
+        return {Band::wall, 0};
+    }
+    for (const Winding& w : figures.listed()) {
+        if (!w.in_fit()) {
+            continue;
+        }
+        edge += w.build_um;
+        if (at < edge) {
+            return {Band::winding, w.secondary};
+        }
+    }
+    if (figures.verdict != Verdict::unknown &&
+        at * 100 < edge * 100 + static_cast<long long>(figures.total_build_um) * 15) {
+        return {Band::allowance, 0};
+    }
+    return {Band::free, 0};
+}
+
+void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,
+                         int rows, int columns) {
+    console::Screen& screen = console.screen();
+    for (int column = 0; column < columns; ++column) {
+        const Band inner = band_at(figures, 2 * column, 2 * columns);
+        const Band outer = band_at(figures, 2 * column + 1, 2 * columns);
+        std::uint8_t character = ' ';
+        int foreground = colour_of(inner), background = black;
+        if (inner == outer) {
+            character = inner.kind == Band::free        ? ' '
+                        : inner.kind == Band::allowance ? medium_shade
+                                                        : full_block;
+        } else if (can_stand_behind(outer)) {
+            character = left_half;
+            background = colour_of(outer);
+        } else {
+            character = right_half;
+            foreground = colour_of(outer);
+            background = colour_of(inner);
+        }
+        screen.set_colours(foreground, background);
+        for (int row = 0; row < rows; ++row) {
+            screen.move_cursor(top + row, left + column);
+            screen.put_character(character);
+        }
+    }
+}
+
+}  // namespace trasfo::workshop

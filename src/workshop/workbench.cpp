@@ -1,0 +1,153 @@
+// The workshop's keys. The turns and wires are recomputed from the design on every key, so
+// that the extra watts set by Enter show at once; nothing here allocates but the sheet.
+#include <algorithm>
+#include <array>
+
+#include "workshop/workshop.h"
+
+namespace trasfo::workshop {
+namespace {
+
+namespace key = console::key;
+
+constexpr form::NamePrompt sheet_prompt{"foglio avvolgimenti su file: ", console::colour::blue, 23,
+                                        2};
+
+int last_lamination() {
+    return static_cast<int>(laminations().size()) - 1;
+}
+
+// A lamination chosen by hand starts from the stack that carries the design's section on it.
+void choose_lamination(Settings& settings, const Results& results, int step) {
+    CoreChoice& core = settings.core;
+    const int lamination = std::clamp(core.lamination + step, 0, last_lamination());
+    if (lamination != core.lamination) {
+        core.lamination = lamination;
+        core.stack_mm = needed_stack_mm(
+            results, laminations()[static_cast<std::size_t>(lamination)], core.stacking);
+    }
+    settings.chosen_by_hand = true;
+}
+
+void step_setting(int& setting, int step, int lowest, int highest, Settings& settings) {
+    setting = std::clamp(setting + step, lowest, highest);
+    settings.chosen_by_hand = true;
+}
+
+void set_extra_watts(Workbench& bench, Message& message) {
+    const ExtraWatts found = extra_watts_for_core(bench.design, bench.active, bench.settings.core);
+    switch (found.outcome) {
+        case ExtraWattsOutcome::set:
+            bench.design.extra_watts = found.watts;
+            message.kind = Message::watts_set;
+            message.watts = found.watts;
+            break;
+        case ExtraWattsOutcome::core_too_small:
+            bench.design.extra_watts = 0;
+            message.kind = Message::core_too_small;
+            break;
+        case ExtraWattsOutcome::no_section:
+            message.kind = Message::no_section;
+            break;
+    }
+    // The core stays as chosen, whatever section the design now asks for.
+    bench.settings.chosen_by_hand = true;
+}
+
+void write_sheet(Workbench& bench, const Results& results, const Figures& figures,
+                 Message& message) {
+    console::Console& console = bench.console;
+    const std::optional<std::string> name =
+        form::ask_for_name(console, sheet_prompt, bench.design.name);
+    if (!name) {
+        return;
+    }
+    const std::string file_name = sheet_file_name(*name);
+    const std::string sheet = winding_sheet(bench.design, results, figures, *name, bench.clock());
+    console::FileStatus status = console.create_text_file(file_name);
+    if (status.ok()) {
+        status = console.print_text(console::to_file, sheet, false);
+        const console::FileStatus closed = console.close_files();
+        if (status.ok()) {
+            status = closed;
+        }
+    }
+    if (!status.ok()) {
+        form::show_file_failure(console, "scrivere", file_name, status.error);
+        return;
+    }
+    message.kind = Message::sheet_written;
+    message.file_name = file_name;
+}
+
+// Acts on one key; false when the key leaves the workshop.
+bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const Figures& figures,
+         Message& message) {
+    Settings& settings = bench.settings;
+    CoreChoice& core = settings.core;
+    switch (key_code) {
+        case key::f2:
+        case key::esc:
+            return false;
+        case key::up:
+            choose_lamination(settings, results, +1);
+            break;
+        case key::down:
+            choose_lamination(settings, results, -1);
+            break;
+        case key::right:
+            step_setting(core.stack_mm, +1, 1, longest_stack_mm, settings);
+            break;
+        case key::left:
+            step_setting(core.stack_mm, -1, 1, longest_stack_mm, settings);
+            break;
+        case key::page_up:
+            step_setting(core.thickness, +1, 0, static_cast<int>(thicknesses_um.size()) - 1,
+                         settings);
+            break;
+        case key::page_down:
+            step_setting(core.thickness, -1, 0, static_cast<int>(thicknesses_um.size()) - 1,
+                         settings);
+            break;
+        case key::keypad_plus:
+            step_setting(core.stacking, +1, lowest_stacking, highest_stacking, settings);
+            break;
+        case key::keypad_minus:
+            step_setting(core.stacking, -1, lowest_stacking, highest_stacking, settings);
+            break;
+        case key::home:
+            settings.chosen_by_hand = false;
+            break;
+        case key::enter:
+            set_extra_watts(bench, message);
+            break;
+        case key::f:
+            write_sheet(bench, results, figures, message);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void run_workshop(Workbench& bench) {
+    Message message;
+    for (;;) {
+        const Results results = calc::calculate(bench.design, bench.active);
+        if (!bench.settings.chosen_by_hand) {
+            bench.settings.core = automatic_pick(bench.design, results, bench.settings.core);
+        }
+        const Figures figures = workshop_figures(bench.design, results, bench.settings.core);
+        draw_workshop(bench.console, bench.design, results, bench.settings, figures, message);
+        const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
+        message.kind = Message::none;
+        if (!act(bench, key_code, results, figures, message)) {
+            break;
+        }
+    }
+    form::redraw_form(bench.console, bench.design.name);
+}
+
+}  // namespace trasfo::workshop
