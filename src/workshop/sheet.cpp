@@ -119,8 +119,10 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
     const float none = std::numeric_limits<float>::quiet_NaN();
     const float stack = c.stack_mm > 0 ? static_cast<float>(c.stack_mm) : none;
     out.line("NUCLEO");
-    out.formatted("  Lamierino \\    \\: colonna ##.## mm, finestra ##.## x ##.## mm",
-                  {c.lamination->name, c.tongue_mm, c.window_width_mm, c.window_height_mm});
+    const std::array<console::FormatItem, 3> window = {c.tongue_mm, c.window_width_mm,
+                                                       c.window_height_mm};
+    out.line("  Lamierino " + std::string(c.lamination->name) +
+             console::format_items(": colonna ##.## mm, finestra ##.## x ##.## mm", window));
     out.formatted("  Pacco ### mm, spessore #.## mm, fattore di pacco #.##: #### lamierini E+I",
                   {stack, static_cast<float>(c.thickness_um) / 1000.0f, c.stacking_factor,
                    c.stack_mm > 0 ? static_cast<float>(c.lamination_count) : none});
