@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "tmux_session.h"
 
@@ -44,11 +46,15 @@ class Trasfo : public ::testing::Test {
         start_program(program, path, directory);
     }
 
+    // SETTINGS (NAME=VALUE) go to the program's environment after the session's own.
     void start_program(const std::string& program_path, const std::string& path,
-                       const fs::path& working_directory) {
+                       const fs::path& working_directory,
+                       const std::vector<std::string>& settings = {}) {
         SessionOptions options;
         // tmux gives a new pane the client's PATH whatever the session's environment says.
-        options.command = {"/usr/bin/env", "PATH=" + path, program_path};
+        options.command = {"/usr/bin/env", "PATH=" + path};
+        options.command.insert(options.command.end(), settings.begin(), settings.end());
+        options.command.push_back(program_path);
         options.directory = working_directory;
         options.environment = {{"ESCDELAY", "25"}};
         std::string error;
@@ -184,6 +190,19 @@ TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
     fs::create_directories(directory / "work");
     start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work");
     expect_help_through_the_installed_viewer(*session);
+}
+
+// In a POSIX locale the help reaches the pager in ASCII: accented letters without their accents,
+// never as the pager's escapes for bytes it cannot show.
+TEST_F(Trasfo, HelpInAPosixLocaleShowsPlainLetters) {
+    start_program(program, "/usr/bin:/bin", directory, {"LANG=C", "LC_ALL=C"});
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for_text("TRASFO - AIUTO")) << session->screen_text();
+    EXPECT_TRUE(session->wait_for_text("PagSu, PagGiu, barra spaziatrice"))
+        << session->screen_text();
+    EXPECT_EQ(session->screen_text().find("<C3>"), std::string::npos) << session->screen_text();
+    session->send_keys({"q"});
+    EXPECT_TRUE(session->wait_for_text("ESC= fine")) << session->screen_text();
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ prefix=$work/prefix
     fail "install into a prefix failed: $(cat "$work/log")"
 check_tree "prefix" "$prefix"
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && PAGER="cat" PATH="$PATH:$prefix/libexec/trasfo" sh -c 'lis velcor.dok') \
+(cd "$work/elsewhere" && LC_ALL=C.UTF-8 PAGER="cat" PATH="$PATH:$prefix/libexec/trasfo" sh -c 'lis velcor.dok') \
     >"$work/shown" 2>"$work/err" || fail "installed viewer failed: $(cat "$work/err")"
 cmp -s "$work/shown" "$prefix/share/trasfo/velcor.dok" ||
     fail "installed viewer does not show the installed help"

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The help viewer: CP437 conversion, UTF-8 passed through, the installed help when the document
-# is missing here, and the choice of pager.
+# The help viewer: CP437 conversion, UTF-8 passed through, the conversion to the locale's
+# character set, the installed help when the document is missing here, and the choice of pager.
 # Usage: viewer_test.sh BUILT_LIS BUILT_HELP_DOCUMENT
 set -u
 # Absolute paths: every case runs in a directory of its own.
@@ -10,6 +10,9 @@ help=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 . "$(dirname "$0")/checks.sh"
 
 make_work_directory
+
+# What the pager gets is compared byte for byte in a UTF-8 locale, unless a case says otherwise.
+export LC_ALL=C.UTF-8
 
 # The viewer looks in the current directory.
 fresh_directory() {
@@ -57,6 +60,39 @@ for case in utf8 ascii; do
     same_bytes "$here/out" "$here/doc.dok" || fail "$case document: changed on its way to the pager"
 done
 
+# --- In a locale whose character set is not UTF-8, the text in that set, transliterated.
+# The help itself under LANG=C: plain letters for the accented ones, no byte above 127.
+posix=$(fresh_directory posix)
+(cd "$posix" && unset LC_ALL && LANG=C PAGER="cat" "$lis" velcor.dok >out 2>err) ||
+    fail "LANG=C: lis failed: $(cat "$posix/err")"
+grep -q "PagGiu" "$posix/out" || fail "LANG=C: the help does not read PagGiu"
+LC_ALL=C grep -n '[^ -~]' "$posix/out" | head -n 3 | grep . &&
+    fail "LANG=C: bytes above 127 reach the pager (shown above)"
+[ "$(wc -l <"$posix/out")" -eq "$(wc -l <"$help")" ] || fail "LANG=C: lines lost in the conversion"
+
+# The old DOS document in ASCII, where frames have no likeness, and in a Latin-1 locale (told by a
+# stand-in for locale(1), as such locales are seldom installed), which keeps the accents.
+mkdir "$work/latin1"
+printf '#!/bin/sh
+echo ISO-8859-1
+' >"$work/latin1/locale"
+chmod +x "$work/latin1/locale"
+for case in "C:ASCII" "latin1:Latin-1"; do
+    name=${case##*:}
+    if [ "${case%%:*}" = C ]; then
+        printf '? Perche cosi? e piu giu, a 80? ?\n' >"$dos/wanted"
+        setting="LANG=C"
+    else
+        printf '? Perch\351 cos\354? \350 pi\371 gi\371, a 80\260 ?\n' >"$dos/wanted"
+        setting="PATH=$work/latin1:$PATH"
+    fi
+    (cd "$dos" && unset LC_ALL && env "$setting" PAGER="cat" "$lis" vecchio.dok >out 2>err) ||
+        fail "CP437 document in $name: lis failed: $(cat "$dos/err")"
+    sed -n 2p "$dos/out" >"$dos/second"
+    same_bytes "$dos/second" "$dos/wanted" || fail "CP437 document in $name: not its letters:
+$(od -c "$dos/second" | head -n 4)"
+done
+
 # --- A document that is not here: the installed help, however lis is reached.
 empty=$(fresh_directory empty)
 view "$empty" velcor.dok || fail "missing document: lis failed: $(cat "$empty/err")"
@@ -96,7 +132,7 @@ printf 'riga uno\nriga due\n' >"$pager/doc.dok"
 # A PATH holding only what lis needs, plus stand-in pagers that say who they are.
 tools=$work/tools
 mkdir "$tools"
-for tool in sh iconv tr mktemp rm cat dirname readlink sort head; do
+for tool in sh iconv tr mktemp rm cat dirname readlink sort head locale; do
     ln -s "$(command -v "$tool")" "$tools/$tool"
 done
 stand_in_pager() {
