@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 #include "app/app.h"
 #include "app/command_line.h"
@@ -17,7 +18,11 @@ int main(int argc, char* argv[]) {
             trasfo::app::answer_command_line(command_line, stdout, stderr, nl_langinfo(CODESET))) {
         return *status;
     }
-    trasfo::console::Console console(trasfo::platform::open_real_terminal());
+    auto terminal = trasfo::platform::open_real_terminal();
+    if (terminal == nullptr) {
+        return 1;
+    }
+    trasfo::console::Console console(std::move(terminal));
     trasfo::app::Application app(console);
     app.workshop_enabled = command_line.workshop;
     trasfo::app::start_up(app);

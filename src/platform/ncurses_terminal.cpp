@@ -33,6 +33,7 @@
 #include "platform/internal/key_decoder.h"
 #include "platform/internal/terminal_glyphs.h"
 #include "platform/internal/terminal_signals.h"
+#include "platform/internal/terminfo.h"
 #include "platform/internal/tone.h"
 #include "platform/platform.h"
 
@@ -159,9 +160,45 @@ std::array<TerminalGlyph, 256> legacy_locale_glyphs() {
     return glyphs;
 }
 
+bool no_descriptor_left() {
+    const int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (probe < 0) {
+        return errno == EMFILE || errno == ENFILE;
+    }
+    close(probe);
+    return false;
+}
+
+// A failed system call at start-up, in the user's words.
+std::string system_failure(int number) {
+    if (number == EMFILE || number == ENFILE) {
+        return "nessun descrittore di file libero";
+    }
+    return std::strerror(number);
+}
+
+// Curses gives no reason of its own: the likely ones are looked at in turn, the descriptors
+// first, since a terminal description that cannot be opened also seems not to exist.
+std::string why_curses_failed() {
+    if (no_descriptor_left()) {
+        return system_failure(EMFILE);
+    }
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') {
+        return "la variabile TERM manca";
+    }
+    return terminal_strings_for(type) ? "le librerie del terminale non partono"
+                                      : "descrizione del terminale non trovata";
+}
+
 class NcursesTerminal final : public Terminal {
   public:
-    static std::unique_ptr<Terminal> open();
+    // The terminal, or why it cannot be had.
+    struct Opened {
+        std::unique_ptr<Terminal> terminal;
+        std::string failure;
+    };
+    static Opened open();
     ~NcursesTerminal() override;
 
     void present(const Screen& screen) override;
@@ -227,26 +264,30 @@ class NcursesTerminal final : public Terminal {
     TonePlayer tone_;  // last, so that its thread ends before the rest goes
 };
 
-std::unique_ptr<Terminal> NcursesTerminal::open() {
+NcursesTerminal::Opened NcursesTerminal::open() {
     auto signals = TerminalSignals::install();
+    if (signals == nullptr) {
+        return {nullptr, system_failure(errno)};
+    }
     termios user_modes{};
-    if (signals == nullptr || tcgetattr(STDIN_FILENO, &user_modes) != 0) {
-        return nullptr;
+    if (tcgetattr(STDIN_FILENO, &user_modes) != 0) {
+        return {nullptr, system_failure(errno)};
     }
     // The size the terminal reports wins over LINES and COLUMNS left in the environment.
     use_tioctl(TRUE);
     // Signals first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH to us.
     SCREEN* curses = newterm(nullptr, stdout, stdin);
     if (curses == nullptr) {
-        return nullptr;
+        return {nullptr, why_curses_failed()};
     }
     set_term(curses);
     if (terminal_capability("cup").empty()) {  // the form needs cursor addressing
         endwin();
         delscreen(curses);
-        return nullptr;
+        return {nullptr, "il terminale non sa spostare il cursore"};
     }
-    return std::unique_ptr<Terminal>(new NcursesTerminal(curses, std::move(signals), user_modes));
+    return {std::unique_ptr<Terminal>(new NcursesTerminal(curses, std::move(signals), user_modes)),
+            {}};
 }
 
 NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals> signals,
@@ -664,35 +705,21 @@ void NcursesTerminal::stop_for_the_shell() {
     take_terminal_back();
 }
 
-// Without a terminal there is nothing to show and no key to read: the input has ended at once.
-class DetachedTerminal final : public Terminal {
-  public:
-    void present(const Screen&) override {}
-    std::optional<Keystroke> next_keystroke() override { return std::nullopt; }
-    void bell() override {}
-    void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
-    void run_command(const std::string& command_line) override {
-        run_shell_command(command_line, command_environment(), STDERR_FILENO);
-    }
-
-  private:
-    TonePlayer tone_{tone_device_name(), [] {}};
-};
-
 }  // namespace
 
 std::unique_ptr<console::Terminal> open_real_terminal() {
     std::setlocale(LC_CTYPE, "");
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-        if (auto terminal = NcursesTerminal::open()) {
-            return terminal;
-        }
-        const char* type = std::getenv("TERM");
-        std::fprintf(stderr, "Terminale non utilizzabile (TERM=%s).\n", type ? type : "");
-    } else {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("Serve un terminale: ingresso e uscita standard non lo sono.\n", stderr);
+        return nullptr;
     }
-    return std::make_unique<DetachedTerminal>();
+    NcursesTerminal::Opened opened = NcursesTerminal::open();
+    if (opened.terminal == nullptr) {
+        const char* type = std::getenv("TERM");
+        std::fprintf(stderr, "Terminale non utilizzabile (TERM=%s): %s.\n", type ? type : "",
+                     opened.failure.c_str());
+    }
+    return std::move(opened.terminal);
 }
 
 }  // namespace trasfo::platform

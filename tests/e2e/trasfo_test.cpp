@@ -205,5 +205,45 @@ TEST_F(Trasfo, HelpInAPosixLocaleShowsPlainLetters) {
     EXPECT_TRUE(session->wait_for_text("ESC= fine")) << session->screen_text();
 }
 
+// A start that cannot work ends at once with status 1 and says what failed, in a terminal or
+// without one.
+TEST_F(Trasfo, AFailedStartEndsWithStatusOneAndTheRealReason) {
+    struct Case {
+        const char* what;
+        std::string before;  // shell commands before the program, in its own subshell
+        std::string after;   // redirections after it
+        std::string term;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an unknown terminal", "", "", "nessuno",
+         "Terminale non utilizzabile (TERM=nessuno): descrizione del terminale non trovata.\n"},
+        {"no file descriptors left", "ulimit -n 5;", "", "tmux-256color",
+         "Terminale non utilizzabile (TERM=tmux-256color): nessun descrittore di file "
+         "libero.\n"},
+        {"no terminal", "", "</dev/null", "tmux-256color",
+         "Serve un terminale: ingresso e uscita standard non lo sono.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(directory / "status");
+        SessionOptions options;
+        options.command = {"/bin/sh", "-c",
+                           "(" + c.before + " exec \"$0\" " + c.after +
+                               ") 2>err; echo $? >status.new; mv status.new status",
+                           program};
+        options.directory = directory;
+        options.environment = {{"TERM", c.term}};
+        std::string error;
+        session = TmuxSession::start(options, &error);
+        ASSERT_NE(session, nullptr) << error;
+        ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "status"); }))
+            << session->screen_text();
+        EXPECT_EQ(read_file(directory / "status"), "1\n");
+        EXPECT_EQ(read_file(directory / "err"), c.message);
+        session.reset();
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::e2e
