@@ -282,7 +282,7 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
             return false;
         }
         if (k < keys_to_show) {
-            std::printf("key %zu (%s): %s\n", k + 1, kind_names[static_cast<int>(key.kind)],
+            std::printf("key %zu (%s): %s\n", k + 1, kind_names[static_cast<std::size_t>(key.kind)],
                         printable(*bytes).c_str());
         }
         const std::vector<bool> touched = follow(*bytes, k + 1);

@@ -3,6 +3,7 @@
 // negative number, an overflow) becomes NaN or an infinity and only spoils the figures that
 // are derived from it.
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "calc/calc.h"
@@ -41,6 +42,11 @@ Wire wire_for_section(float section) {
     return {.section = section, .bare = size.bare, .enamelled = size.enamelled, .fill_term = 0};
 }
 
+// The place of secondary k = 1 ... 5 in the arrays of the results.
+constexpr std::size_t slot(int secondary) {
+    return static_cast<std::size_t>(secondary - 1);
+}
+
 float fill_term(const Wire& wire, float turns) {
     return wire.enamelled * wire.enamelled * turns;
 }
@@ -52,11 +58,11 @@ Results calculate(const design::Design& design, const design::SetupParameters& a
     Results r;
 
     for (int j = 1; j <= design::secondary_count; ++j) {
-        r.winding_power[j - 1] =
+        r.winding_power[slot(j)] =
             design.value(Design::voltage_field(j)) * design.value(Design::current_field(j));
     }
     r.delivered_power = r.winding_power[0];
-    for (int j = 1; j < design::secondary_count; ++j) {
+    for (std::size_t j = 1; j < r.winding_power.size(); ++j) {
         r.delivered_power += r.winding_power[j];
     }
     r.efficiency_factor = (200.0f - active.efficiency) / 100.0f;
@@ -73,20 +79,20 @@ Results calculate(const design::Design& design, const design::SetupParameters& a
     r.transfer_factor = (active.transfer_index + 100.0f) / 100.0f;
     r.secondary_turns_per_volt = r.turns_per_volt * r.transfer_factor;
     for (int j = 1; j <= design::secondary_count; ++j) {
-        r.secondary_turns[j - 1] =
+        r.secondary_turns[slot(j)] =
             r.secondary_turns_per_volt * design.value(Design::voltage_field(j));
     }
     r.primary_current = quotient(r.consumed_power, design.value(design::primary_voltage_field));
 
     r.primary_wire = wire_for_section(r.primary_current / primary_current_density);
     for (int j = 1; j <= design::secondary_count; ++j) {
-        r.secondary_wires[j - 1] = wire_for_section(quotient(
+        r.secondary_wires[slot(j)] = wire_for_section(quotient(
             design.value(Design::current_field(j)), design.value(Design::density_field(j))));
     }
 
     r.primary_wire.fill_term = fill_term(r.primary_wire, r.primary_turns);
     float total_fill_terms = r.primary_wire.fill_term;
-    for (int j = 0; j < design::secondary_count; ++j) {
+    for (std::size_t j = 0; j < r.secondary_wires.size(); ++j) {
         r.secondary_wires[j].fill_term = fill_term(r.secondary_wires[j], r.secondary_turns[j]);
         total_fill_terms += r.secondary_wires[j].fill_term;
     }

@@ -219,7 +219,7 @@ int FrameWriter::blank_tail_start(const std::array<Shown, screen_columns>& row) 
 bool FrameWriter::erasing_pays(int row, int column, const Shown& blank) {
     std::size_t changed = 0;
     for (int at = column; at <= screen_columns; ++at) {
-        changed += shown_at(row, at).shows(blank) ? 0 : 1;
+        changed += shown_at(row, at).shows(blank) ? 0U : 1U;
     }
     return changed > strings_.erase_line.size();
 }

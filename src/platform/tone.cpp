@@ -66,9 +66,10 @@ std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int samp
         const double step = 2 * std::numbers::pi * note.frequency_hz / sample_rate;
         for (long i = 0; i < length; ++i) {
             const long from_edge = std::min(i, length - 1 - i);
-            const double envelope = from_edge < fade ? static_cast<double>(from_edge) / fade : 1.0;
-            samples.push_back(
-                static_cast<std::int16_t>(std::lround(amplitude * envelope * std::sin(step * i))));
+            const double envelope =
+                from_edge < fade ? static_cast<double>(from_edge) / static_cast<double>(fade) : 1.0;
+            samples.push_back(static_cast<std::int16_t>(
+                std::lround(amplitude * envelope * std::sin(step * static_cast<double>(i)))));
         }
     }
     return samples;

@@ -367,7 +367,8 @@ bool is_exact_half(float value, std::chars_format form, int kept) {
     const auto point = exact.find('.');
     const std::string digits =
         exact.substr(0, point) + exact.substr(point + 1, exact.find('e') - point - 1);
-    const std::size_t at = form == std::chars_format::fixed ? point + kept : kept;
+    const std::size_t at = form == std::chars_format::fixed ? point + static_cast<std::size_t>(kept)
+                                                            : static_cast<std::size_t>(kept);
     if (form == std::chars_format::scientific) {
         const std::size_t first = digits.find_first_not_of('0');
         return digits.substr(first + at, 1) == "5" &&

@@ -309,7 +309,9 @@ TEST_P(EndingSignal, RestoresTheTerminalAndDiesOfTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(RealTerminal, EndingSignal,
                          ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& param_info) {
+                             return std::string(sigabbrev_np(param_info.param));
+                         });
 
 // A stop from outside (kill -TSTP: Ctrl+Z is a key here) gives the terminal to a shell with job
 // control; fg brings the screen back whole, and the keys work again.
