@@ -15,9 +15,9 @@ run_suite() {
     ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 }
 
-run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRASFO_WERROR=ON
 "$here/fuzz/smoke.sh"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTRASFO_SANITIZE=ON
+run_suite "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTRASFO_SANITIZE=ON -DTRASFO_WERROR=ON
 echo "All tests passed."
