@@ -32,3 +32,4 @@ smoke read_number 60000
 smoke number_text 15000
 smoke design_file 8000
 smoke parameter_file 5000
+smoke input_decoder 20000

@@ -1,0 +1,165 @@
+// The input decoder over arbitrary terminal bytes. The first byte picks the terminal: family,
+// kitty protocol, character set; the rest are the bytes, cut into pieces with a time between
+// them (each piece is a length byte, a time byte, then its bytes). Under every terminal:
+// - every keystroke is one that the decoder's own tables give for some key, or the unknown key;
+// - the decoder never holds more keys than it said it had room for, and once the escape delay
+//   is over nothing is left waiting;
+// - the bytes give the same keys however they are cut, where no escape delay falls between
+//   the pieces.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/input_decoder.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using trasfo::console::Charset;
+using trasfo::console::InputDecoder;
+using trasfo::console::KeyboardSettings;
+using trasfo::console::Keystroke;
+using trasfo::fuzz::check;
+
+constexpr int escape_delay_ms = 25;
+
+using KeySet = std::set<std::pair<int, int>>;
+
+void add(KeySet& keys, std::optional<Keystroke> keystroke) {
+    if (keystroke) {
+        keys.insert({keystroke->character, keystroke->scan_code});
+    }
+}
+
+// Every keystroke that some key gives: every character typed alone and with Alt, every legacy
+// sequence alone and with Alt, every kitty key code with every modifier the PC knows.
+KeySet known_keys() {
+    KeySet keys;
+    for (char32_t character = 0; character < 0x2700; ++character) {
+        add(keys, trasfo::console::decode_character(character, false));
+        add(keys, trasfo::console::decode_character(character, true));
+    }
+    for (const char* term : {"xterm", "linux"}) {
+        const KeyboardSettings keyboard = trasfo::console::keyboard_settings(term);
+        for (const std::string& bytes : trasfo::console::key_sequences(keyboard.family)) {
+            add(keys, trasfo::console::decode_sequence(bytes, keyboard));
+            add(keys, trasfo::console::decode_sequence("\x1b" + bytes, keyboard));
+        }
+    }
+    KeyboardSettings kitty = trasfo::console::keyboard_settings("xterm-kitty");
+    kitty.kitty_protocol = true;
+    const auto add_kitty_key = [&](int code) {
+        for (int modifiers = 1; modifiers <= 8; ++modifiers) {
+            add(keys,
+                trasfo::console::decode_sequence(
+                    "\x1b[" + std::to_string(code) + ";" + std::to_string(modifiers) + "u", kitty));
+        }
+    };
+    for (int code = 0; code < 300; ++code) {
+        add_kitty_key(code);
+    }
+    for (int code = 57344; code < 57500; ++code) {
+        add_kitty_key(code);
+    }
+    keys.insert({0, 0});  // the unknown key
+    return keys;
+}
+
+Charset charset_of(std::uint8_t choice) {
+    std::array<char32_t, 128> upper_half{};
+    for (std::size_t byte = 0; byte < upper_half.size(); ++byte) {
+        upper_half[byte] = choice == 1 ? static_cast<char32_t>(byte + 128) : Charset::invalid;
+    }
+    return choice == 0 ? trasfo::console::utf8_charset()
+                       : trasfo::console::single_byte_charset(upper_half);
+}
+
+struct Piece {
+    std::string_view bytes;
+    int elapsed_ms;
+};
+
+// Feeds the pieces, each after its time, and takes the keys as they come.
+std::vector<Keystroke> decode(InputDecoder& decoder, const std::vector<Piece>& pieces,
+                              std::int64_t& now) {
+    std::vector<Keystroke> keys;
+    const auto take_all = [&] {
+        while (const auto keystroke = decoder.take()) {
+            keys.push_back(*keystroke);
+        }
+    };
+    for (const Piece& piece : pieces) {
+        now += piece.elapsed_ms;
+        std::string_view rest = piece.bytes;
+        while (!rest.empty()) {
+            const std::size_t room = decoder.room();
+            check(room > 0, "an empty decoder has room");
+            const std::string_view part = rest.substr(0, room);
+            const std::size_t waiting = decoder.keys_waiting();
+            decoder.feed(part, now);
+            check(decoder.keys_waiting() <= waiting + part.size() + 2,
+                  "the keys stay within the room given");
+            check(decoder.keys_waiting() <= InputDecoder::key_capacity, "the ring holds them");
+            rest.remove_prefix(part.size());
+            take_all();
+        }
+    }
+    now += escape_delay_ms;
+    decoder.wait_over(now);
+    check(!decoder.deadline().has_value(), "nothing waits once the escape delay is over");
+    take_all();
+    return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const KeySet keys_known = known_keys();
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t terminal = data[0];
+    KeyboardSettings keyboard =
+        trasfo::console::keyboard_settings((terminal & 1) != 0 ? "linux" : "xterm-256color");
+    keyboard.kitty_protocol = (terminal & 2) != 0;
+    const Charset charset = charset_of(static_cast<std::uint8_t>((terminal >> 2) % 3));
+
+    std::vector<Piece> pieces;        // with the times the input gives
+    std::vector<Piece> within_delay;  // the same pieces, each within the escape delay
+    std::string whole;
+    const auto* text = reinterpret_cast<const char*>(data);
+    for (std::size_t at = 1; at + 2 <= size;) {
+        const std::size_t length = std::min<std::size_t>(data[at] % 32, size - at - 2);
+        const int elapsed = data[at + 1];
+        const std::string_view bytes(text + at + 2, length);
+        pieces.push_back({bytes, elapsed});
+        // An empty piece brings no byte: its time would add to the next gap.
+        within_delay.push_back({bytes, length == 0 ? 0 : elapsed % escape_delay_ms});
+        whole.append(bytes);
+        at += 2 + length;
+    }
+
+    std::int64_t now = 0;
+    InputDecoder timed(keyboard, charset, escape_delay_ms);
+    for (const Keystroke& keystroke : decode(timed, pieces, now)) {
+        check(keys_known.contains({keystroke.character, keystroke.scan_code}),
+              "every keystroke is one a key gives",
+              std::to_string(keystroke.character) + "/" + std::to_string(keystroke.scan_code));
+    }
+
+    // Within the delay, the time between pieces must not change the keys: fed piece by piece,
+    // with the total elapsed time spread so that no gap reaches the delay, or all at once.
+    now = 0;
+    InputDecoder cut(keyboard, charset, escape_delay_ms);
+    const std::vector<Keystroke> cut_keys = decode(cut, within_delay, now);
+    now = 0;
+    InputDecoder at_once(keyboard, charset, escape_delay_ms);
+    const std::vector<Keystroke> whole_keys = decode(at_once, {{whole, 0}}, now);
+    check(cut_keys == whole_keys, "the same keys however the bytes are cut");
+    return 0;
+}
