@@ -1,0 +1,418 @@
+#include "persona_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace trasfo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PersonaTraits {
+    std::string_view name;
+    std::string_view version_reply;  // empty: no XTVERSION reply
+    std::string_view attributes_reply;
+    Environment environment;
+};
+
+const PersonaTraits& traits(Persona persona) {
+    static const PersonaTraits kitty{"kitty",
+                                     "\x1bP>|kitty(0.26.5)\x1b\\",
+                                     "\x1b[?62;c",
+                                     {{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "1"}}};
+    static const PersonaTraits xterm{"xterm",
+                                     "\x1bP>|XTerm(379)\x1b\\",
+                                     "\x1b[?64;1;2;6;9;15;18;21;22c",
+                                     {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}};
+    static const PersonaTraits vte{
+        "vte", "", "\x1b[?65;1;9c", {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}}};
+    switch (persona) {
+        case Persona::kitty:
+            return kitty;
+        case Persona::xterm:
+            return xterm;
+        case Persona::vte:
+            break;
+    }
+    return vte;
+}
+
+constexpr unsigned kitty_all_keys_with_text = 25;
+// The kitty protocol's modifier field with Num Lock on, and with Shift too.
+constexpr std::string_view num_lock = "129", shift_num_lock = "130";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+pid_t child_of(pid_t parent) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto after_name = text.rfind(')');
+        if (after_name == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(after_name + 2));
+        char state = 0;
+        int parent_of_entry = 0;
+        fields >> state >> parent_of_entry;
+        if (parent_of_entry == parent && state != 'Z') {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string_view persona_name(Persona persona) {
+    return traits(persona).name;
+}
+
+std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
+                                                        const std::vector<std::string>& command,
+                                                        const fs::path& directory,
+                                                        const Environment& extra) {
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        return nullptr;
+    }
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    if (const char* home = std::getenv("HOME")) {
+        environment.push_back(std::string("HOME=") + home);
+    }
+    for (const auto& [name, value] : traits(persona).environment) {
+        environment.push_back(name + "=" + value);
+    }
+    for (const auto& [name, value] : extra) {
+        environment.push_back(name + "=" + value);
+    }
+    std::vector<std::string> arguments = command;
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    // A session of its own on the terminal, whose leader runs the program in a foreground
+    // process group and waits for it, as a shell with job control would: a stop then stops.
+    const pid_t leader = fork();
+    if (leader < 0) {
+        close(master);
+        close(slave);
+        return nullptr;
+    }
+    if (leader == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        if (slave > 2) {
+            close(slave);
+        }
+        if (chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        const pid_t program = fork();
+        if (program == 0) {
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(0, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        setpgid(program, program);
+        int status = 0;
+        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+        }
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const std::string text = std::to_string(code) + "\n";
+        const int file = open("status.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file >= 0 && write(file, text.data(), text.size()) > 0) {
+            close(file);
+            rename("status.tmp", "status");
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    const pid_t shell = leader;
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return std::unique_ptr<PersonaTerminal>(
+        new PersonaTerminal(persona, master, slave, shell, directory));
+}
+
+PersonaTerminal::PersonaTerminal(Persona persona, int master, int slave, pid_t shell,
+                                 fs::path directory)
+    : persona_(persona),
+      master_(master),
+      slave_(slave),
+      shell_(shell),
+      directory_(std::move(directory)) {
+    tcgetattr(slave_, &modes_before_);
+}
+
+PersonaTerminal::~PersonaTerminal() {
+    if (const pid_t program = program_pid(); program > 0) {
+        kill(program, SIGKILL);
+    }
+    kill(shell_, SIGKILL);
+    waitpid(shell_, nullptr, 0);
+    close(master_);
+    close(slave_);
+    fs::remove(directory_ / "status");
+}
+
+unsigned PersonaTerminal::kitty_flags() const {
+    const auto& stack = stacks_[alternate_ ? 1 : 0];
+    return stack.empty() ? 0 : stack.back();
+}
+
+void PersonaTerminal::answer(std::string_view reply) {
+    send(reply);
+}
+
+void PersonaTerminal::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(master_, bytes.data(), bytes.size());
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The sequences a terminal acts on that matter here: the screens, the keyboard modes, the
+// queries.
+void PersonaTerminal::control_sequence(std::string_view sequence) {
+    const std::string_view body = sequence.substr(2);
+    const bool kitty = persona_ == Persona::kitty;
+    if (body == "?1049h" || body == "?1047h" || body == "?47h") {
+        alternate_ = true;
+    } else if (body == "?1049l" || body == "?1047l" || body == "?47l") {
+        if (alternate_) {
+            pushed_when_leaving_.push_back(stacks_[1].size());
+            stacks_[1].clear();  // the alternate screen's stack goes with it
+        }
+        alternate_ = false;
+    } else if (body == "?1h") {
+        application_cursor_ = true;
+    } else if (body == "?1l") {
+        application_cursor_ = false;
+    } else if (body == "?u" && kitty) {
+        answer("\x1b[?" + std::to_string(kitty_flags()) + "u");
+    } else if (body.starts_with(">") && body.ends_with("u") && kitty) {
+        stacks_[alternate_ ? 1 : 0].push_back(
+            static_cast<unsigned>(std::atoi(std::string(body.substr(1)).c_str())));
+    } else if (body.starts_with("<") && body.ends_with("u") && kitty) {
+        auto& stack = stacks_[alternate_ ? 1 : 0];
+        const int count = body.size() > 2 ? std::atoi(std::string(body.substr(1)).c_str()) : 1;
+        for (int i = 0; i < count && !stack.empty(); ++i) {
+            stack.pop_back();
+        }
+    } else if ((body == ">0q" || body == ">q") && !traits(persona_).version_reply.empty()) {
+        answer(traits(persona_).version_reply);
+    } else if (body == "c" || body == "0c") {
+        answer(traits(persona_).attributes_reply);
+    }
+}
+
+void PersonaTerminal::follow(std::string_view bytes) {
+    output_.append(bytes);
+    model_.feed(bytes);
+    std::string text = pending_ + std::string(bytes);
+    pending_.clear();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != '\x1b') {
+            ++at;
+            continue;
+        }
+        if (at + 1 >= text.size()) {
+            pending_ = text.substr(at);
+            return;
+        }
+        const char kind = text[at + 1];
+        if (kind == '=' || kind == '>') {
+            application_keypad_ = kind == '=';
+            at += 2;
+            continue;
+        }
+        if (kind != '[') {
+            at += 2;
+            continue;
+        }
+        std::size_t end = at + 2;
+        while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) {
+            ++end;
+        }
+        if (end >= text.size()) {
+            pending_ = text.substr(at);
+            return;
+        }
+        control_sequence(std::string_view(text).substr(at, end + 1 - at));
+        at = end + 1;
+    }
+}
+
+void PersonaTerminal::pump(int timeout_ms) {
+    pollfd terminal = {master_, POLLIN, 0};
+    if (poll(&terminal, 1, timeout_ms) <= 0) {
+        return;
+    }
+    char bytes[4096];
+    for (;;) {
+        const ssize_t got = read(master_, bytes, sizeof bytes);
+        if (got <= 0) {
+            return;
+        }
+        follow(std::string_view(bytes, static_cast<std::size_t>(got)));
+    }
+}
+
+bool PersonaTerminal::wait_until(const std::function<bool()>& condition,
+                                 std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pump(0);
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        pump(20);
+    }
+}
+
+std::string PersonaTerminal::row_text(int row) const {
+    std::string text;
+    for (int column = 1; column <= model_.columns(); ++column) {
+        const char32_t character = model_.cell(row, column).character;
+        text += character < 0x80 ? static_cast<char>(character) : '?';
+    }
+    return text;
+}
+
+std::string PersonaTerminal::screen_text() const {
+    std::string text;
+    for (int row = 1; row <= model_.rows(); ++row) {
+        text += row_text(row) + "\n";
+    }
+    return text;
+}
+
+bool PersonaTerminal::shows(int row, int column, std::string_view text) {
+    return wait_until([&] {
+        return row_text(row).substr(static_cast<std::size_t>(column - 1), text.size()) == text;
+    });
+}
+
+bool PersonaTerminal::received(std::string_view bytes) const {
+    return output_.find(bytes) != std::string::npos;
+}
+
+pid_t PersonaTerminal::program_pid() const {
+    return child_of(shell_);
+}
+
+std::string PersonaTerminal::exit_status(std::chrono::milliseconds timeout) {
+    if (!wait_until([&] { return fs::exists(directory_ / "status"); }, timeout)) {
+        return "";
+    }
+    std::string status = read_file(directory_ / "status");
+    while (!status.empty() && status.back() == '\n') {
+        status.pop_back();
+    }
+    return status;
+}
+
+termios PersonaTerminal::modes() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+}
+
+void PersonaTerminal::press(std::string_view key) {
+    send(encode(key));
+}
+
+// How the key goes out: under kitty's flags 25 every key is CSI code;modifiers;text u with Num
+// Lock on; otherwise the legacy bytes of the persona in the modes the program set.
+std::string PersonaTerminal::encode(std::string_view key) const {
+    if (key == "LF") {
+        return "\n";
+    }
+    const bool kitty_keys = persona_ == Persona::kitty && kitty_flags() == kitty_all_keys_with_text;
+    if (kitty_keys) {
+        const auto csi_u = [](std::string_view code, std::string_view modifiers,
+                              std::string_view text = {}) {
+            std::string sequence = "\x1b[" + std::string(code) + ";" + std::string(modifiers);
+            if (!text.empty()) {
+                sequence += ";" + std::string(text);
+            }
+            return sequence + "u";
+        };
+        if (key == "KP+")
+            return csi_u("57413", num_lock, "43");
+        if (key == "KP-")
+            return csi_u("57412", num_lock, "45");
+        if (key == "+")
+            return csi_u("61", shift_num_lock, "43");
+        if (key == "-")
+            return csi_u("45", num_lock, "45");
+        if (key == "Enter")
+            return csi_u("13", num_lock);
+        if (key == "Esc")
+            return csi_u("27", num_lock);
+        if (key == "Up")
+            return "\x1b[1;" + std::string(num_lock) + "A";
+        if (key == "Down")
+            return "\x1b[1;" + std::string(num_lock) + "B";
+        const std::string code = std::to_string(static_cast<int>(key.front()));
+        return csi_u(code, num_lock, code);
+    }
+    // xterm sends the keypad's own sequences in application keypad mode; kitty without the
+    // protocol and VTE with NumLock on send the keypad's characters.
+    const bool keypad_sequences = persona_ == Persona::xterm && application_keypad_;
+    if (key == "KP+")
+        return keypad_sequences ? "\x1bOk" : "+";
+    if (key == "KP-")
+        return keypad_sequences ? "\x1bOm" : "-";
+    if (key == "Enter")
+        return "\r";
+    if (key == "Esc")
+        return "\x1b";
+    if (key == "Up")
+        return application_cursor_ ? "\x1bOA" : "\x1b[A";
+    if (key == "Down")
+        return application_cursor_ ? "\x1bOB" : "\x1b[B";
+    return std::string(key);
+}
+
+}  // namespace trasfo::e2e

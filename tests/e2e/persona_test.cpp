@@ -1,0 +1,196 @@
+// The program on a pseudo-terminal played by scripted terminals: kitty with its keyboard
+// protocol, xterm, and a VTE terminal. In each, the keypad's + steps the flux density and the
+// setup screen's efficiency, the main keyboard's + does so only where the terminal cannot tell
+// it from the keypad's, a line feed is Enter, and the terminal is given back as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "persona_terminal.h"
+
+namespace trasfo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int flux_row = 5, field_column = 26;
+constexpr int efficiency_row = 11, efficiency_column = 40;
+constexpr int secondary_voltage_row = 7, secondary_current_row = 8;
+
+// The state letter of /proc/<pid>/stat: 'T' for a stopped process.
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto after_name = text.rfind(')');
+    return after_name != std::string::npos && after_name + 2 < text.size() ? text[after_name + 2]
+                                                                           : '?';
+}
+
+class PersonaSession {
+  public:
+    explicit PersonaSession(Persona persona, const Environment& extra = {{"ESCDELAY", "25"}}) {
+        static int runs = 0;
+        directory_ = fs::temp_directory_path() /
+                     ("trasfo-persona-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        std::ofstream(directory_ / "param.dat", std::ios::binary)
+            << " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
+        terminal_ = PersonaTerminal::start(persona, {TRASFO_PROGRAM}, directory_, extra);
+        if (terminal_ == nullptr) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        started_ = terminal_->wait_until([&] {
+            return terminal_->screen_text().find("Ingombro previsto") != std::string::npos;
+        });
+        EXPECT_TRUE(started_) << terminal_->screen_text();
+    }
+    ~PersonaSession() {
+        terminal_.reset();
+        fs::remove_all(directory_);
+    }
+    bool started() const { return started_; }
+    PersonaTerminal& terminal() { return *terminal_; }
+
+    // After the end: the terminal's modes as before, the alternate screen left, nothing pushed.
+    void expect_terminal_given_back() {
+        const termios before = terminal_->modes_before();
+        const termios after = terminal_->modes();
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.c_cc), NCCS),
+                  std::string(reinterpret_cast<const char*>(before.c_cc), NCCS));
+        EXPECT_FALSE(terminal_->alternate_screen());
+        EXPECT_EQ(terminal_->pushed_on_main(), 0u);
+        for (std::size_t pushed : terminal_->pushed_when_leaving()) {
+            EXPECT_EQ(pushed, 0u) << "the keyboard protocol left pushed";
+        }
+    }
+
+  private:
+    fs::path directory_;
+    std::unique_ptr<PersonaTerminal> terminal_;
+    bool started_ = false;
+};
+
+class EveryPersona : public ::testing::TestWithParam<Persona> {};
+
+// Where main + steps, it takes the value up; where it does not, the keypad's - after it takes the
+// value down. Either ending is reached only one way.
+TEST_P(EveryPersona, KeypadPlusStepsAndMainPlusWhereTheKeypadCannotBeToldApart) {
+    const Persona persona = GetParam();
+    const bool main_keys_step = persona == Persona::vte;
+    PersonaSession session(persona);
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, "10000")) << terminal.screen_text();
+    terminal.press("Up");
+    terminal.press("KP+");
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    terminal.press("+");
+    if (main_keys_step) {
+        EXPECT_TRUE(terminal.shows(flux_row, field_column, "11000")) << terminal.screen_text();
+        terminal.press("KP-");
+        EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    } else {
+        terminal.press("KP-");
+        EXPECT_TRUE(terminal.shows(flux_row, field_column, "10000")) << terminal.screen_text();
+    }
+
+    terminal.press("s");
+    EXPECT_TRUE(terminal.shows(efficiency_row, efficiency_column, " 80")) << terminal.screen_text();
+    terminal.press("KP+");
+    EXPECT_TRUE(terminal.shows(efficiency_row, efficiency_column, " 81")) << terminal.screen_text();
+    terminal.press("+");
+    if (main_keys_step) {
+        EXPECT_TRUE(terminal.shows(efficiency_row, efficiency_column, " 82"));
+        terminal.press("KP-");
+        EXPECT_TRUE(terminal.shows(efficiency_row, efficiency_column, " 81"));
+    } else {
+        terminal.press("KP-");
+        EXPECT_TRUE(terminal.shows(efficiency_row, efficiency_column, " 80"))
+            << terminal.screen_text();
+    }
+    terminal.press("Esc");
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, main_keys_step ? "10500" : "10000"))
+        << terminal.screen_text();
+
+    // A line feed is Enter: it clears the secondary under the cursor.
+    terminal.press("Down");
+    EXPECT_TRUE(terminal.shows(secondary_voltage_row, field_column, "  4.0"));
+    terminal.press("LF");
+    EXPECT_TRUE(terminal.shows(secondary_current_row, field_column, " 0.000"))
+        << terminal.screen_text();
+    EXPECT_TRUE(terminal.shows(secondary_voltage_row, field_column, "  0.0"));
+
+    terminal.press("Esc");
+    EXPECT_EQ(terminal.exit_status(), "0");
+    session.expect_terminal_given_back();
+    EXPECT_EQ(terminal.received("\x1b[>25u"), persona == Persona::kitty);
+    EXPECT_EQ(terminal.received("\x1b[?1035"), persona == Persona::xterm)
+        << "xterm's own modes go to xterm alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Persona, EveryPersona,
+                         ::testing::Values(Persona::kitty, Persona::xterm, Persona::vte),
+                         [](const auto& info) { return std::string(persona_name(info.param)); });
+
+// Under the keyboard protocol Esc is a key of its own: no escape delay to wait for.
+TEST(KittyPersona, EscEndsAtOnceWhateverTheEscapeDelay) {
+    PersonaSession session(Persona::kitty, {{"ESCDELAY", "10000"}});
+    ASSERT_TRUE(session.started());
+    EXPECT_TRUE(session.terminal().wait_until(
+        [&] { return session.terminal().pushed_on_alternate() == 1; }));
+    session.terminal().press("Esc");
+    EXPECT_EQ(session.terminal().exit_status(5s), "0") << "still waiting for the escape delay";
+    session.expect_terminal_given_back();
+}
+
+TEST(KittyPersona, AnEndingSignalPopsTheProtocol) {
+    PersonaSession session(Persona::kitty);
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.pushed_on_alternate() == 1; }));
+    const pid_t program = terminal.program_pid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(terminal.exit_status(), std::to_string(128 + SIGTERM));
+    ASSERT_FALSE(terminal.pushed_when_leaving().empty());
+    session.expect_terminal_given_back();
+}
+
+// A stop gives the terminal back with the protocol popped; going on pushes it again, and the
+// keys work as before.
+TEST(KittyPersona, ASuspendPopsTheProtocolAndGoingOnPushesItAgain) {
+    PersonaSession session(Persona::kitty);
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.pushed_on_alternate() == 1; }));
+    const pid_t program = terminal.program_pid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGTSTP), 0);
+    EXPECT_TRUE(terminal.wait_until([&] { return !terminal.alternate_screen(); }));
+    ASSERT_EQ(terminal.pushed_when_leaving().size(), 1u);
+    EXPECT_EQ(terminal.pushed_when_leaving().front(), 0u);
+    ASSERT_TRUE(terminal.wait_until([&] { return process_state(program) == 'T'; }));
+    ASSERT_EQ(kill(program, SIGCONT), 0);
+    EXPECT_TRUE(terminal.wait_until(
+        [&] { return terminal.alternate_screen() && terminal.pushed_on_alternate() == 1; }));
+    terminal.press("Up");
+    terminal.press("KP+");
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    terminal.press("Esc");
+    EXPECT_EQ(terminal.exit_status(), "0");
+    session.expect_terminal_given_back();
+}
+
+}  // namespace
+}  // namespace trasfo::e2e
