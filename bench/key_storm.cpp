@@ -28,24 +28,31 @@ constexpr std::array<std::uint8_t, 12> editing_keys = {
 };
 
 // Every scan code the main loop acts on; a random key outside the table avoids them all.
-constexpr std::array<std::uint8_t, 17> table_keys = {
+constexpr std::array<std::uint8_t, 18> table_keys = {
     key::l,         key::s,     key::f,           key::page_up, key::ctrl_up, key::page_down,
     key::ctrl_down, key::f1,    key::m,           key::esc,     key::enter,   key::keypad_minus,
-    key::left,      key::right, key::keypad_plus, key::down,    key::up,
+    key::left,      key::right, key::keypad_plus, key::down,    key::up,      key::f2,
 };
 
 constexpr std::array<std::uint8_t, 4> setup_keys = {key::up, key::down, key::keypad_plus,
                                                     key::keypad_minus};
+// The workshop's keys that act at once (the program runs with --officina).
+constexpr std::array<std::uint8_t, 10> workshop_keys = {
+    key::up,        key::down,        key::left,         key::right, key::page_up,
+    key::page_down, key::keypad_plus, key::keypad_minus, key::home,  key::enter,
+};
 
 // Answers to the name prompts: the design name as it is, files of the directory, a file that is
 // not there and a directory that is not there.
 constexpr std::array<std::string_view, 3> save_answers = {"", "prova", "manca/prova"};
 constexpr std::array<std::string_view, 4> load_answers = {"", "prova", "ultimo", "assente"};
 constexpr std::array<std::string_view, 2> report_answers = {"", "prova"};
+constexpr std::array<std::string_view, 2> sheet_answers = {"", "prova"};
 
 constexpr int command_one_in = 200;  // keys per dialogue command, on average
 constexpr int outside_key_percent = 20;
-constexpr int longest_setup_visit = 8;  // keys on the setup screen before Enter or Esc
+constexpr int longest_setup_visit = 8;      // keys on the setup screen before Enter or Esc
+constexpr int longest_workshop_visit = 30;  // keys in the workshop before F2 or Esc
 
 bool in_table(std::uint8_t scan_code) {
     for (std::uint8_t code : table_keys) {
@@ -102,10 +109,14 @@ class KeySource {
     }
 
     void draw_command() {
-        switch (below(5)) {
+        switch (below(7)) {
             case 0:
             case 1:
                 visit_setup_screen();
+                break;
+            case 5:
+            case 6:
+                visit_workshop();
                 break;
             case 2:
                 answer('m', key::m, pick(save_answers));
@@ -127,6 +138,18 @@ class KeySource {
         pending_.push_back(below(3) == 0 ? Keystroke{27, key::esc} : Keystroke{13, key::enter});
     }
 
+    void visit_workshop() {
+        pending_.push_back({0, key::f2});
+        for (int visit = below(longest_workshop_visit + 1); visit > 0; --visit) {
+            const int kind = below(20);
+            if (kind == 0) {
+                answer('f', key::f, pick(sheet_answers));
+            } else {
+                pending_.push_back(kind < 4 ? outside_key() : Keystroke{0, pick(workshop_keys)});
+            }
+        }
+        pending_.push_back(below(2) == 0 ? Keystroke{27, key::esc} : Keystroke{0, key::f2});
+    }
     void answer(char letter, std::uint8_t scan_code, std::string_view name) {
         pending_.push_back({static_cast<std::uint8_t>(letter), scan_code});
         for (char character : name) {
@@ -220,6 +243,7 @@ StormReport run_key_storm(const std::filesystem::path& directory, long key_count
     report.first.keys = report.last.keys = window;
     console::Console console(std::make_unique<StormTerminal>(key_count, seed, report), directory);
     app::Application app(console);
+    app.workshop_enabled = true;
     app::start_up(app);
     report.final_design = app.design;
     return report;

@@ -16,6 +16,7 @@
 namespace {
 
 using trasfo::fuzz::check;
+namespace key = trasfo::console::key;
 namespace app = trasfo::app;
 namespace design = trasfo::design;
 namespace console = trasfo::console;
@@ -94,6 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The form with this design: drawn, calculated, waiting for a key that changes nothing.
     terminal.type_text("x");
     check(app::first_pass(app) == app::Then::later_pass, "a first pass over the loaded design");
+
+    // The workshop (--officina) on this design: its automatic pick on opening, then Enter on a
+    // core chosen by hand, and back.
+    app.workshop_enabled = true;
+    const float watts_before = app.design.extra_watts;
+    for (std::uint8_t k : {key::up, key::keypad_minus, key::enter, key::f2}) {
+        terminal.press(k);
+    }
+    check(app::dispatch_key(app, key::f2) == app::Then::later_pass, "F2 opens the workshop");
+    check(terminal.script.empty(), "the workshop takes its keys and leaves on F2");
+    const float watts = app.design.extra_watts;
+    check(watts == watts_before ||
+              (std::isfinite(watts) && watts >= 0 && std::floor(watts * 2) == watts * 2),
+          "Enter leaves the extra watts as they were or sets whole half watts");
 
     const design::Design shown = app.design;
     terminal.type_text("copia\r");

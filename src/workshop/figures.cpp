@@ -15,6 +15,7 @@ constexpr int um_per_mm = 1000;
 constexpr int bobbin_wall_um = 1000;
 constexpr int interlayer_paper_um = 50;
 constexpr int insulation_after_winding_um = 200;
+constexpr long long longest_build_um = 10'000'000;
 // The allowance for the bulge of hand winding, as a ratio of hundredths.
 constexpr int allowance_hundredths = 115;
 constexpr float lead_allowance = 1.05f;
@@ -83,10 +84,17 @@ bool lay_out(Winding& w, int window_height_um) {
         return false;
     }
     const int turns = static_cast<int>(w.turns);
-    w.layers = (turns + w.turns_per_layer - 1) / w.turns_per_layer;
-    w.build_um = w.layers == 0 ? 0
-                               : w.layers * diameter_um + (w.layers - 1) * interlayer_paper_um +
-                                     insulation_after_winding_um;
+    const int layers = (turns + w.turns_per_layer - 1) / w.turns_per_layer;
+    const long long build_um = layers == 0
+                                   ? 0
+                                   : static_cast<long long>(layers) * diameter_um +
+                                         static_cast<long long>(layers - 1) * interlayer_paper_um +
+                                         insulation_after_winding_um;
+    if (build_um > longest_build_um) {
+        return false;  // far beyond any window
+    }
+    w.layers = layers;
+    w.build_um = static_cast<int>(build_um);
     return true;
 }
 
@@ -275,7 +283,8 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
         return {ExtraWattsOutcome::no_section, 0};
     }
     constexpr int search_steps = 8;
-    const int first = std::max(0, static_cast<int>(std::ceil(estimate * 2.0f)) - search_steps / 2);
+    const int first = std::max(
+        0, static_cast<int>(std::ceil(std::max(estimate, 0.0f) * 2.0f)) - search_steps / 2);
     for (int halves = first; halves <= first + search_steps; ++halves) {
         const float watts = static_cast<float>(halves) * 0.5f;
         if (results_with(watts).core_section >= target) {

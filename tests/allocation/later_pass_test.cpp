@@ -2,6 +2,7 @@
 // results shown) allocates nothing on the heap.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -104,6 +105,55 @@ TEST(LaterPass, AllocatesNothingAfterAnyKey) {
     ASSERT_EQ(terminal.allocations_per_key.size(), keys.size() + 1);
     ASSERT_GT(terminal.allocations_per_key[0], 0u) << "the counting operator new is not in use";
     for (std::size_t n = 1; n < terminal.allocations_per_key.size(); ++n) {
+        EXPECT_EQ(terminal.allocations_per_key[n], 0u)
+            << "after key " << n << " (" << keys[n - 1].name << ")";
+    }
+}
+
+// The workshop's keys, after a first opening has converted its template: every setting stepped
+// both ways, past its bounds too, the automatic pick again, Enter, a key without an action, and
+// the way back to the form and in again.
+std::vector<NamedKey> workshop_script() {
+    static constexpr std::array<NamedKey, 8> steps = {{{"Up", key::up},
+                                                       {"Down", key::down},
+                                                       {"Right", key::right},
+                                                       {"Left", key::left},
+                                                       {"PgUp", key::page_up},
+                                                       {"PgDn", key::page_down},
+                                                       {"Keypad +", key::keypad_plus},
+                                                       {"Keypad -", key::keypad_minus}}};
+    std::vector<NamedKey> keys = {{"F2, opening the workshop the first time", key::f2}};
+    for (const NamedKey& named : steps) {
+        keys.insert(keys.end(), 14, named);
+    }
+    keys.insert(keys.end(), {{"Home", key::home},
+                             {"Enter", key::enter},
+                             {"Tab, which has no action", key::tab},
+                             {"F2, back to the form", key::f2},
+                             {"Right on the form", key::right},
+                             {"F2, the workshop again", key::f2},
+                             {"Esc, back to the form", key::esc}});
+    return keys;
+}
+
+TEST(WorkshopKeys, AllocateNothing) {
+    TemporaryDirectory directory;
+    directory.write("param.dat", usual_parameters);
+    auto owned_terminal = std::make_unique<CountingTerminal>();
+    CountingTerminal& terminal = *owned_terminal;
+    const std::vector<NamedKey> keys = workshop_script();
+    for (const NamedKey& named : keys) {
+        terminal.press(named.scan_code);
+    }
+    terminal.press(key::esc);
+    console::Console console(std::move(owned_terminal), directory.path());
+    app::Application app(console);
+    app.workshop_enabled = true;
+
+    app::start_up(app);
+
+    ASSERT_EQ(terminal.allocations_per_key.size(), keys.size() + 1);
+    for (std::size_t n = 2; n < terminal.allocations_per_key.size(); ++n) {
         EXPECT_EQ(terminal.allocations_per_key[n], 0u)
             << "after key " << n << " (" << keys[n - 1].name << ")";
     }

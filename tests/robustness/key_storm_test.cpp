@@ -50,11 +50,23 @@ TEST(KeyStorm, FiftyThousandKeysKeepMemoryAndTimePerKeyFlat) {
     }
 
     // Only the files the scripted answers name; no temporary was left behind.
-    const std::set<std::string> allowed = {"param.dat",  "ULTIMO.dat", "prova.dat", "ultimo.dat",
-                                           "ULTIMO.txt", "prova.txt",  "ultimo.txt"};
+    const std::set<std::string> allowed = {"param.dat",
+                                           "ULTIMO.dat",
+                                           "prova.dat",
+                                           "ultimo.dat",
+                                           "ULTIMO.txt",
+                                           "prova.txt",
+                                           "ultimo.txt",
+                                           "ULTIMO-avvolgimenti.txt",
+                                           "prova-avvolgimenti.txt",
+                                           "ultimo-avvolgimenti.txt"};
+    bool sheet_written = false;  // the workshop was visited, and F pressed there
     for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
-        EXPECT_TRUE(allowed.count(entry.path().filename().string())) << entry.path().filename();
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(allowed.count(name)) << name;
+        sheet_written = sheet_written || name.ends_with("-avvolgimenti.txt");
     }
+    EXPECT_TRUE(sheet_written);
 }
 
 }  // namespace
