@@ -96,8 +96,11 @@ Then first_pass(Application& app) {
 }
 
 Then later_pass(Application& app) {
+    // Values and results are items of the pass: each is written again only where it changed.
+    app.console.begin_items();
     form::draw_field_values(app.console, app.design, app.fields, app.current_field);
     design_calculation(app);
+    app.console.end_items();
     return dispatch_key(app, read_key_code(app.console));
 }
 

@@ -13,9 +13,15 @@ Console::~Console() {
     (void)close_files();
 }
 
+// The terminal has seen every change so far: the next frame's changes count from here.
+void Console::present() {
+    terminal_->present(screen_);
+    screen_.start_next_frame();
+}
+
 Keystroke Console::read_keystroke() {
     if (!input_ended_) {
-        terminal_->present(screen_);
+        present();
         if (const auto keystroke = terminal_->next_keystroke()) {
             return *keystroke;
         }
@@ -25,7 +31,7 @@ Keystroke Console::read_keystroke() {
 }
 
 void Console::run_command(const std::string& command_line) {
-    terminal_->present(screen_);
+    present();
     terminal_->run_command(command_line);
 }
 

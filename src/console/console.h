@@ -3,6 +3,7 @@
 // screen kept here; a Terminal (a real one, or the headless one for tests) shows it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -135,15 +136,106 @@ class Screen {
     void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
                          bool end_line);
 
+    // What changed since the frame before, for whoever shows the screen. Frame 0 is a new
+    // screen, changed everywhere; each start_next_frame() ends a frame that has been shown.
+    std::uint64_t frame() const { return frame_; }
+    void start_next_frame();
+    // The columns of a row within which every cell that changed in this frame lies; empty
+    // (first > last) for a row that did not change.
+    struct ChangedColumns {
+        int first = 1;
+        int last = screen_columns;
+        bool empty() const { return first > last; }
+    };
+    ChangedColumns changed_columns(int row) const {
+        return changes_by_row_[static_cast<std::size_t>(row - 1)];
+    }
+    // Grows with every cell that changes, and never goes back: equal counts mean an unchanged
+    // screen. Scrolls are counted apart too, since they move every cell of the text area.
+    std::uint64_t cell_changes() const { return cell_changes_; }
+    std::uint64_t scrolls() const { return scrolls_; }
+
   private:
     void fit(std::size_t length);
     Cell& at(int row, int column);
+    void set_cell(int row, int column, Cell cell);
+    void note_row_changed(int row);
 
     std::vector<Cell> cells_;
     Colours colours_;
     int top_ = 1, bottom_ = screen_rows;
     int cursor_row_ = 1, cursor_column_ = 1;
     bool cursor_visible_ = false;
+    std::uint64_t frame_ = 0;
+    std::array<ChangedColumns, screen_rows> changes_by_row_{};
+    std::uint64_t cell_changes_ = 0;
+    std::uint64_t scrolls_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Items at fixed places, written again on every pass (the values and results of a form)
+
+// Remembers what the items of the last pass wrote, so that a pass writes again only the items
+// whose place, colours or text changed. That holds while nothing else changed a cell of the
+// screen since the last pass and no two items share a cell; otherwise every item is written,
+// in order. Either way the screen ends as if every item had been written: cells, cursor and
+// colours.
+class ItemMemory {
+  public:
+    void begin(const Screen& screen);
+    void end(Screen& screen);
+
+    // A number through a numeric field format at a place: move_cursor, then print_formatted.
+    // The format must outlive the memory (the formats of the program are constants).
+    void number(Screen& screen, int row, int column, std::string_view format, float value);
+    // The plain number text at a place, then a line end: move_cursor, then print_number.
+    void number_line(Screen& screen, int row, int column, float value);
+    // A short text at a place: move_cursor, then print_text without a line end.
+    void text(Screen& screen, int row, int column, std::string_view text);
+    // A place of the pass that writes nothing this time.
+    void nothing();
+    // The next pass writes every item.
+    void forget() { remembered_ = false; }
+
+  private:
+    enum class Kind : std::uint8_t { nothing, number, number_line, text };
+    static constexpr std::size_t longest_text = 16;
+    struct Item {
+        Kind kind = Kind::nothing;
+        int row = 0;
+        int column = 0;
+        Colours colours;
+        std::string_view format;
+        std::uint32_t value_bits = 0;
+        std::array<char, longest_text> text{};
+        std::uint8_t text_length = 0;
+        // What it wrote: the cells from first_cell up to end_cell, counted from 0 at the top
+        // left, and where it left the cursor.
+        int first_cell = 0;
+        int end_cell = 0;
+        int cursor_row = 1;
+        int cursor_column = 1;
+        bool moved = false;  // its cells are not those of the pass before
+
+        bool same_as(const Item& other) const;
+        bool shares_cells_with(const Item& other) const {
+            return first_cell < other.end_cell && other.first_cell < end_cell;
+        }
+    };
+    void take(Screen& screen, Item wanted);
+    void write(Screen& screen, Item& item) const;
+    bool any_items_share_cells(bool moved_only) const;
+
+    static constexpr std::size_t capacity = 64;
+    std::array<Item, capacity> items_{};
+    std::size_t count_ = 0;
+    std::size_t at_ = 0;
+    bool in_pass_ = false;
+    bool trusted_ = false;     // items like the last pass's may be left as they are
+    bool remembered_ = false;  // a pass ended with every item kept
+    bool shared_cells_ = false;
+    bool overflowed_ = false;
+    std::uint64_t changes_at_end_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -291,8 +383,24 @@ class Console {
         screen_.print_formatted(format, items, end_line);
     }
 
+    // The items of a pass (ItemMemory): between begin_items() and end_items() an item that
+    // would write what it wrote in the last pass is left as it is.
+    void begin_items() { items_.begin(screen_); }
+    void end_items() { items_.end(screen_); }
+    void print_number_item(int row, int column, std::string_view format, float value) {
+        items_.number(screen_, row, column, format, value);
+    }
+    void print_number_line_item(int row, int column, float value) {
+        items_.number_line(screen_, row, column, value);
+    }
+    void print_text_item(int row, int column, std::string_view text) {
+        items_.text(screen_, row, column, text);
+    }
+    void skip_item() { items_.nothing(); }
+    void forget_items() { items_.forget(); }
+
     // Shows the screen on the terminal now (reading a key does so by itself).
-    void present() { terminal_->present(screen_); }
+    void present();
 
     // Keyboard: shows the screen, then waits for one keystroke. Once the input has ended every
     // call gives Esc, and input_ended() tells so.
@@ -330,6 +438,7 @@ class Console {
     FileStatus write_to_file(std::string_view bytes, bool end_line);
 
     Screen screen_;
+    ItemMemory items_;
     std::unique_ptr<Terminal> terminal_;
     std::filesystem::path directory_;
     std::unique_ptr<OpenFile> file_;

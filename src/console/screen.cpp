@@ -48,6 +48,28 @@ Cell& Screen::at(int row, int column) {
     return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
 }
 
+// Every write goes through here, so that the changes of a frame are known cell by cell.
+void Screen::set_cell(int row, int column, Cell cell) {
+    Cell& current = at(row, column);
+    if (current == cell) {
+        return;
+    }
+    current = cell;
+    ++cell_changes_;
+    ChangedColumns& changed = changes_by_row_[static_cast<std::size_t>(row - 1)];
+    changed.first = std::min(changed.first, column);
+    changed.last = std::max(changed.last, column);
+}
+
+void Screen::note_row_changed(int row) {
+    changes_by_row_[static_cast<std::size_t>(row - 1)] = ChangedColumns{};
+}
+
+void Screen::start_next_frame() {
+    ++frame_;
+    changes_by_row_.fill(ChangedColumns{screen_columns + 1, 0});
+}
+
 void Screen::set_text_area(int top, int bottom) {
     top_ = top;
     bottom_ = bottom;
@@ -58,7 +80,7 @@ void Screen::set_text_area(int top, int bottom) {
 void Screen::clear_screen() {
     for (int row = top_; row <= bottom_; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
-            at(row, column) = Cell{' ', colours_};
+            set_cell(row, column, Cell{' ', colours_});
         }
     }
     cursor_row_ = top_;
@@ -86,7 +108,7 @@ void Screen::put_character(std::uint8_t character) {
     if (cursor_column_ == pending_column) {
         line_end();
     }
-    at(cursor_row_, cursor_column_) = Cell{character, colours_};
+    set_cell(cursor_row_, cursor_column_, Cell{character, colours_});
     ++cursor_column_;
 }
 
@@ -102,14 +124,18 @@ void Screen::line_end() {
         cursor_row_ = std::min(cursor_row_ + 1, screen_rows);
         return;
     }
+    ++scrolls_;
+    ++cell_changes_;
     for (int row = top_; row < bottom_; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
             at(row, column) = cell(row + 1, column);
         }
+        note_row_changed(row);
     }
     for (int column = 1; column <= screen_columns; ++column) {
         at(bottom_, column) = Cell{' ', colours_};
     }
+    note_row_changed(bottom_);
 }
 
 void Screen::fit(std::size_t length) {

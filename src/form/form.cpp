@@ -109,12 +109,17 @@ void draw_field_values(console::Console& console, const design::Design& design,
                        const FieldTable& fields, int current_field) {
     auto draw = [&](int field) {
         const FieldPlace& place = fields[static_cast<std::size_t>(field - 1)];
-        console.move_cursor(place.row, place.column);
-        console.print_formatted(place.format, {design.value(field)}, false);
+        console.print_number_item(place.row, place.column, place.format, design.value(field));
     };
+    // The current value would be written plain and then highlighted over the same cells: it is
+    // written once, highlighted.
     console.set_colours(light_grey, black);
     for (int field = 1; field <= design::field_count; ++field) {
-        draw(field);
+        if (field == current_field) {
+            console.skip_item();
+        } else {
+            draw(field);
+        }
     }
     console.set_colours(blue, light_grey);
     draw(current_field);

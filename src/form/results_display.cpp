@@ -46,8 +46,7 @@ constexpr std::array<SecondaryPlaces, design::secondary_count> secondary_places{
 
 void print_at(console::Console& console, int row, int column, std::string_view format,
               float value) {
-    console.move_cursor(row, column);
-    console.print_formatted(format, {value}, false);
+    console.print_number_item(row, column, format, value);
 }
 
 void show_powers(console::Console& console, const design::Design& design,
@@ -58,18 +57,15 @@ void show_powers(console::Console& console, const design::Design& design,
     print_at(console, totals_row, result_column, watts_format, results.consumed_power);
 
     console.set_colours(colour::light_green);
-    console.move_cursor(1, 70);
-    console.print_number(results.indicator_value, true);
+    console.print_number_line_item(1, 70, results.indicator_value);
 
     // "WC" marks a design with extra watts; otherwise the "(  )" of the form is wiped.
     if (design.extra_watts > 0) {
         console.set_colours(colour::light_red, colour::black);
-        console.move_cursor(totals_row, 65);
-        console.print_text("WC", false);
+        console.print_text_item(totals_row, 65, "WC");
         console.set_colours(colour::light_cyan, colour::black);
     } else {
-        console.move_cursor(totals_row, 64);
-        console.print_text("    ", false);
+        console.print_text_item(totals_row, 64, "    ");
     }
     print_at(console, core_row, result_column, watts_format, results.core_section);
 }

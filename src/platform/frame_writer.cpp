@@ -35,7 +35,8 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
       glyphs_(glyphs),
       depth_(depth),
       shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
-      sent_(shown_.size()) {
+      sent_(shown_.size()),
+      wanted_(shown_.size()) {
     for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
         std::size_t first = 0;
         while (glyphs_[first].bytes != glyphs_[byte].bytes ||
@@ -46,22 +47,19 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
         blank_[byte] = glyphs_[byte].bytes == " " && !glyphs_[byte].alternate;
     }
     spell_out_sequences();
+    Shown blank;
+    look_of(Cell{}, blank);
+    std::fill(wanted_.begin(), wanted_.end(), blank);
     out_.reserve(8192);
 }
 
-// Every motion and colour this terminal is sent, spelled out once instead of at every move.
+// Every colour this terminal is sent, spelled out once instead of at every change; the motions
+// are spelled out as they are first needed.
 void FrameWriter::spell_out_sequences() {
-    for (int row = 1; row <= screen_rows; ++row) {
-        sequences_.to_row.push_back(expand_capability(strings_.move_to_row, row - 1));
-        for (int column = 1; column <= screen_columns; ++column) {
-            sequences_.to_cell.push_back(expand_capability(strings_.move_to, row - 1, column - 1));
-        }
-    }
-    sequences_.right.emplace_back();
-    for (int column = 1; column <= screen_columns; ++column) {
-        sequences_.to_column.push_back(expand_capability(strings_.move_to_column, column - 1));
-        sequences_.right.push_back(expand_capability(strings_.move_right, column));
-    }
+    sequences_.to_cell.resize(static_cast<std::size_t>(screen_rows * screen_columns));
+    sequences_.to_row.resize(screen_rows);
+    sequences_.to_column.resize(screen_columns);
+    sequences_.right.resize(screen_columns + 1);
     for (int colour = 0; colour < 16; ++colour) {
         const int number = strings_.pc_colour_numbers ? colour : ansi_colour(colour);
         sequences_.foreground.push_back(expand_capability(strings_.foreground, number));
@@ -69,6 +67,40 @@ void FrameWriter::spell_out_sequences() {
             sequences_.background.push_back(expand_capability(strings_.background, number));
         }
     }
+}
+
+namespace {
+
+// A sequence kept once spelled out; every one the terminal has is at least one byte long.
+template <typename Spell>
+const std::string& spelled_once(std::string& kept, Spell spell) {
+    if (kept.empty()) {
+        kept = spell();
+    }
+    return kept;
+}
+
+}  // namespace
+
+const std::string& FrameWriter::to_cell(Position position) {
+    return spelled_once(sequences_.to_cell[cell_index(position)], [&] {
+        return expand_capability(strings_.move_to, position.row - 1, position.column - 1);
+    });
+}
+
+const std::string& FrameWriter::to_row(int row) {
+    return spelled_once(sequences_.to_row[static_cast<std::size_t>(row - 1)],
+                        [&] { return expand_capability(strings_.move_to_row, row - 1); });
+}
+
+const std::string& FrameWriter::to_column(int column) {
+    return spelled_once(sequences_.to_column[static_cast<std::size_t>(column - 1)],
+                        [&] { return expand_capability(strings_.move_to_column, column - 1); });
+}
+
+const std::string& FrameWriter::right(int count) {
+    return spelled_once(sequences_.right[static_cast<std::size_t>(count)],
+                        [&] { return expand_capability(strings_.move_right, count); });
 }
 
 void FrameWriter::forget_contents() {
@@ -91,8 +123,19 @@ const std::string& FrameWriter::hand_over() {
 
 const std::string& FrameWriter::write(const Screen& screen) {
     out_.clear();
+    // The frame right after the one last sent says which cells changed; any other is compared
+    // with what was sent, cell by cell.
+    const bool changes_known = frame_sent_ && screen.frame() == *frame_sent_ + 1;
+    frame_sent_ = screen.frame();
     for (int row = 1; row <= screen_rows; ++row) {
-        write_row(screen, row);
+        if (changes_known && row_sent_[static_cast<std::size_t>(row - 1)]) {
+            const Screen::ChangedColumns changed = screen.changed_columns(row);
+            if (!changed.empty()) {
+                write_row(screen, row, changed.first, changed.last);
+            }
+        } else {
+            write_row(screen, row, 1, screen_columns);
+        }
     }
     if (screen.cursor_visible()) {
         reach({screen.cursor_row(), std::min(screen.cursor_column(), screen_columns)});
@@ -145,44 +188,49 @@ FrameWriter::Shown& FrameWriter::shown_at(int row, int column) {
     return shown_[cell_index({row, column})];
 }
 
-// A row whose cells are those it was last sent as, every one shown, is done at once.
-bool FrameWriter::row_as_sent(const Screen& screen, int row) const {
-    if (!row_sent_[static_cast<std::size_t>(row - 1)]) {
-        return false;
-    }
+// The cells of a row from `first` to `last` that differ from what was sent go out; the rest
+// of the row shows what was sent when row_sent_ says so, and is looked at otherwise.
+void FrameWriter::write_row(const Screen& screen, int row, int first, int last) {
+    const auto index = static_cast<std::size_t>(row - 1);
     const auto cells = screen.row(row);
-    return std::equal(cells.begin(), cells.end(),
-                      sent_.begin() + static_cast<std::ptrdiff_t>(cell_index({row, 1})));
-}
-
-void FrameWriter::write_row(const Screen& screen, int row) {
-    if (row_as_sent(screen, row)) {
+    const std::size_t start = cell_index({row, 1});
+    bool changed = false;
+    for (int column = first; column <= last; ++column) {
+        const auto at = static_cast<std::size_t>(column - 1);
+        if (cells[at] != sent_[start + at]) {
+            sent_[start + at] = cells[at];
+            look_of(cells[at], wanted_[start + at]);
+            changed = true;
+        }
+    }
+    if (row_sent_[index] && !changed) {
         return;
     }
-    const auto cells = screen.row(row);
-    std::array<Shown, screen_columns> wanted;
-    for (std::size_t at = 0; at < cells.size(); ++at) {
-        look_of(cells[at], wanted[at]);
+    if (!row_sent_[index]) {
+        first = 1;
+        last = screen_columns;
     }
-    write_looks(row, wanted);
+    write_looks(row, first, last);
     bool all_shown = true;
-    for (int column = 1; column <= screen_columns; ++column) {
-        sent_[cell_index({row, column})] = cells[static_cast<std::size_t>(column - 1)];
-        all_shown =
-            all_shown && shown_at(row, column).shows(wanted[static_cast<std::size_t>(column - 1)]);
+    for (int column = first; column <= last && all_shown; ++column) {
+        all_shown = shown_at(row, column).shows(wanted_[cell_index({row, column})]);
     }
-    row_sent_[static_cast<std::size_t>(row - 1)] = all_shown;
+    row_sent_[index] = all_shown;
 }
 
-void FrameWriter::write_looks(int row, const std::array<Shown, screen_columns>& wanted) {
-    const int blank_tail = blank_tail_start(wanted);
-    for (int column = 1; column <= screen_columns; ++column) {
-        const Shown& cell = wanted[static_cast<std::size_t>(column - 1)];
+void FrameWriter::write_looks(int row, int first, int last) {
+    const Shown* const wanted = &wanted_[cell_index({row, 1})];
+    std::optional<int> blank_tail;
+    for (int column = first; column <= last; ++column) {
+        const Shown& cell = wanted[column - 1];
         const Shown& shown = shown_at(row, column);
         if (shown.shows(cell)) {
             continue;
         }
-        if (column >= blank_tail && erasing_pays(row, column, cell)) {
+        if (!blank_tail) {
+            blank_tail = blank_tail_start(wanted, column);
+        }
+        if (column >= *blank_tail && erasing_pays(row, column, cell)) {
             erase_rest_of_row(row, column, cell);
             return;
         }
@@ -196,20 +244,21 @@ void FrameWriter::write_looks(int row, const std::array<Shown, screen_columns>& 
 }
 
 // The first column from which a row is blank in one background to its end, past the row when
-// erasing cannot draw it.
-int FrameWriter::blank_tail_start(const std::array<Shown, screen_columns>& row) const {
+// erasing cannot draw it. The search goes no further left than `from`.
+int FrameWriter::blank_tail_start(const Shown* row, int from) const {
     const bool erasing_draws =
         !strings_.erase_line.empty() && (strings_.erases_in_colour || depth_ == ColourDepth::none);
     int start = screen_columns + 1;
     if (!erasing_draws) {
         return start;
     }
-    const Shown& last = row.back();
+    const Shown& last = row[screen_columns - 1];
     if (!blank_[last.glyph] || last.style.reverse) {
         return start;
     }
-    while (start > 1 && row[static_cast<std::size_t>(start - 2)].glyph == last.glyph &&
-           row[static_cast<std::size_t>(start - 2)].style == last.style) {
+    --start;
+    while (start > from && row[start - 2].glyph == last.glyph &&
+           row[start - 2].style == last.style) {
         --start;
     }
     return start;
@@ -314,7 +363,7 @@ void FrameWriter::reach(Position target) {
     }
     enum class Way { sequence, rewrite, steps_left };
     Way way = Way::sequence;
-    std::string_view best = sequences_.to_cell[cell_index(target)];
+    std::string_view best = to_cell(target);
     std::size_t cost = best.size();
     const auto consider = [&](std::string_view candidate) {
         if (!candidate.empty() && candidate.size() < cost) {
@@ -330,7 +379,7 @@ void FrameWriter::reach(Position target) {
                 cost = *length;
                 way = Way::rewrite;
             }
-            consider(sequences_.right[static_cast<std::size_t>(distance)]);
+            consider(right(distance));
         } else if (const std::size_t steps =
                        static_cast<std::size_t>(-distance) * strings_.move_left_one.size();
                    steps > 0 && steps < cost) {
@@ -340,9 +389,9 @@ void FrameWriter::reach(Position target) {
         if (target.column == 1) {
             consider(strings_.line_start);
         }
-        consider(sequences_.to_column[static_cast<std::size_t>(target.column - 1)]);
+        consider(to_column(target.column));
     } else if (cursor_ && cursor_->column == target.column) {
-        consider(sequences_.to_row[static_cast<std::size_t>(target.row - 1)]);
+        consider(to_row(target.row));
     }
     if (way != Way::rewrite && !strings_.moves_with_attributes && current_ != Style{}) {
         reset_attributes();  // such a terminal may smear attributes along the way

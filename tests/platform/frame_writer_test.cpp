@@ -172,7 +172,10 @@ Appearance expected_look(const Cell& cell) {
 }
 
 // Random frames, one after another, through the writer into a model of the terminal: the
-// terminal shows each frame exactly, its cursor included.
+// terminal shows each frame exactly, its cursor included. The frames are told apart as the
+// console tells them, so that the writer learns the changed cells from the screen, and every
+// so often a frame is passed over, whose changes only a comparison with what was sent finds;
+// or they are not told apart, and the writer compares every row.
 TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
     const struct {
         const char* type;
@@ -183,42 +186,51 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
                      {"linux", ColourDepth::eight}};
     const std::string characters = std::string("  \xc9\xcd\xbb\xba\xb0\xdb") + "ab.-1234567890";
     for (const auto& terminal : terminals) {
-        FrameWriter writer(strings_of(terminal.type), utf8_glyphs(), terminal.depth);
-        TerminalModel model(screen_rows, screen_columns);
-        std::mt19937 random(20261223);
-        Screen screen;
-        for (int frame = 0; frame < 300; ++frame) {
-            const int changes = frame % 50 == 0 ? 2000 : static_cast<int>(random() % 40);
-            for (int change = 0; change < changes; ++change) {
-                const int row = 1 + static_cast<int>(random() % screen_rows);
-                const int column = 1 + static_cast<int>(random() % screen_columns);
-                const char character = characters[random() % characters.size()];
-                put(screen, row, column, std::string_view(&character, 1),
-                    static_cast<int>(random() % 16), static_cast<int>(random() % 8));
-            }
-            if (frame % 7 == 3) {  // a blank row end
-                put(screen, 1 + static_cast<int>(random() % screen_rows), 40, std::string(41, ' '),
-                    colour::light_grey, colour::blue);
-            }
-            screen.move_cursor(1 + static_cast<int>(random() % screen_rows),
-                               1 + static_cast<int>(random() % screen_columns));
-            screen.show_cursor(random() % 2 == 0);
-            model.feed(writer.write(screen));
-            for (int row = 1; row <= screen_rows; ++row) {
-                for (int column = 1; column <= screen_columns; ++column) {
-                    ASSERT_TRUE(testing::looks_alike(model.cell(row, column),
-                                                     expected_look(screen.cell(row, column))))
-                        << terminal.type << ", frame " << frame << ", row " << row << " column "
-                        << column;
+        for (const bool frames_told_apart : {true, false}) {
+            SCOPED_TRACE(frames_told_apart ? "frames told apart" : "frames not told apart");
+            FrameWriter writer(strings_of(terminal.type), utf8_glyphs(), terminal.depth);
+            TerminalModel model(screen_rows, screen_columns);
+            std::mt19937 random(20261223);
+            Screen screen;
+            for (int frame = 0; frame < 300; ++frame) {
+                const int changes = frame % 50 == 0 ? 2000 : static_cast<int>(random() % 40);
+                for (int change = 0; change < changes; ++change) {
+                    const int row = 1 + static_cast<int>(random() % screen_rows);
+                    const int column = 1 + static_cast<int>(random() % screen_columns);
+                    const char character = characters[random() % characters.size()];
+                    put(screen, row, column, std::string_view(&character, 1),
+                        static_cast<int>(random() % 16), static_cast<int>(random() % 8));
+                }
+                if (frame % 7 == 3) {  // a blank row end
+                    put(screen, 1 + static_cast<int>(random() % screen_rows), 40,
+                        std::string(41, ' '), colour::light_grey, colour::blue);
+                }
+                screen.move_cursor(1 + static_cast<int>(random() % screen_rows),
+                                   1 + static_cast<int>(random() % screen_columns));
+                screen.show_cursor(random() % 2 == 0);
+                if (frames_told_apart && frame % 13 == 5) {
+                    screen.start_next_frame();  // a frame the writer never sees
+                }
+                model.feed(writer.write(screen));
+                if (frames_told_apart) {
+                    screen.start_next_frame();
+                }
+                for (int row = 1; row <= screen_rows; ++row) {
+                    for (int column = 1; column <= screen_columns; ++column) {
+                        ASSERT_TRUE(testing::looks_alike(model.cell(row, column),
+                                                         expected_look(screen.cell(row, column))))
+                            << terminal.type << ", frame " << frame << ", row " << row << " column "
+                            << column;
+                    }
+                }
+                if (screen.cursor_visible()) {
+                    ASSERT_EQ(model.cursor_row(), screen.cursor_row()) << terminal.type;
+                    ASSERT_EQ(model.cursor_column(), screen.cursor_column()) << terminal.type;
                 }
             }
-            if (screen.cursor_visible()) {
-                ASSERT_EQ(model.cursor_row(), screen.cursor_row()) << terminal.type;
-                ASSERT_EQ(model.cursor_column(), screen.cursor_column()) << terminal.type;
-            }
+            EXPECT_TRUE(model.unknown_sequences().empty())
+                << terminal.type << ": " << model.unknown_sequences().front();
         }
-        EXPECT_TRUE(model.unknown_sequences().empty())
-            << terminal.type << ": " << model.unknown_sequences().front();
     }
 }
 

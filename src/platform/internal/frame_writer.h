@@ -75,10 +75,9 @@ class FrameWriter {
 
     void look_of(const Cell& cell, Shown& look) const;
     bool fits_current_style(const Shown& cell) const;
-    bool row_as_sent(const Screen& screen, int row) const;
-    void write_row(const Screen& screen, int row);
-    void write_looks(int row, const std::array<Shown, screen_columns>& wanted);
-    int blank_tail_start(const std::array<Shown, screen_columns>& row) const;
+    void write_row(const Screen& screen, int row, int first, int last);
+    void write_looks(int row, int first, int last);
+    int blank_tail_start(const Shown* row, int first) const;
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
@@ -93,8 +92,14 @@ class FrameWriter {
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
+    // The motions, spelled out when first used: most are never needed.
+    const std::string& to_cell(Position position);
+    const std::string& to_row(int row);
+    const std::string& to_column(int column);
+    const std::string& right(int count);
+
     struct Sequences {
-        std::vector<std::string> to_cell;     // by cell, row by row
+        std::vector<std::string> to_cell;     // by cell, row by row; empty until first used
         std::vector<std::string> to_row;      // by row
         std::vector<std::string> to_column;   // by column
         std::vector<std::string> right;       // by count, 0 to 80
@@ -110,7 +115,9 @@ class FrameWriter {
     ColourDepth depth_;
     std::vector<Shown> shown_;
     std::vector<Cell> sent_;                    // the screen's cells as last sent
+    std::vector<Shown> wanted_;                 // how sent_ looks
     std::array<bool, screen_rows> row_sent_{};  // the row shows sent_ in every cell
+    std::optional<std::uint64_t> frame_sent_;   // the screen's frame last sent
     Style current_;                             // the terminal's attributes now
     std::optional<Position> cursor_;
     std::string out_;

@@ -1,0 +1,144 @@
+// A pass writes again only the values and results that changed, and the screen is the one that
+// writing them all would give: the same key walk with every item written on every pass shows
+// the same frames, cell by cell, with the same cursor and colours.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace trasfo::testing {
+namespace {
+
+namespace key = console::key;
+using console::Screen;
+
+// Makes every pass write all its items: the memory of the last pass is forgotten at each key.
+class ForgettingTerminal : public RecordingTerminal {
+  public:
+    void present(const Screen& screen) override {
+        RecordingTerminal::present(screen);
+        if (console != nullptr) {
+            console->forget_items();
+        }
+    }
+    console::Console* console = nullptr;
+};
+
+struct Walk {
+    explicit Walk(bool forgetting) {
+        directory.write("param.dat", usual_parameters);
+        // Saves and reports under these names fail: a directory has the file's name.
+        std::filesystem::create_directory(directory.path() / "cartella.dat");
+        std::filesystem::create_directory(directory.path() / "cartella.txt");
+        auto owned = std::make_unique<ForgettingTerminal>();
+        terminal = owned.get();
+        console.emplace(std::move(owned), directory.path());
+        if (forgetting) {
+            terminal->console = &*console;
+        }
+    }
+    TemporaryDirectory directory;
+    ForgettingTerminal* terminal = nullptr;
+    std::optional<console::Console> console;
+};
+
+// A step of the walk: keys, a name typed after them, keys after the name. A step of one key
+// alone is typed some times over.
+struct Step {
+    std::vector<std::uint8_t> keys;
+    std::string_view name = "";
+    std::vector<std::uint8_t> after = {};
+    bool is_key() const { return keys.size() == 1 && name.empty(); }
+};
+
+const std::vector<Step> steps = {
+    {{key::right}},
+    {{key::left}},
+    {{key::keypad_plus}},
+    {{key::keypad_minus}},
+    {{key::up}},
+    {{key::down}},
+    {{key::page_up}},
+    {{key::page_down}},
+    {{key::ctrl_up}},
+    {{key::enter}},
+    {{key::tab}},
+    {{key::f1}},
+    // The setup screen: a parameter changed and kept, or left with Esc.
+    {{key::s, key::down, key::keypad_minus, key::keypad_minus, key::enter}},
+    {{key::s, key::keypad_plus, key::keypad_plus, key::keypad_plus, key::enter}},
+    {{key::s, key::down, key::down, key::keypad_plus, key::esc}},
+    {{key::m}, "prova", {key::enter}},
+    {{key::l}, "prova", {key::enter}},
+    {{key::f}, "resoconto", {key::enter}},
+    // Failures on row 25, each waiting for a key.
+    {{key::m}, "cartella", {key::enter, key::tab}},
+    {{key::f}, "cartella", {key::enter, key::tab}},
+    {{key::l}, "nessuno", {key::enter, key::tab}},
+};
+
+void type(console::HeadlessTerminal& terminal, const Step& step, int times) {
+    for (int i = 0; i < times; ++i) {
+        for (const std::uint8_t scan_code : step.keys) {
+            terminal.press(scan_code);
+        }
+        terminal.type_text(step.name);
+        for (const std::uint8_t scan_code : step.after) {
+            terminal.press(scan_code);
+        }
+    }
+}
+
+void expect_same_frame(const Screen& written, const Screen& reference, std::size_t frame) {
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        for (int column = 1; column <= console::screen_columns; ++column) {
+            ASSERT_EQ(written.cell(row, column), reference.cell(row, column))
+                << "frame " << frame << ", row " << row << ", column " << column;
+        }
+    }
+    ASSERT_EQ(written.cursor_row(), reference.cursor_row()) << "frame " << frame;
+    ASSERT_EQ(written.cursor_column(), reference.cursor_column()) << "frame " << frame;
+    ASSERT_EQ(written.cursor_visible(), reference.cursor_visible()) << "frame " << frame;
+    ASSERT_EQ(written.colours(), reference.colours()) << "frame " << frame;
+}
+
+TEST(ChangedItems, AKeyWalkShowsTheFramesOfFullRedraws) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        Walk changed(false);
+        Walk full(true);
+        for (int n = 0; n < 300; ++n) {
+            const Step& step = steps[random() % steps.size()];
+            // Keys come in runs, so that values reach their bounds and figures outgrow their
+            // fields; commands come once.
+            const int times = step.is_key() ? 1 + static_cast<int>(random() % 30) : 1;
+            type(*changed.terminal, step, times);
+            type(*full.terminal, step, times);
+        }
+        changed.terminal->press(key::esc);
+        full.terminal->press(key::esc);
+        app::Application changed_app(*changed.console);
+        app::Application full_app(*full.console);
+        app::start_up(changed_app);
+        app::start_up(full_app);
+
+        const auto& written = changed.terminal->screens;
+        const auto& reference = full.terminal->screens;
+        ASSERT_EQ(written.size(), reference.size()) << "seed " << seed;
+        ASSERT_GT(written.size(), 1000u) << "seed " << seed;
+        for (std::size_t frame = 0; frame < written.size(); ++frame) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            expect_same_frame(written[frame], reference[frame], frame);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trasfo::testing
