@@ -141,7 +141,7 @@ TEST_P(EveryPersona, KeypadPlusStepsAndMainPlusWhereTheKeypadCannotBeToldApart) 
 
 INSTANTIATE_TEST_SUITE_P(Persona, EveryPersona,
                          ::testing::Values(Persona::kitty, Persona::xterm, Persona::vte),
-                         [](const auto& info) { return std::string(persona_name(info.param)); });
+                         [](const auto& test) { return std::string(persona_name(test.param)); });
 
 // Under the keyboard protocol Esc is a key of its own: no escape delay to wait for.
 TEST(KittyPersona, EscEndsAtOnceWhateverTheEscapeDelay) {

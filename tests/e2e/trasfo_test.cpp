@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tmux_session.h"
@@ -164,6 +165,53 @@ TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
     EXPECT_TRUE(shows(1, 58, "TRASF"));
     session->send_keys({"Escape"});
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
+// Keys typed while the window is too small to show the form wait, and act, in order, once it
+// is large enough again: nothing is saved unseen, and Esc does not end the program unseen.
+TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
+    write_file(directory / "param.dat", usual_parameters);
+    start();
+    ASSERT_TRUE(session->resize(60, 15));
+    ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola")) << session->screen_text();
+    session->send_keys({"m"});
+    session->send_text("nascosto");
+    session->send_keys({"Enter", "KP+"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(fs::exists(directory / "nascosto.dat")) << "saved while nobody saw it";
+    EXPECT_TRUE(session->wait_for_text("Finestra troppo piccola"));
+    ASSERT_TRUE(session->resize(80, 25));
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "nascosto.dat"); }));
+    EXPECT_TRUE(shows(1, 58, "NASCOSTO")) << session->screen_text();
+    EXPECT_TRUE(shows(7, 26, "  9.0")) << "the key after Enter, on the form";
+
+    ASSERT_TRUE(session->resize(60, 15));
+    ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola"));
+    session->send_keys({"Escape"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(session->pane_dead()) << "ended while nobody saw it";
+    ASSERT_TRUE(session->resize(80, 25));
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
+// A terminal without a screen of its own for the program (the Linux console): the viewer starts
+// on a cleared screen in the terminal's own colours, not on the form.
+TEST_F(Trasfo, HelpStartsOnAClearedScreenWithoutAnAlternateScreen) {
+    write_file(directory / "param.dat", usual_parameters);
+    write_file(directory / "bin" / "lis",
+               "#!/bin/sh\necho aiuto in corso; read riga; touch \"$PWD/lis-ran\"\n");
+    fs::permissions(directory / "bin" / "lis", fs::perms::owner_all);
+    start_program(program, (directory / "bin").string() + ":/usr/bin:/bin", directory,
+                  {"TERM=linux"});
+    session->tmux({"send-keys", "-H", "1b", "5b", "5b", "41"});  // the Linux console's F1
+    ASSERT_TRUE(session->wait_for_text("aiuto in corso")) << session->screen_text();
+    EXPECT_EQ(session->screen_text().find("Tasti da usare"), std::string::npos)
+        << session->screen_text();
+    const PaneCell first = session->screen_cells().at(0).at(0);
+    EXPECT_EQ(first.background, -1) << "the terminal's own background";
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "lis-ran"); }));
+    EXPECT_TRUE(session->wait_for_text("Ingombro previsto"));
 }
 
 // F1 on a fresh machine: no viewer of the user's own, no help document in the directory.
