@@ -121,6 +121,35 @@ TEST_F(Trasfo, FirstScreenAndEditingKeys) {
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
 }
 
+// trasfo --officina: F2 shows the automatic pick of the built-in design, F writes the sheet,
+// F2 goes back to the form.
+TEST_F(Trasfo, WorkshopOnF2WithTheOption) {
+    write_file(directory / "param.dat", usual_parameters);
+    SessionOptions options;
+    options.command = {"/usr/bin/env", "PATH=/usr/bin:/bin", program, "--officina"};
+    options.directory = directory;
+    options.environment = {{"ESCDELAY", "25"}};
+    std::string error;
+    session = TmuxSession::start(options, &error);
+    ASSERT_NE(session, nullptr) << error;
+    ASSERT_TRUE(session->wait_for_text("Ingombro previsto")) << session->screen_text();
+
+    session->send_keys({"F2"});
+    ASSERT_TRUE(session->wait_for_text("Lamierino EI 96")) << session->screen_text();
+    EXPECT_EQ(cells(4, 2, 13), " Pacco  32 mm");
+    EXPECT_EQ(cells(5, 2, 15), " Lamierini   59");
+    EXPECT_EQ(cells(8, 2, 54), " Prim 220.0  1072 0.380  10  4.75  159.9  161.3 29.094");
+    EXPECT_EQ(cells(15, 58, 6), "ci sta");
+    session->send_keys({"f", "Enter"});
+    EXPECT_TRUE(session->wait_for_text("Foglio scritto")) << session->screen_text();
+    EXPECT_TRUE(fs::exists(directory / "ULTIMO-avvolgimenti.txt"));
+    session->send_keys({"F2"});
+    EXPECT_TRUE(session->wait_for_text("ESC= fine")) << session->screen_text();
+    EXPECT_TRUE(shows(24, 59, "  9.1"));
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
 TEST_F(Trasfo, HelpRunsTheViewerFoundOnPathAndTheFormComesBack) {
     write_file(directory / "param.dat", usual_parameters);
     write_file(directory / "bin" / "lis", "#!/bin/sh\necho \"$@\" > \"$PWD/lis-ran\"\n");
