@@ -190,7 +190,10 @@ class StormTerminal : public console::Terminal {
 
     void bell() override {}
     void play_notes(std::span<const console::Note>) override { ++report_.tones_played; }
-    void run_command(const std::string&) override { ++report_.commands_run; }
+    console::CommandOutcome run_command(const std::string&) override {
+        ++report_.commands_run;
+        return {};
+    }
 
   private:
     long key_count_;

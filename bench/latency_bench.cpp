@@ -78,7 +78,7 @@ class FrameReadingTerminal : public console::Terminal {
     }
     void bell() override {}
     void play_notes(std::span<const console::Note>) override {}
-    void run_command(const std::string&) override {}
+    console::CommandOutcome run_command(const std::string&) override { return {}; }
 };
 
 // Hands the keys out in turn for as long as the benchmark runs, then ends the input: each

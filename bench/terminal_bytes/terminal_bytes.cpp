@@ -127,7 +127,9 @@ class FrameMarkingTerminal : public console::Terminal {
     std::optional<console::Keystroke> next_keystroke() override { return real_->next_keystroke(); }
     void bell() override { real_->bell(); }
     void play_notes(std::span<const console::Note> notes) override { real_->play_notes(notes); }
-    void run_command(const std::string& command_line) override { real_->run_command(command_line); }
+    console::CommandOutcome run_command(const std::string& command_line) override {
+        return real_->run_command(command_line);
+    }
 
   private:
     std::unique_ptr<console::Terminal> real_;

@@ -1,4 +1,7 @@
 #include <array>
+#include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include "app/app.h"
 #include "calc/calc.h"
@@ -8,6 +11,34 @@
 
 namespace trasfo::app {
 namespace {
+
+struct HelpFailure {
+    int exit_status;
+    std::string_view reason;
+};
+
+// The statuses by which the shell and the viewer say that the help could not be shown; any
+// other status is the pager's own, after it has shown the document.
+constexpr HelpFailure help_failures[] = {
+    {127, "lis non trovato"},
+    {126, "lis non eseguibile"},
+    {3, "documento non trovato"},
+    {4, "nessun visualizzatore"},
+};
+
+std::optional<std::string_view> why_help_failed(console::CommandOutcome outcome) {
+    if (outcome.start_error != 0) {
+        return outcome.start_error == EMFILE || outcome.start_error == ENFILE
+                   ? "descrittori esauriti"
+                   : "comando non avviato";
+    }
+    for (const HelpFailure& failure : help_failures) {
+        if (failure.exit_status == outcome.exit_status) {
+            return failure.reason;
+        }
+    }
+    return std::nullopt;
+}
 
 using console::colour::black;
 using console::colour::blue;
@@ -119,8 +150,12 @@ Then dispatch_key(Application& app, std::uint8_t key_code) {
 }
 
 void show_help(Application& app) {
-    app.console.run_command("lis velcor.dok");
+    const console::CommandOutcome outcome = app.console.run_command("lis velcor.dok");
     form::redraw_form(app.console, app.design.name);
+    if (const std::optional<std::string_view> reason = why_help_failed(outcome)) {
+        form::show_failure(app.console, "mostrare", "l'aiuto", *reason);
+        form::redraw_form(app.console, app.design.name);
+    }
 }
 
 void design_calculation(Application& app) {

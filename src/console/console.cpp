@@ -30,9 +30,9 @@ Keystroke Console::read_keystroke() {
     return {27, key::esc};
 }
 
-void Console::run_command(const std::string& command_line) {
+CommandOutcome Console::run_command(const std::string& command_line) {
     present();
-    terminal_->run_command(command_line);
+    return terminal_->run_command(command_line);
 }
 
 namespace {

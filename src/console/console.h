@@ -267,6 +267,17 @@ struct Note {
 };
 
 // ---------------------------------------------------------------------------------------------
+// External commands
+
+// How a command ended: its exit status (128 + N when signal N ended it), or, when no command
+// processor could be started, why not (an errno value).
+struct CommandOutcome {
+    int exit_status = 0;
+    int start_error = 0;
+    friend bool operator==(CommandOutcome, CommandOutcome) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
 // What the console needs of a terminal: show the screen, deliver keys, sound, run a command.
 
 class Terminal {
@@ -280,8 +291,8 @@ class Terminal {
     virtual void bell() = 0;
     // Starts the notes and returns at once; they sound one after the other in the background.
     virtual void play_notes(std::span<const Note> notes) = 0;
-    // Runs a command line through the command processor and returns when it has ended.
-    virtual void run_command(const std::string& command_line) = 0;
+    // Runs a command line through the command processor and returns how it ended.
+    virtual CommandOutcome run_command(const std::string& command_line) = 0;
 };
 
 // A terminal without a display, for tests and benchmarks: keys come from a script, and what the
@@ -301,13 +312,17 @@ class HeadlessTerminal : public Terminal {
     void play_notes(std::span<const Note> notes) override {
         tones.emplace_back(notes.begin(), notes.end());
     }
-    void run_command(const std::string& command_line) override { commands.push_back(command_line); }
+    CommandOutcome run_command(const std::string& command_line) override {
+        commands.push_back(command_line);
+        return command_outcome;
+    }
 
     std::deque<Keystroke> script;
     int presents = 0;
     int bells = 0;
     std::vector<std::vector<Note>> tones;
     std::vector<std::string> commands;
+    CommandOutcome command_outcome;  // what every command gives
 };
 
 // The PC scan code of the key that types a code page 437 character (0 when no key does).
@@ -413,7 +428,7 @@ class Console {
     void bell() { terminal_->bell(); }
     void play_notes(std::span<const Note> notes) { terminal_->play_notes(notes); }
     // Shows the screen, then runs the command line and waits for it.
-    void run_command(const std::string& command_line);
+    CommandOutcome run_command(const std::string& command_line);
 
     // Files. A file created for writing is written beside its target and takes the target's
     // place only when it is closed complete, so a failure leaves the earlier file intact; it

@@ -127,12 +127,20 @@ void draw_field_values(console::Console& console, const design::Design& design,
 
 void show_file_failure(console::Console& console, std::string_view doing,
                        std::string_view file_name, console::FileError error) {
+    show_failure(console, doing, file_name, console::describe(error));
+}
+
+void show_failure(console::Console& console, std::string_view doing, std::string_view what,
+                  std::string_view reason) {
     const std::string before = "Errore: impossibile " + std::string(doing) + ' ';
-    const std::string after = " (" + std::string(console::describe(error)) + ") - premere un tasto";
-    const std::size_t room = console::screen_columns - before.size() - after.size();
-    std::string name(file_name);
+    const std::string after = " (" + std::string(reason) + ") - premere un tasto";
+    constexpr std::size_t ellipsis = 3;
+    const std::size_t used = before.size() + after.size();
+    const std::size_t room =
+        used + ellipsis < console::screen_columns ? console::screen_columns - used : ellipsis;
+    std::string name(what);
     if (name.size() > room) {
-        name = "..." + name.substr(name.size() - (room - 3));
+        name = "..." + name.substr(name.size() - (room - ellipsis));
     }
     std::string line = before + name + after;
     line.resize(console::screen_columns, ' ');

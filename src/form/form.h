@@ -43,6 +43,9 @@ void show_results(console::Console& console, const design::Design& design,
 // the form again afterwards.
 void show_file_failure(console::Console& console, std::string_view doing,
                        std::string_view file_name, console::FileError error);
+// The same for any failure: "Errore: impossibile <doing> <what> (<reason>) - premere un tasto".
+void show_failure(console::Console& console, std::string_view doing, std::string_view what,
+                  std::string_view reason);
 
 // Where a command asks for its name and in which colours.
 struct NamePrompt {

@@ -1,11 +1,21 @@
 #include "platform/internal/command.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -76,8 +86,146 @@ std::vector<std::string> command_environment() {
     return environment;
 }
 
-int run_shell_command(const std::string& command_line, const std::vector<std::string>& environment,
-                      int error_fd) {
+namespace {
+
+// The descriptors a command and its pipeline need to start; fewer free would fail in the shell.
+constexpr int descriptors_to_start = 8;
+
+// 0 when a command could open what it needs, else the errno that says why not.
+int descriptors_short() {
+    std::array<int, descriptors_to_start> probes{};
+    probes.fill(-1);
+    int shortage = 0;
+    for (int& probe : probes) {
+        probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (probe < 0) {
+            shortage = errno == EBADF ? 0 : errno;
+            break;
+        }
+    }
+    for (const int probe : probes) {
+        if (probe >= 0) {
+            close(probe);
+        }
+    }
+    return shortage == EMFILE || shortage == ENFILE ? shortage : 0;
+}
+
+console::CommandOutcome outcome_of(int wait_status) {
+    if (WIFSIGNALED(wait_status)) {
+        return {128 + WTERMSIG(wait_status), 0};
+    }
+    return {WEXITSTATUS(wait_status), 0};
+}
+
+pid_t parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) {
+        return 0;
+    }
+    char state = 0;
+    int parent = 0;
+    return std::sscanf(line.c_str() + name_end + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+}
+
+// Every process that descends from the given one, found through /proc.
+std::vector<pid_t> descendants_of(pid_t ancestor) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // process, parent
+    if (DIR* processes = opendir("/proc")) {
+        while (const dirent* entry = readdir(processes)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && pid > 0) {
+                const auto process = static_cast<pid_t>(pid);
+                parents.emplace_back(process, parent_of(process));
+            }
+        }
+        closedir(processes);
+    }
+    std::vector<pid_t> found{ancestor};
+    for (std::size_t next = 0; next < found.size(); ++next) {
+        for (const auto& [process, parent] : parents) {
+            if (parent == found[next]) {
+                found.push_back(process);
+            }
+        }
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+// Ends the command for good: the signal to it and to all it started, a second of grace, then
+// SIGKILL for whatever still runs. Reaps the command.
+void end_command(pid_t child, int signal) {
+    std::vector<pid_t> processes = descendants_of(child);
+    processes.insert(processes.begin(), child);
+    for (const pid_t process : processes) {
+        kill(process, signal);
+    }
+    using namespace std::chrono_literals;
+    constexpr auto grace = 1000ms;
+    constexpr auto step = 10ms;
+    int status = 0;
+    bool reaped = false;
+    for (auto waited = 0ms; waited < grace && !reaped; waited += step) {
+        reaped = waitpid(child, &status, WNOHANG) == child;
+        if (!reaped) {
+            std::this_thread::sleep_for(step);
+        }
+    }
+    for (const pid_t process : processes) {
+        kill(process, SIGKILL);  // a process already gone, or one reaped, ignores it
+    }
+    if (!reaped) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+// Waits for the command while watching for an ending signal; the command's outcome, or the
+// signal's when it came first.
+console::CommandOutcome watch_command(pid_t child, const CommandWatch& watch) {
+#ifdef SYS_pidfd_open
+    const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#else
+    const int child_fd = -1;
+#endif
+    // Without a descriptor for the child, its end is looked for every tenth of a second.
+    constexpr int look_every_ms = 100;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) {
+            if (child_fd >= 0) {
+                close(child_fd);
+            }
+            return ended == child ? outcome_of(status) : console::CommandOutcome{};
+        }
+        pollfd watched[] = {{watch.wake_fd, POLLIN, 0}, {child_fd, POLLIN, 0}};
+        poll(watched, child_fd >= 0 ? 2 : 1, child_fd >= 0 ? -1 : look_every_ms);
+        if ((watched[0].revents & POLLIN) != 0) {
+            if (const int signal = watch.take_ending(); signal != 0) {
+                end_command(child, signal);
+                if (child_fd >= 0) {
+                    close(child_fd);
+                }
+                return {128 + signal, 0};
+            }
+        }
+    }
+}
+
+}  // namespace
+
+console::CommandOutcome run_shell_command(const std::string& command_line,
+                                          const std::vector<std::string>& environment, int error_fd,
+                                          const CommandWatch& watch) {
+    if (const int shortage = descriptors_short(); shortage != 0) {
+        return {0, shortage};
+    }
     std::vector<char*> environment_pointers;
     for (const std::string& entry : environment) {
         environment_pointers.push_back(const_cast<char*>(entry.c_str()));
@@ -107,15 +255,18 @@ int run_shell_command(const std::string& command_line, const std::vector<std::st
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        return -1;
+        return {0, spawned};
+    }
+    if (watch.wake_fd >= 0 && watch.take_ending) {
+        return watch_command(child, watch);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
-            return -1;
+            return {};
         }
     }
-    return status;
+    return outcome_of(status);
 }
 
 }  // namespace trasfo::platform

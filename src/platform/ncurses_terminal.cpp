@@ -205,7 +205,7 @@ class NcursesTerminal final : public Terminal {
     std::optional<Keystroke> next_keystroke() override;
     void bell() override;
     void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
-    void run_command(const std::string& command_line) override;
+    console::CommandOutcome run_command(const std::string& command_line) override;
 
   private:
     NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals> signals,
@@ -237,6 +237,7 @@ class NcursesTerminal final : public Terminal {
 
     void write_to_terminal(std::string_view text);
     void lend_terminal();
+    void keep_lent_terminal();
     void clear_without_alternate_screen();
     void take_terminal_back();
     void stop_for_the_shell();
@@ -657,19 +658,40 @@ void NcursesTerminal::read_input() {
 
 // The terminal goes back to the user's modes for the command and returns to the program's
 // afterwards, repainted whole on the next refresh.
-void NcursesTerminal::run_command(const std::string& command_line) {
+// A hang-up or SIGTERM while the command runs ends the command and then the program.
+console::CommandOutcome NcursesTerminal::run_command(const std::string& command_line) {
     attend_to_events();
     const bool holding = !closed_;
     if (holding) {
         lend_terminal();
         clear_without_alternate_screen();
     }
-    run_shell_command(command_line, command_environment(),
-                      user_stderr_ >= 0 ? user_stderr_ : STDERR_FILENO);
+    const CommandWatch watch{signals_->wake_fd(), [this] {
+                                 signals_->clear_wake();
+                                 return signals_->ending_signal();
+                             }};
+    const console::CommandOutcome outcome =
+        run_shell_command(command_line, command_environment(),
+                          user_stderr_ >= 0 ? user_stderr_ : STDERR_FILENO, watch);
+    if (const int signal = signals_->ending_signal(); signal != 0 && holding) {
+        keep_lent_terminal();
+        TerminalSignals::die_of(signal);
+    }
     if (holding) {
         take_terminal_back();
     }
     attend_to_events();
+    return outcome;
+}
+
+// The program ends while the terminal is lent: it stays the user's, in the user's modes, with
+// whatever an ended command left undone (colours, a hidden cursor, its own screen) undone.
+void NcursesTerminal::keep_lent_terminal() {
+    closed_ = true;
+    write_all(STDOUT_FILENO, terminal_capability("sgr0") + terminal_capability("op") +
+                                 terminal_capability("cnorm") + terminal_capability("rmcup"));
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
+    show_stderr();
 }
 
 void NcursesTerminal::lend_terminal() {

@@ -1,6 +1,7 @@
 // The program itself in a real terminal: the first screen, a few keys, the help through a
 // viewer on PATH, the files commands and the end, in a temporary directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -280,6 +281,54 @@ TEST_F(Trasfo, HelpInAPosixLocaleShowsPlainLetters) {
     EXPECT_EQ(session->screen_text().find("<C3>"), std::string::npos) << session->screen_text();
     session->send_keys({"q"});
     EXPECT_TRUE(session->wait_for_text("ESC= fine")) << session->screen_text();
+}
+
+// Without less or more, lis shows the help with cat and waits for Enter: the form would cover
+// the text at once.
+TEST_F(Trasfo, HelpThroughCatWaitsForEnterBeforeTheFormComesBack) {
+    start_program(program, "/usr/bin:/bin", directory, {"PAGER=cat"});
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for_text("premere INVIO per tornare")) << session->screen_text();
+    EXPECT_EQ(session->screen_text().find("Ingombro previsto"), std::string::npos);
+    session->send_keys({"Enter"});
+    EXPECT_TRUE(session->wait_for_text("Ingombro previsto")) << session->screen_text();
+    EXPECT_TRUE(session->wait_for_text("ESC= fine"));
+}
+
+bool process_has_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
+}
+
+// A hang-up or SIGTERM while the help's pager runs ends the pager and the program, which dies of
+// that signal, and the terminal is the user's again: no alternate screen. (tmux forgets the
+// cursor's state of a pane that died of a signal.)
+TEST_F(Trasfo, AnEndingSignalWhileTheHelpWaitsEndsEverythingAndRestoresTheTerminal) {
+    write_file(directory / "bin" / "pager",
+               "#!/bin/sh\necho $$ > \"$PWD/pager-pid.new\"\nmv \"$PWD/pager-pid.new\" "
+               "\"$PWD/pager-pid\"\nexec sleep 600\n");
+    fs::permissions(directory / "bin" / "pager", fs::perms::owner_all);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove(directory / "pager-pid");
+        start_program(program, "/usr/bin:/bin", directory,
+                      {"PAGER=" + (directory / "bin" / "pager").string()});
+        const int trasfo = session->pane_pid();
+        session->send_keys({"F1"});
+        ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "pager-pid"); }));
+        int pager = 0;
+        std::ifstream(directory / "pager-pid") >> pager;
+        ASSERT_GT(pager, 0);
+
+        ASSERT_EQ(::kill(trasfo, signal), 0);
+        ASSERT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }))
+            << session->screen_text();
+        EXPECT_EQ(session->display("#{alternate_on} #{pane_dead_signal}"),
+                  "0 " + std::to_string(signal));
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return process_has_ended(pager); }));
+        session.reset();
+    }
 }
 
 // A start that cannot work ends at once with status 1 and says what failed, in a terminal or

@@ -1,8 +1,19 @@
 #include "platform/internal/command.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/temporary_directory.h"
 
 namespace trasfo::platform {
 namespace {
@@ -32,6 +43,77 @@ TEST(Command, TheCommandsEnvironmentHasThePathWithTheHelpers) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST(Command, TheOutcomeIsTheExitStatusOrTheSignalThatEndedTheCommand) {
+    struct Case {
+        const char* command_line;
+        console::CommandOutcome outcome;
+    };
+    const Case cases[] = {
+        {"true", {0, 0}},
+        {"exit 3", {3, 0}},
+        {"kill -TERM $$", {128 + SIGTERM, 0}},
+        {"lis velcor.dok", {127, 0}},  // not on this PATH
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        EXPECT_EQ(run_shell_command(c.command_line, {"PATH=/nessuna/cartella"}, STDERR_FILENO),
+                  c.outcome);
+    }
+}
+
+TEST(Command, NoFreeDescriptorsIsSaidInsteadOfAFailingShell) {
+    const int outcome = testing::in_child_process([] {
+        const rlimit limit{6, 6};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            return 100;
+        }
+        return run_shell_command("true", {}, STDERR_FILENO).start_error;
+    });
+    EXPECT_EQ(outcome, EMFILE);
+}
+
+bool process_has_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
+}
+
+// A SIGTERM while a command waits (a pager, a viewer waiting for Enter) must not be held up
+// until the command ends: the command, and what it started, are ended, and the wait returns.
+TEST(Command, AnEndingSignalEndsTheCommandAndEverythingItStarted) {
+    testing::TemporaryDirectory directory;
+    const std::filesystem::path pid_file = directory.path() / "pid";
+    int wake[2];
+    ASSERT_EQ(::pipe(wake), 0);
+    std::thread sender([&] {
+        while (!std::filesystem::exists(pid_file)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        [[maybe_unused]] const auto written = ::write(wake[1], "t", 1);
+    });
+    const CommandWatch watch{wake[0], [&] {
+                                 char byte = 0;
+                                 [[maybe_unused]] const auto got = ::read(wake[0], &byte, 1);
+                                 return SIGTERM;
+                             }};
+    const std::string command_line = "sleep 600 & echo $! > '" + pid_file.string() + ".new'; mv '" +
+                                     pid_file.string() + ".new' '" + pid_file.string() + "'; wait";
+    const console::CommandOutcome outcome =
+        run_shell_command(command_line, command_environment(), STDERR_FILENO, watch);
+    sender.join();
+    ::close(wake[0]);
+    ::close(wake[1]);
+    EXPECT_EQ(outcome, (console::CommandOutcome{128 + SIGTERM, 0}));
+    pid_t sleeper = 0;
+    std::ifstream(pid_file) >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    // Reaping the orphan is init's business: it may stay a zombie for a moment.
+    for (int look = 0; look < 200 && !process_has_ended(sleeper); ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(process_has_ended(sleeper));
 }
 
 }  // namespace

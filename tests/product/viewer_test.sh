@@ -48,7 +48,12 @@ cp "$dos/vecchio.dok" "$dos/VELCOR.DOK"
 view "$dos" velcor.dok || fail "VELCOR.DOK: lis failed: $(cat "$dos/err")"
 same_bytes "$dos/out" "$dos/expected" || fail "VELCOR.DOK is not the document shown for velcor.dok"
 
-# --- A UTF-8 document passes byte for byte, CR LF and all; so does plain ASCII.
+# A less that passes its input on: lis leaves the showing of control characters to less.
+mkdir "$work/passing"
+printf '#!/bin/sh\nexec cat\n' >"$work/passing/less"
+chmod +x "$work/passing/less"
+
+# --- A UTF-8 document passes to less byte for byte, CR LF and all; so does plain ASCII.
 for case in utf8 ascii; do
     here=$(fresh_directory "$case")
     if [ "$case" = utf8 ]; then
@@ -56,9 +61,51 @@ for case in utf8 ascii; do
     else
         printf 'Volt Primario 220\nSpire 1072\n' >"$here/doc.dok"
     fi
-    view "$here" doc.dok || fail "$case document: lis failed: $(cat "$here/err")"
+    (cd "$here" && PAGER="$work/passing/less" "$lis" doc.dok >out 2>err) ||
+        fail "$case document: lis failed: $(cat "$here/err")"
     same_bytes "$here/out" "$here/doc.dok" || fail "$case document: changed on its way to the pager"
 done
+# Any other pager gets the CR LF line ends as plain line ends.
+view "$work/utf8" doc.dok || fail "UTF-8 document under cat: lis failed"
+printf 'Perch\303\251 \342\225\224\342\225\220\342\225\227\nPi\303\271 gi\303\271\n' >"$work/utf8/expected"
+same_bytes "$work/utf8/out" "$work/utf8/expected" || fail "UTF-8 document under cat: CR LF kept"
+
+# --- Control characters reach a pager other than less visibly, as ^[ for Esc: a document
+# cannot set the terminal's title or colours. Tab and line feed stay; so do they under less.
+controls=$(fresh_directory controls)
+printf 'titolo\033]0;preso\007 colore\033[31m rosso\tfine\001\177 c1\302\233x\n' >"$controls/VELCOR.DOK"
+printf 'titolo^[]0;preso^G colore^[[31m rosso\tfine^A^? c1M-^[x\n' >"$controls/expected"
+for pager in more cat; do
+    mkdir -p "$work/visible-$pager"
+    printf '#!/bin/sh\nexec cat\n' >"$work/visible-$pager/$pager"
+    chmod +x "$work/visible-$pager/$pager"
+    (cd "$controls" && PAGER="$work/visible-$pager/$pager" "$lis" velcor.dok >out 2>err) ||
+        fail "controls under $pager: lis failed: $(cat "$controls/err")"
+    same_bytes "$controls/out" "$controls/expected" || fail "controls under $pager: not made visible:
+$(od -c "$controls/out" | head -n 6)"
+done
+(cd "$controls" && PAGER="$work/passing/less" "$lis" velcor.dok >out 2>err) ||
+    fail "controls under less: lis failed"
+same_bytes "$controls/out" "$controls/VELCOR.DOK" || fail "controls under less: changed by lis"
+
+# --- The encoding is decided from the first 64 KiB: a byte that is no UTF-8 after them stays as
+# it is, while the same byte within them makes the document code page 437.
+sniff=$(fresh_directory sniff)
+head -c 70000 /dev/zero | tr '\000' 'a' >"$sniff/late.dok"
+printf '\202\n' >>"$sniff/late.dok"
+(cd "$sniff" && PAGER="$work/passing/less" "$lis" late.dok >out 2>err) || fail "late byte: lis failed"
+same_bytes "$sniff/out" "$sniff/late.dok" || fail "late byte: the document was converted"
+printf 'a\202\n' >"$sniff/early.dok"
+(cd "$sniff" && PAGER="$work/passing/less" "$lis" early.dok >out 2>err) || fail "early byte: lis failed"
+[ "$(cat "$sniff/out")" = "a$(printf '\303\251')" ] || fail "early byte: not taken as code page 437"
+
+# --- A document of a gigabyte of NUL bytes reaches the pager at once, through a pipe: a pager
+# that takes ten bytes ends the showing. The timeout only guards against a hang.
+giant=$(fresh_directory giant)
+truncate -s 1G "$giant/VELCOR.DOK" 2>/dev/null || dd if=/dev/zero of="$giant/VELCOR.DOK" bs=1 count=0 seek=1G 2>/dev/null
+(cd "$giant" && PAGER='head -c 10' timeout 120 "$lis" velcor.dok >out 2>err) ||
+    fail "giant document: lis failed or hung: $(cat "$giant/err")"
+[ "$(cat "$giant/out")" = "^@^@^@^@^@" ] || fail "giant document: not its first bytes, made visible: $(od -c "$giant/out" | head -n 3)"
 
 # --- In a locale whose character set is not UTF-8, the text in that set, transliterated.
 # The help itself under LANG=C: plain letters for the accented ones, no byte above 127.
@@ -114,12 +161,12 @@ ln -s "$lis" "$work/bin/lis"
     fail "through a link: lis failed: $(cat "$empty/err")"
 same_bytes "$empty/out" "$help" || fail "through a link: the installed velcor.dok is not shown"
 
-# Without an installed copy beside it: a message and a failure, nothing on stdout.
+# Without an installed copy beside it: a message and status 3, nothing on stdout.
 mkdir -p "$work/lone/libexec/trasfo"
 cp "$lis" "$work/lone/libexec/trasfo/lis"
 (cd "$empty" && PAGER="cat" "$work/lone/libexec/trasfo/lis" velcor.dok >out 2>err)
 status=$?
-[ "$status" -ne 0 ] || fail "no document anywhere: lis succeeded"
+[ "$status" -eq 3 ] || fail "no document anywhere: status $status, not 3"
 [ -s "$empty/out" ] && fail "no document anywhere: something was shown"
 grep -q 'velcor.dok' "$empty/err" || fail "no document anywhere: no message naming the document"
 
@@ -129,15 +176,23 @@ printf 'riga uno\nriga due\n' >"$pager/doc.dok"
 (cd "$pager" && PAGER='sed -n 2p' "$lis" doc.dok >out 2>err) || fail "PAGER with arguments: failed"
 [ "$(cat "$pager/out")" = "riga due" ] || fail "PAGER with arguments: not run as a command line"
 
+# A pager that cannot be run: a message and status 4, whether it is missing or fails to start.
+for missing in nessuno "sh -c 'exit 127'" "sh -c 'exit 126'"; do
+    (cd "$pager" && PAGER=$missing "$lis" doc.dok >out 2>err)
+    status=$?
+    [ "$status" -eq 4 ] || fail "PAGER=$missing: status $status, not 4"
+    grep -q 'visualizzatore' "$pager/err" || fail "PAGER=$missing: no message about the pager"
+done
+
 # A PATH holding only what lis needs, plus stand-in pagers that say who they are.
 tools=$work/tools
 mkdir "$tools"
-for tool in sh iconv tr mktemp rm cat dirname readlink sort head locale; do
+for tool in sh iconv tr mktemp rm cat dirname readlink sort head locale wc sed fold; do
     ln -s "$(command -v "$tool")" "$tools/$tool"
 done
+# A stand-in pager says who it is, then shows the first line it was given.
 stand_in_pager() {
-    # shellcheck disable=SC2016
-    printf '#!/bin/sh\nprintf "%s %%s\\n" "$1"\n' "$1" >"$2/$1"
+    printf '#!/bin/sh\nprintf "%%s " %s\nhead -n 1\n' "$1" >"$2/$1"
     chmod +x "$2/$1"
 }
 for pagers in "less more" "more" ""; do
@@ -152,11 +207,11 @@ for pagers in "less more" "more" ""; do
         fail "pagers '$pagers': lis failed: $(cat "$pager/err")"
     case $expected in
         cat) [ "$(cat "$pager/out")" = "$(cat "$pager/doc.dok")" ] ;;
-        *) [ "$(cat "$pager/out")" = "$expected doc.dok" ] ;;
+        *) [ "$(cat "$pager/out")" = "$expected riga uno" ] ;;
     esac || fail "pagers '$pagers': $expected was not the one used: $(cat "$pager/out")"
 done
 (cd "$pager" && PAGER='' PATH="$work/path-more:$tools" "$lis" doc.dok >out 2>err)
-[ "$(cat "$pager/out")" = "more doc.dok" ] || fail "an empty PAGER is not taken as none"
+[ "$(cat "$pager/out")" = "more riga uno" ] || fail "an empty PAGER is not taken as none"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "viewer: all cases passed"
