@@ -1,4 +1,5 @@
 // The standard sizes of enamelled copper winding wire, and the choice of one for a winding.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -27,13 +28,13 @@ WireSize wire_lookup(float computed_bare_diameter) {
         constexpr float unknown = std::numeric_limits<float>::quiet_NaN();
         return {unknown, unknown};
     }
-    // Downwards from the size below the thickest: the first size thinner than the computed
-    // diameter has the wanted size just above it, and diameters beyond the table get the
-    // thickest size.
-    for (std::size_t i = wire_table.size() - 1; i-- > 0;) {
-        if (wire_table[i].bare < computed_bare_diameter) {
-            return wire_table[i + 1];
-        }
+    // The last size thinner than the computed diameter, up to the size below the thickest,
+    // has the wanted size just above it; diameters beyond the table get the thickest size.
+    const auto thinner = std::partition_point(
+        wire_table.begin(), wire_table.end() - 1,
+        [&](const WireSize& size) { return size.bare < computed_bare_diameter; });
+    if (thinner != wire_table.begin()) {
+        return *thinner;
     }
     if (computed_bare_diameter == 0) {
         return {};  // an empty winding; also keeps a negative zero off the form

@@ -185,12 +185,13 @@ class ItemMemory {
     void begin(const Screen& screen);
     void end(Screen& screen);
 
+    // The format and the text must outlive the memory (the program's are constants): an item
+    // is known again by the place of its text, not by its characters.
     // A number through a numeric field format at a place: move_cursor, then print_formatted.
-    // The format must outlive the memory (the formats of the program are constants).
     void number(Screen& screen, int row, int column, std::string_view format, float value);
     // The plain number text at a place, then a line end: move_cursor, then print_number.
     void number_line(Screen& screen, int row, int column, float value);
-    // A short text at a place: move_cursor, then print_text without a line end.
+    // A text at a place: move_cursor, then print_text without a line end.
     void text(Screen& screen, int row, int column, std::string_view text);
     // A place of the pass that writes nothing this time.
     void nothing();
@@ -199,16 +200,19 @@ class ItemMemory {
 
   private:
     enum class Kind : std::uint8_t { nothing, number, number_line, text };
-    static constexpr std::size_t longest_text = 16;
-    struct Item {
+    // What an item writes, all of it.
+    struct Key {
         Kind kind = Kind::nothing;
-        int row = 0;
-        int column = 0;
+        std::uint8_t row = 0;
+        std::uint8_t column = 0;
         Colours colours;
-        std::string_view format;
         std::uint32_t value_bits = 0;
-        std::array<char, longest_text> text{};
-        std::uint8_t text_length = 0;
+        const char* text = nullptr;  // the format, or the text
+        std::size_t text_length = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Item {
+        Key key;
         // What it wrote: the cells from first_cell up to end_cell, counted from 0 at the top
         // left, and where it left the cursor.
         int first_cell = 0;
@@ -217,13 +221,12 @@ class ItemMemory {
         int cursor_column = 1;
         bool moved = false;  // its cells are not those of the pass before
 
-        bool same_as(const Item& other) const;
         bool shares_cells_with(const Item& other) const {
             return first_cell < other.end_cell && other.first_cell < end_cell;
         }
     };
-    void take(Screen& screen, Item wanted);
-    void write(Screen& screen, Item& item) const;
+    void take(Screen& screen, const Key& key);
+    static void write(Screen& screen, Item& item);
     bool any_items_share_cells(bool moved_only) const;
 
     static constexpr std::size_t capacity = 64;
@@ -235,6 +238,7 @@ class ItemMemory {
     bool remembered_ = false;  // a pass ended with every item kept
     bool shared_cells_ = false;
     bool overflowed_ = false;
+    bool any_moved_ = false;
     std::uint64_t changes_at_end_ = 0;
 };
 

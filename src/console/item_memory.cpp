@@ -36,19 +36,11 @@ int cell_after_cursor(const Screen& screen) {
 
 }  // namespace
 
-bool ItemMemory::Item::same_as(const Item& other) const {
-    return kind == other.kind && row == other.row && column == other.column &&
-           colours == other.colours && value_bits == other.value_bits &&
-           text_length == other.text_length &&
-           std::memcmp(text.data(), other.text.data(), text_length) == 0 &&
-           (format.data() == other.format.data() ? format.size() == other.format.size()
-                                                 : format == other.format);
-}
-
 void ItemMemory::begin(const Screen& screen) {
     in_pass_ = true;
     at_ = 0;
     overflowed_ = false;
+    any_moved_ = false;
     trusted_ = remembered_ && !shared_cells_ && screen.cell_changes() == changes_at_end_;
 }
 
@@ -65,7 +57,7 @@ void ItemMemory::end(Screen& screen) {
     if (!trusted_) {
         // Every item was written: whether the next pass may leave some as they are.
         shared_cells_ = any_items_share_cells(false);
-    } else if (any_items_share_cells(true)) {
+    } else if (any_moved_ && any_items_share_cells(true)) {
         // An item that moved now shares cells with another: the order of writing matters
         // again, so all are written in order.
         const Colours colours = screen.colours();
@@ -97,38 +89,20 @@ bool ItemMemory::any_items_share_cells(bool moved_only) const {
 }
 
 void ItemMemory::number(Screen& screen, int row, int column, std::string_view format, float value) {
-    Item item;
-    item.kind = Kind::number;
-    item.row = row;
-    item.column = column;
-    item.format = format;
-    item.value_bits = std::bit_cast<std::uint32_t>(value);
-    take(screen, item);
+    take(screen,
+         Key{Kind::number, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
+             screen.colours(), std::bit_cast<std::uint32_t>(value), format.data(), format.size()});
 }
 
 void ItemMemory::number_line(Screen& screen, int row, int column, float value) {
-    Item item;
-    item.kind = Kind::number_line;
-    item.row = row;
-    item.column = column;
-    item.value_bits = std::bit_cast<std::uint32_t>(value);
-    take(screen, item);
+    take(screen,
+         Key{Kind::number_line, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
+             screen.colours(), std::bit_cast<std::uint32_t>(value), nullptr, 0});
 }
 
 void ItemMemory::text(Screen& screen, int row, int column, std::string_view text) {
-    if (text.size() > longest_text) {
-        screen.move_cursor(row, column);
-        screen.print_text(text, false);
-        overflowed_ = in_pass_;
-        return;
-    }
-    Item item;
-    item.kind = Kind::text;
-    item.row = row;
-    item.column = column;
-    std::memcpy(item.text.data(), text.data(), text.size());
-    item.text_length = static_cast<std::uint8_t>(text.size());
-    take(screen, item);
+    take(screen, Key{Kind::text, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
+                     screen.colours(), 0, text.data(), text.size()});
 }
 
 void ItemMemory::nothing() {
@@ -142,70 +116,74 @@ void ItemMemory::nothing() {
     items_[at_++] = Item{};  // writes no cell, so it shares none
 }
 
-void ItemMemory::take(Screen& screen, Item wanted) {
-    wanted.colours = screen.colours();
+void ItemMemory::take(Screen& screen, const Key& key) {
     if (!in_pass_ || at_ >= capacity) {
         overflowed_ = in_pass_;
-        write(screen, wanted);
+        Item item{key};
+        write(screen, item);
         return;
     }
     Item& remembered = items_[at_];
     const bool known = at_ < count_;
     ++at_;
-    if (trusted_ && known && remembered.same_as(wanted)) {
+    if (trusted_ && known && remembered.key == key) {
         remembered.moved = false;
         screen.move_cursor(remembered.cursor_row, remembered.cursor_column);
         return;
     }
     const std::uint64_t scrolls = screen.scrolls();
-    write(screen, wanted);
-    wanted.moved = !known || wanted.first_cell != remembered.first_cell ||
-                   wanted.end_cell != remembered.end_cell;
-    remembered = wanted;
+    Item item{key};
+    write(screen, item);
+    item.moved =
+        !known || item.first_cell != remembered.first_cell || item.end_cell != remembered.end_cell;
+    any_moved_ = any_moved_ || item.moved;
+    remembered = item;
     if (screen.scrolls() != scrolls) {
         // Every cell moved: the items after this one are written as they come.
         trusted_ = false;
     }
 }
 
-void ItemMemory::write(Screen& screen, Item& item) const {
-    screen.move_cursor(item.row, item.column);
-    screen.set_colours(item.colours.foreground, item.colours.background);
+void ItemMemory::write(Screen& screen, Item& item) {
+    const Key& key = item.key;
+    const std::string_view text(key.text, key.text_length);
+    screen.move_cursor(key.row, key.column);
+    screen.set_colours(key.colours.foreground, key.colours.background);
     const std::uint64_t scrolls = screen.scrolls();
     std::size_t length = 0;
     bool whole_screen = false;
-    switch (item.kind) {
+    switch (key.kind) {
         case Kind::nothing:
             break;
         case Kind::number: {
-            ItemText text;
-            const FormatItem value = std::bit_cast<float>(item.value_bits);
-            format_items(item.format, std::span(&value, 1), text);
-            if (text.overflowed()) {
-                screen.print_formatted(item.format, {value}, false);
+            ItemText formatted;
+            const FormatItem value = std::bit_cast<float>(key.value_bits);
+            format_items(text, std::span(&value, 1), formatted);
+            if (formatted.overflowed()) {
+                screen.print_formatted(text, {value}, false);
                 whole_screen = true;
             } else {
-                screen.put_characters(text.text());
-                length = text.text().size();
+                screen.put_characters(formatted.text());
+                length = formatted.text().size();
             }
             break;
         }
         case Kind::number_line: {
-            ItemText text;
-            plain_number_text(std::bit_cast<float>(item.value_bits), text);
-            text.write(" ");
-            screen.print_text(text.text(), false);
-            length = text.text().size();
+            ItemText number;
+            plain_number_text(std::bit_cast<float>(key.value_bits), number);
+            number.write(" ");
+            screen.print_text(number.text(), false);
+            length = number.text().size();
             break;
         }
         case Kind::text:
-            screen.print_text({item.text.data(), item.text_length}, false);
-            length = item.text_length;
+            screen.print_text(text, false);
+            length = text.size();
             break;
     }
     item.end_cell = cell_after_cursor(screen);
     item.first_cell = item.end_cell - static_cast<int>(length);
-    if (item.kind == Kind::number_line) {
+    if (key.kind == Kind::number_line) {
         screen.line_end();
     }
     if (whole_screen || screen.scrolls() != scrolls) {
