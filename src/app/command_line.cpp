@@ -180,8 +180,9 @@ File, nella cartella da cui si avvia trasfo:
   velcor.dok             la guida, se c'è; altrimenti quella installata
 
 Variabili d'ambiente:
-  TRASFO_PIU_MENO=tastiera  il + e il - della tastiera principale valgono
-                            come quelli del tastierino
+  TRASFO_PIU_MENO=tastiera    il + e il - della tastiera principale cambiano
+                              i valori in ogni terminale
+  TRASFO_PIU_MENO=tastierino  solo quelli del tastierino, come sul PC
   TRASFO_AUDIO_DEVICE    il dispositivo ALSA del suono (altrimenti "default")
   ESCDELAY               i millisecondi di attesa dopo Esc (altrimenti 25)
   PAGER                  il programma che mostra la guida (altrimenti less)
