@@ -56,7 +56,7 @@ Winding winding_of(const Design& design, const Results& results, int secondary) 
     Winding w;
     w.secondary = secondary;
     if (secondary == 0) {
-        w.voltage = design.value(1);
+        w.voltage = design.value(design::primary_voltage_field);
         w.current = results.primary_current;
         w.turns = whole_turns(results.primary_turns, true);
         w.bare = results.primary_wire.bare;
@@ -104,7 +104,7 @@ void wire_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_
     w.length_m = w.turns * w.mean_turn_mm / 1000.0f;
     w.length_to_buy_m = w.length_m * lead_allowance;
     const float bare_section_mm2 = pi / 4.0f * w.bare * w.bare;
-    // metres times mm2 are cm3 times ten: 1 m x 1 mm2 = 1000 mm3.
+    // metres times mm2 are cm3: 1 m x 1 mm2 = 1000 mm3.
     w.copper_g = w.length_m * bare_section_mm2 * copper_density;
     w.resistance_cold = copper_resistivity * w.length_m / bare_section_mm2;
     w.resistance_warm = w.resistance_cold * (1.0f + copper_temperature_coefficient * warm_rise);
@@ -168,7 +168,8 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     const float module_cm = static_cast<float>(lamination.module_um) / 10000.0f;
     const float stack_cm = static_cast<float>(core.stack_mm) / 10.0f;
     c.iron_g = 24.0f * module_cm * module_cm * stack_cm * c.stacking_factor * iron_density;
-    c.iron_loss_w = c.iron_g / 1000.0f * specific_iron_loss(design.value(2));
+    c.iron_loss_w =
+        c.iron_g / 1000.0f * specific_iron_loss(design.value(design::flux_density_field));
     return c;
 }
 

@@ -93,10 +93,12 @@ struct Winding {
     bool in_fit() const { return has_wire && layers > 0; }
 };
 
+// One size of wire: the metres to buy, with leads, and the copper they weigh without them, as
+// every figure after the length.
 struct WireToBuy {
-    float bare = 0;    // mm
-    float metres = 0;  // with leads
-    float grams = 0;   // with leads
+    float bare = 0;  // mm
+    float metres = 0;
+    float grams = 0;
 };
 
 struct CoreFigures {
