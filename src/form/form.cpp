@@ -11,7 +11,7 @@ using namespace console::colour;
 // The primary voltage and the flux density, then voltage, current and current density of each
 // secondary in turn.
 // clang-format off
-constexpr FieldTable fields = {{
+constexpr FieldTable field_places = {{
     {3, 26, "#####"},  {5, 26, "#####"},
     {7, 26, "###.#"},  {8, 26, "##.###"},  {9, 26, "#.#"},
     {10, 26, "###.#"}, {11, 26, "##.###"}, {12, 26, "#.#"},
@@ -75,7 +75,7 @@ const Template& form_template() {
 }  // namespace
 
 const FieldTable& field_table() {
-    return fields;
+    return field_places;
 }
 
 void draw_main_form(console::Console& console) {
