@@ -1,23 +1,24 @@
 #!/bin/sh
-# Sets up, builds with warnings as errors and runs the whole test suite, then runs it again in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer; between the two, a short run of
-# every fuzzer.
+# Sets up, builds with warnings as errors and runs the whole test suite and the style checks,
+# then runs the suite again in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
+# between the two, a short run of every fuzzer. The builds are the presets of CMakePresets.json.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/setup.sh" run test
 jobs=$(nproc)
+cd "$here"
 
 run_suite() {
-    build=$1
-    shift
-    cmake -S "$here" -B "$build" "$@" >/dev/null
-    cmake --build "$build" -j"$jobs"
-    ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+    preset=$1
+    cmake --preset "$preset" -DTRASFO_WERROR=ON >/dev/null
+    cmake --build --preset "$preset" -j"$jobs"
+    ctest --preset "$preset" -j"$jobs"
 }
 
-run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRASFO_WERROR=ON
+run_suite build
+"$here/scripts/check_style.sh" "$here/build"
 "$here/fuzz/smoke.sh"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTRASFO_SANITIZE=ON -DTRASFO_WERROR=ON
+run_suite build-sanitize
 echo "All tests passed."

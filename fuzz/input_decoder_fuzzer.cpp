@@ -15,16 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "console/input_decoder.h"
 #include "fuzz_support.h"
+#include "platform/internal/input_decoder.h"
 
 namespace {
 
-using trasfo::console::Charset;
-using trasfo::console::InputDecoder;
-using trasfo::console::KeyboardSettings;
 using trasfo::console::Keystroke;
 using trasfo::fuzz::check;
+using trasfo::platform::Charset;
+using trasfo::platform::InputDecoder;
+using trasfo::platform::KeyboardSettings;
 
 constexpr int escape_delay_ms = 25;
 
@@ -41,22 +41,22 @@ void add(KeySet& keys, std::optional<Keystroke> keystroke) {
 KeySet known_keys() {
     KeySet keys;
     for (char32_t character = 0; character < 0x2700; ++character) {
-        add(keys, trasfo::console::decode_character(character, false));
-        add(keys, trasfo::console::decode_character(character, true));
+        add(keys, trasfo::platform::decode_character(character, false));
+        add(keys, trasfo::platform::decode_character(character, true));
     }
     for (const char* term : {"xterm", "linux"}) {
-        const KeyboardSettings keyboard = trasfo::console::keyboard_settings(term);
-        for (const std::string& bytes : trasfo::console::key_sequences(keyboard.family)) {
-            add(keys, trasfo::console::decode_sequence(bytes, keyboard));
-            add(keys, trasfo::console::decode_sequence("\x1b" + bytes, keyboard));
+        const KeyboardSettings keyboard = trasfo::platform::keyboard_settings(term);
+        for (const std::string& bytes : trasfo::platform::key_sequences(keyboard.family)) {
+            add(keys, trasfo::platform::decode_sequence(bytes, keyboard));
+            add(keys, trasfo::platform::decode_sequence("\x1b" + bytes, keyboard));
         }
     }
-    KeyboardSettings kitty = trasfo::console::keyboard_settings("xterm-kitty");
+    KeyboardSettings kitty = trasfo::platform::keyboard_settings("xterm-kitty");
     kitty.kitty_protocol = true;
     const auto add_kitty_key = [&](int code) {
         for (int modifiers = 1; modifiers <= 8; ++modifiers) {
             add(keys,
-                trasfo::console::decode_sequence(
+                trasfo::platform::decode_sequence(
                     "\x1b[" + std::to_string(code) + ";" + std::to_string(modifiers) + "u", kitty));
         }
     };
@@ -75,8 +75,8 @@ Charset charset_of(std::uint8_t choice) {
     for (std::size_t byte = 0; byte < upper_half.size(); ++byte) {
         upper_half[byte] = choice == 1 ? static_cast<char32_t>(byte + 128) : Charset::invalid;
     }
-    return choice == 0 ? trasfo::console::utf8_charset()
-                       : trasfo::console::single_byte_charset(upper_half);
+    return choice == 0 ? trasfo::platform::utf8_charset()
+                       : trasfo::platform::single_byte_charset(upper_half);
 }
 
 struct Piece {
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint8_t terminal = data[0];
     KeyboardSettings keyboard =
-        trasfo::console::keyboard_settings((terminal & 1) != 0 ? "linux" : "xterm-256color");
+        trasfo::platform::keyboard_settings((terminal & 1) != 0 ? "linux" : "xterm-256color");
     keyboard.kitty_protocol = (terminal & 2) != 0;
     const Charset charset = charset_of(static_cast<std::uint8_t>((terminal >> 2) % 3));
 

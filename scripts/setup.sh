@@ -10,7 +10,7 @@ set -eu
 
 run_packages="cmake g++ make pkg-config libncurses-dev libasound2-dev less"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev
-dpkg-dev lintian mandoc valgrind strace"
+clang-format clang-tidy dpkg-dev lintian mandoc valgrind strace"
 
 [ $# -gt 0 ] || set -- run
 packages=""
