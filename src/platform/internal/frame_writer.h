@@ -77,7 +77,7 @@ class FrameWriter {
     bool fits_current_style(const Shown& cell) const;
     void write_row(const Screen& screen, int row, int first, int last);
     void write_looks(int row, int first, int last);
-    int blank_tail_start(const Shown* row, int first) const;
+    int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
