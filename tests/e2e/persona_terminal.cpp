@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <sstream>
 
 namespace trasfo::e2e {
@@ -50,8 +52,6 @@ const PersonaTraits& traits(Persona persona) {
 }
 
 constexpr unsigned kitty_all_keys_with_text = 25;
-// The kitty protocol's modifier field with Num Lock on, and with Shift too.
-constexpr std::string_view num_lock = "129", shift_num_lock = "130";
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -194,7 +194,17 @@ unsigned PersonaTerminal::kitty_flags() const {
 }
 
 void PersonaTerminal::answer(std::string_view reply) {
-    send(reply);
+    if (holding_replies_) {
+        held_replies_ += reply;
+    } else {
+        send(reply);
+    }
+}
+
+void PersonaTerminal::release_replies() {
+    holding_replies_ = false;
+    send(held_replies_);
+    held_replies_.clear();
 }
 
 void PersonaTerminal::send(std::string_view bytes) {
@@ -362,57 +372,51 @@ void PersonaTerminal::press(std::string_view key) {
     send(encode(key));
 }
 
-// How the key goes out: under kitty's flags 25 every key is CSI code;modifiers;text u with Num
-// Lock on; otherwise the legacy bytes of the persona in the modes the program set.
+// How the key goes out: under kitty's flags 25 every key is an escape code with Num Lock on;
+// otherwise the legacy bytes of the persona in the modes the program set. xterm sends the
+// keypad's own sequences in application keypad mode; kitty without the protocol and VTE with
+// NumLock on send the keypad's characters.
 std::string PersonaTerminal::encode(std::string_view key) const {
-    if (key == "LF") {
-        return "\n";
-    }
-    const bool kitty_keys = persona_ == Persona::kitty && kitty_flags() == kitty_all_keys_with_text;
-    if (kitty_keys) {
-        const auto csi_u = [](std::string_view code, std::string_view modifiers,
-                              std::string_view text = {}) {
-            std::string sequence = "\x1b[" + std::string(code) + ";" + std::string(modifiers);
-            if (!text.empty()) {
-                sequence += ";" + std::string(text);
+    struct KeyBytes {
+        std::string_view key, bytes;
+    };
+    static constexpr KeyBytes kitty_keys[] = {
+        {"KP+", "\x1b[57413;129;43u"}, {"KP-", "\x1b[57412;129;45u"}, {"+", "\x1b[61;130;43u"},
+        {"-", "\x1b[45;129;45u"},      {"Enter", "\x1b[13;129u"},     {"Esc", "\x1b[27;129u"},
+        {"Up", "\x1b[1;129A"},         {"Down", "\x1b[1;129B"},       {"Right", "\x1b[1;129C"},
+        {"F2", "\x1b[1;129Q"},         {"F10", "\x1b[21;129~"},       {"LF", "\n"},
+    };
+    static constexpr KeyBytes xterm_keypad[] = {{"KP+", "\x1bOk"}, {"KP-", "\x1bOm"}};
+    static constexpr KeyBytes application_cursor[] = {
+        {"Up", "\x1bOA"}, {"Down", "\x1bOB"}, {"Right", "\x1bOC"}};
+    static constexpr KeyBytes legacy_keys[] = {
+        {"KP+", "+"},        {"KP-", "-"},       {"Enter", "\r"},     {"Esc", "\x1b"},
+        {"Up", "\x1b[A"},    {"Down", "\x1b[B"}, {"Right", "\x1b[C"}, {"F2", "\x1bOQ"},
+        {"F10", "\x1b[21~"}, {"LF", "\n"},
+    };
+    const auto find = [key](std::span<const KeyBytes> table) -> std::optional<std::string> {
+        for (const KeyBytes& entry : table) {
+            if (entry.key == key) {
+                return std::string(entry.bytes);
             }
-            return sequence + "u";
-        };
-        if (key == "KP+")
-            return csi_u("57413", num_lock, "43");
-        if (key == "KP-")
-            return csi_u("57412", num_lock, "45");
-        if (key == "+")
-            return csi_u("61", shift_num_lock, "43");
-        if (key == "-")
-            return csi_u("45", num_lock, "45");
-        if (key == "Enter")
-            return csi_u("13", num_lock);
-        if (key == "Esc")
-            return csi_u("27", num_lock);
-        if (key == "Up")
-            return "\x1b[1;" + std::string(num_lock) + "A";
-        if (key == "Down")
-            return "\x1b[1;" + std::string(num_lock) + "B";
-        const std::string code = std::to_string(static_cast<int>(key.front()));
-        return csi_u(code, num_lock, code);
+        }
+        return std::nullopt;
+    };
+    if (persona_ == Persona::kitty && kitty_flags() == kitty_all_keys_with_text) {
+        const std::string letter = std::to_string(static_cast<int>(key.front()));
+        return find(kitty_keys).value_or("\x1b[" + letter + ";129;" + letter + "u");
     }
-    // xterm sends the keypad's own sequences in application keypad mode; kitty without the
-    // protocol and VTE with NumLock on send the keypad's characters.
-    const bool keypad_sequences = persona_ == Persona::xterm && application_keypad_;
-    if (key == "KP+")
-        return keypad_sequences ? "\x1bOk" : "+";
-    if (key == "KP-")
-        return keypad_sequences ? "\x1bOm" : "-";
-    if (key == "Enter")
-        return "\r";
-    if (key == "Esc")
-        return "\x1b";
-    if (key == "Up")
-        return application_cursor_ ? "\x1bOA" : "\x1b[A";
-    if (key == "Down")
-        return application_cursor_ ? "\x1bOB" : "\x1b[B";
-    return std::string(key);
+    if (persona_ == Persona::xterm && application_keypad_) {
+        if (auto bytes = find(xterm_keypad)) {
+            return *bytes;
+        }
+    }
+    if (application_cursor_) {
+        if (auto bytes = find(application_cursor)) {
+            return *bytes;
+        }
+    }
+    return find(legacy_keys).value_or(std::string(key));
 }
 
 }  // namespace trasfo::e2e

@@ -45,10 +45,15 @@ class PersonaTerminal {
     PersonaTerminal(const PersonaTerminal&) = delete;
     PersonaTerminal& operator=(const PersonaTerminal&) = delete;
 
-    // A key as this terminal sends it now: "KP+", "KP-", "+", "-", "Up", "Down", "Enter",
-    // "Esc", "LF" (a line feed, as alacritty's keypad Enter), or a lower-case letter.
+    // A key as this terminal sends it now: "KP+", "KP-", "+", "-", "Up", "Down", "Right",
+    // "Enter", "Esc", "F2", "F10", "LF" (a line feed, as alacritty's keypad Enter), or a
+    // lower-case letter.
     void press(std::string_view key);
     void send(std::string_view bytes);
+
+    // Replies to the program's queries wait until released, as from a slow or distant terminal.
+    void hold_replies() { holding_replies_ = true; }
+    void release_replies();
 
     // Reads what the program writes, answering it, until the condition holds or time runs out.
     bool wait_until(const std::function<bool()>& condition,
@@ -100,6 +105,8 @@ class PersonaTerminal {
     bool application_cursor_ = false;
     std::vector<unsigned> stacks_[2];
     std::vector<std::size_t> pushed_when_leaving_;
+    bool holding_replies_ = false;
+    std::string held_replies_;
 };
 
 }  // namespace trasfo::e2e

@@ -31,9 +31,16 @@ char process_state(pid_t pid) {
                                                                            : '?';
 }
 
+struct SessionOptions {
+    std::vector<std::string> command = {TRASFO_PROGRAM};
+    Environment environment = {{"ESCDELAY", "25"}};
+    std::string started_text = "Ingombro previsto";
+    bool hold_replies = false;  // the test releases them
+};
+
 class PersonaSession {
   public:
-    explicit PersonaSession(Persona persona, const Environment& extra = {{"ESCDELAY", "25"}}) {
+    explicit PersonaSession(Persona persona, const SessionOptions& options = {}) {
         static int runs = 0;
         directory_ = fs::temp_directory_path() /
                      ("trasfo-persona-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
@@ -41,14 +48,21 @@ class PersonaSession {
         fs::create_directories(directory_);
         std::ofstream(directory_ / "param.dat", std::ios::binary)
             << " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
-        terminal_ = PersonaTerminal::start(persona, {TRASFO_PROGRAM}, directory_, extra);
+        terminal_ =
+            PersonaTerminal::start(persona, options.command, directory_, options.environment);
         if (terminal_ == nullptr) {
             ADD_FAILURE() << "no pseudo-terminal";
             return;
         }
-        started_ = terminal_->wait_until([&] {
-            return terminal_->screen_text().find("Ingombro previsto") != std::string::npos;
-        });
+        if (options.hold_replies) {
+            terminal_->hold_replies();
+            return;
+        }
+        wait_for_start(options.started_text);
+    }
+    void wait_for_start(std::string_view text = "Ingombro previsto") {
+        started_ = terminal_->wait_until(
+            [&] { return terminal_->screen_text().find(text) != std::string::npos; });
         EXPECT_TRUE(started_) << terminal_->screen_text();
     }
     ~PersonaSession() {
@@ -145,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Persona, EveryPersona,
 
 // Under the keyboard protocol Esc is a key of its own: no escape delay to wait for.
 TEST(KittyPersona, EscEndsAtOnceWhateverTheEscapeDelay) {
-    PersonaSession session(Persona::kitty, {{"ESCDELAY", "10000"}});
+    PersonaSession session(Persona::kitty, {.environment = {{"ESCDELAY", "10000"}}});
     ASSERT_TRUE(session.started());
     EXPECT_TRUE(session.terminal().wait_until(
         [&] { return session.terminal().pushed_on_alternate() == 1; }));
@@ -189,6 +203,60 @@ TEST(KittyPersona, ASuspendPopsTheProtocolAndGoingOnPushesItAgain) {
     EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
     terminal.press("Esc");
     EXPECT_EQ(terminal.exit_status(), "0");
+    session.expect_terminal_given_back();
+}
+
+// Keys typed while the terminal's replies are on their way wait behind them, in order.
+TEST(SlowPersona, KeysTypedDuringTheQueriesAreKept) {
+    PersonaSession session(Persona::vte, {.hold_replies = true});
+    PersonaTerminal& terminal = session.terminal();
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.received("\x1b[c"); }));
+    terminal.press("Down");
+    terminal.press("Right");
+    terminal.release_replies();
+    session.wait_for_start();
+    EXPECT_TRUE(terminal.shows(secondary_current_row, field_column, " 0.800"))
+        << terminal.screen_text();
+}
+
+// Replies that come after the program stopped waiting for them are never keys: xterm's version
+// reply would read as Alt+P and typed text, and its "m" would open the save prompt.
+TEST(SlowPersona, LateRepliesAreSwallowed) {
+    PersonaSession session(Persona::xterm, {.hold_replies = true});
+    PersonaTerminal& terminal = session.terminal();
+    session.wait_for_start();
+    terminal.release_replies();
+    terminal.press("Up");
+    terminal.press("KP+");
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    EXPECT_EQ(terminal.screen_text().find("Salva dati"), std::string::npos)
+        << terminal.screen_text();
+    terminal.press("Esc");
+    EXPECT_EQ(terminal.exit_status(), "0");
+    session.expect_terminal_given_back();
+}
+
+// A command and a crash give the terminal back with the protocol popped too; after the command
+// it is pushed again.
+TEST(KittyPersona, ACommandAndACrashPopTheProtocol) {
+    PersonaSession session(Persona::kitty,
+                           {.command = {KEYSHOW_PROGRAM, "true"}, .started_text = "Esc: fine"});
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.pushed_on_alternate() == 1; }));
+    terminal.press("F2");
+    EXPECT_TRUE(terminal.wait_until([&] { return terminal.pushed_when_leaving().size() == 1; }));
+    EXPECT_TRUE(terminal.wait_until(
+        [&] { return terminal.alternate_screen() && terminal.pushed_on_alternate() == 1; }));
+    terminal.press("s");
+    EXPECT_TRUE(terminal.wait_until([&] {
+        return terminal.screen_text().find("car=115 scan=031") != std::string::npos;
+    })) << terminal.screen_text();
+    terminal.press("F10");
+    const std::string status = terminal.exit_status();
+    EXPECT_NE(status, "0");
+    EXPECT_NE(status, "");
+    EXPECT_EQ(terminal.pushed_when_leaving().size(), 2u);
     session.expect_terminal_given_back();
 }
 
