@@ -254,6 +254,27 @@ TEST_F(Boundary, BuildExactlyAtTheWindowsEdgeFits) {
     EXPECT_EQ(fit_verdict(10001, 11500), Verdict::does_not_fit);
 }
 
+// The picture's steps across the 12.5 mm window, 22 of them: the wall, the two windings, the
+// allowance of 15 % of their build, then nothing; a build over the edge leaves no free step.
+TEST_F(Boundary, PictureStepsFromTheTongueOutwards) {
+    const auto steps = [](const Figures& f) {
+        std::string marks;
+        for (int step = 0; step < 22; ++step) {
+            const Band band = band_at(f, step, 22);
+            marks += band.kind == Band::wall        ? 'w'
+                     : band.kind == Band::allowance ? '.'
+                     : band.kind == Band::free      ? ' '
+                                                    : static_cast<char>('0' + band.secondary);
+        }
+        return marks;
+    };
+    // Wall to 1 mm, primary to 5.75, secondary to 11.0, allowance to 12.5: the edge.
+    EXPECT_EQ(steps(with(860, 264)), "ww00000000111111111...");
+    // 5 layers to 3.45 mm, one to 4.45, allowance to 4.97; the steps' middles are 0.568 mm apart.
+    EXPECT_EQ(steps(with(430, 44)), "ww000011." + std::string(13, ' '));
+    EXPECT_EQ(steps(with(860, 400)), "ww00000000111111111111");
+}
+
 TEST_F(Boundary, WindingsWithoutWireOrTurns) {
     // A voltage without a current: listed, no layers, out of the fit.
     design.value(design::Design::current_field(1)) = 0;
