@@ -60,7 +60,7 @@ char32_t next_utf8(std::string_view text, std::size_t& at) {
     if (extra < 0) {
         return U'\uFFFD';
     }
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    auto c = static_cast<char32_t>(extra == 0 ? lead : lead & (0x3F >> extra));
     for (; extra > 0; --extra) {
         if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
             return U'\uFFFD';
