@@ -9,6 +9,7 @@
 // is no number; only the characters of numbers; the value shown to within half its last
 // digit. A whole format: its literal text unchanged around each field as the field alone shows
 // it.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/internal/number_rounding.h"
 #include "form/form.h"
 #include "fuzz_support.h"
 
@@ -293,12 +295,48 @@ void check_format(std::string_view format, const std::vector<float>& values,
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The two routes of rounding
+
+std::string described(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+// Wherever the integer route decides, it decides as the exact decimal expansion does: for the
+// seven significant digits of number text and the places of the program's fields, and for one
+// more count of digits and one more number of places that the value's own bits choose.
+void check_rounding_routes(float value) {
+    namespace rounding = trasfo::console::rounding;
+    if (!std::isfinite(value)) {
+        return;
+    }
+    const float magnitude = std::fabs(value);
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (const int count : {7, 1 + static_cast<int>(bits % 23)}) {
+        if (const auto quick = rounding::integer_significant(magnitude, count)) {
+            check(*quick == rounding::exact_significant(magnitude, count),
+                  "integer rounding to significant digits differs from the exact",
+                  std::to_string(count) + " digits of " + described(value));
+        }
+    }
+    for (const int places : {0, 1, 2, 3, static_cast<int>((bits >> 8) % 25)}) {
+        if (const auto quick = rounding::integer_places(magnitude, places)) {
+            check(*quick == rounding::exact_places(magnitude, places),
+                  "integer rounding to decimal places differs from the exact",
+                  std::to_string(places) + " places of " + described(value));
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<float> values = trasfo::fuzz::floats_of(data, size);
     const std::string_view string_text(reinterpret_cast<const char*>(data) + values.size() * 4,
                                        size % 4);
     for (float value : values) {
         check_plain_number_text(value);
+        check_rounding_routes(value);
     }
     std::size_t next_value = 0;
     for (const trasfo::form::FieldPlace& place : trasfo::form::field_table()) {

@@ -1,15 +1,17 @@
 // Number text: the plain text of a single-precision number, numeric field formats, reading a
 // number from text, and raising letters to capitals.
 //
-// Every rounding decision is taken on the exact decimal expansion of the float, with halves
-// rounding away from zero; the C library's formatted output rounds halves to even and is not
-// used.
+// Every rounding decision is that of the exact decimal value of the float, with halves rounding
+// away from zero: by integer division where the numbers fit, by the exact decimal expansion
+// otherwise. The C library's formatted output rounds halves to even and is not used.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/internal/number_rounding.h"
 
 namespace trasfo::console {
 namespace {
@@ -125,8 +128,163 @@ Decimal rounded(Decimal number, int kept) {
     return number;
 }
 
-Decimal rounded_to_places(const Decimal& number, int places) {
-    return rounded(number, number.point + places);
+// ---------------------------------------------------------------------------------------------
+// Rounding with integers: a float is m x 2^k, so the magnitude times a power of ten is a
+// fraction of whole numbers, and its rounding a division. Where the numbers fit, that gives the
+// digits of the exact expansion's rounding without writing the expansion out.
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int widest_power_of_ten = 38;  // 10^38 < 2^128
+
+constexpr std::array<Wide, widest_power_of_ten + 1> powers_of_ten = [] {
+    std::array<Wide, widest_power_of_ten + 1> powers{};
+    Wide power = 1;
+    for (Wide& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+int bit_width(Wide value) {
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
+                     : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(value)));
+}
+
+// magnitude = mantissa x 2^exponent, for a finite, non-negative float.
+struct Binary {
+    std::uint32_t mantissa;
+    int exponent;
+};
+
+Binary binary_of(float magnitude) {
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const auto biased = static_cast<int>((bits >> 23) & 0xff);
+    const std::uint32_t fraction = bits & 0x7fffff;
+    return biased == 0 ? Binary{fraction, -149} : Binary{fraction | 0x800000, biased - 150};
+}
+
+// The magnitude times 10^places, rounded to a whole number with halves up, and whether it was
+// rounded up; nothing where the work or the result does not fit.
+struct Scaled {
+    std::uint64_t value;
+    bool rounded_up;
+};
+
+std::optional<Scaled> scaled(Binary number, int places) {
+    if (places > widest_power_of_ten || -places > widest_power_of_ten) {
+        return std::nullopt;
+    }
+    Wide numerator = number.mantissa;
+    Wide divisor = 1;
+    if (places >= 0) {
+        if (bit_width(numerator) + bit_width(powers_of_ten[static_cast<std::size_t>(places)]) >
+            127) {
+            return std::nullopt;
+        }
+        numerator *= powers_of_ten[static_cast<std::size_t>(places)];
+    } else {
+        divisor = powers_of_ten[static_cast<std::size_t>(-places)];
+    }
+    if (number.exponent >= 0) {
+        if (bit_width(numerator) + number.exponent > 127) {
+            return std::nullopt;
+        }
+        numerator <<= number.exponent;
+    } else if (bit_width(divisor) - number.exponent > 126) {
+        return std::nullopt;
+    } else {
+        divisor <<= -number.exponent;
+    }
+    const Wide quotient = numerator / divisor;
+    const Wide remainder = numerator % divisor;
+    const bool up = 2 * remainder >= divisor;
+    const Wide result = quotient + (up ? 1 : 0);
+    if (result > std::numeric_limits<std::uint64_t>::max()) {
+        return std::nullopt;
+    }
+    return Scaled{static_cast<std::uint64_t>(result), up};
+}
+
+// The digits of value x 10^-places.
+Decimal decimal_of(std::uint64_t value, int places) {
+    Decimal number;
+    if (value == 0) {
+        return number;
+    }
+    const char* const end =
+        std::to_chars(number.digit_store.data(), number.digit_store.data() + 20, value).ptr;
+    number.length = static_cast<int>(end - number.digit_store.data());
+    number.point = number.length - places;
+    drop_trailing_zeros(number);
+    return number;
+}
+
+std::optional<Decimal> integer_rounded_to_places(float magnitude, int places) {
+    const auto result = scaled(binary_of(magnitude), places);
+    if (!result) {
+        return std::nullopt;
+    }
+    return decimal_of(result->value, places);
+}
+
+// The decimal point's place is guessed from the binary exponent, and the guess put right by
+// what the division gives.
+std::optional<Decimal> integer_rounded_to_significant(float magnitude, int count) {
+    if (magnitude == 0) {
+        return Decimal{};
+    }
+    if (count < 1 || count > 19) {
+        return std::nullopt;
+    }
+    const Binary number = binary_of(magnitude);
+    const int top_bit = number.exponent + static_cast<int>(std::bit_width(number.mantissa)) - 1;
+    int point = static_cast<int>(std::floor(top_bit * 0.30102999566398120)) + 1;
+    const std::uint64_t lowest =
+        static_cast<std::uint64_t>(powers_of_ten[static_cast<std::size_t>(count - 1)]);
+    const std::uint64_t highest =
+        static_cast<std::uint64_t>(powers_of_ten[static_cast<std::size_t>(count)]);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int places = count - point;
+        const auto result = scaled(number, places);
+        if (!result) {
+            return std::nullopt;
+        }
+        const std::uint64_t truncated = result->value - (result->rounded_up ? 1 : 0);
+        if (truncated >= highest) {
+            ++point;
+        } else if (truncated < lowest) {
+            --point;
+        } else {
+            return decimal_of(result->value, places);
+        }
+    }
+    return std::nullopt;
+}
+
+Decimal exact_rounded_to_places(float magnitude, int places) {
+    const Decimal exact = exact_decimal(magnitude);
+    return rounded(exact, exact.point + places);
+}
+
+Decimal exact_rounded_to_significant(float magnitude, int count) {
+    return rounded(exact_decimal(magnitude), count);
+}
+
+Decimal rounded_to_places(float magnitude, int places) {
+    if (const auto quick = integer_rounded_to_places(magnitude, places)) {
+        return *quick;
+    }
+    return exact_rounded_to_places(magnitude, places);
+}
+
+Decimal rounded_to_significant(float magnitude, int count) {
+    if (const auto quick = integer_rounded_to_significant(magnitude, count)) {
+        return *quick;
+    }
+    return exact_rounded_to_significant(magnitude, count);
 }
 
 // The digits from position `from` up to, not including, `to`, where position 0 is the first
@@ -280,11 +438,11 @@ void write_unpadded(const Decimal& number, const NumericField& field, bool negat
 
 // A number far too wide for its field: as many significant digits as the field shows, and a
 // power of ten.
-void write_overflow_scientific(const Decimal& exact, const NumericField& field, bool negative,
+void write_overflow_scientific(float magnitude, const NumericField& field, bool negative,
                                TextSink& out) {
     const int shown_integers = std::max(field.integer_positions - 1, 0);
     const int integers = shown_integers + field.decimals == 0 ? 1 : shown_integers;
-    const Decimal number = rounded(exact, integers + field.decimals);
+    const Decimal number = rounded_to_significant(magnitude, integers + field.decimals);
     const int blanks = std::max(field.integer_positions - integers - negative, 0);
     const bool lone_zero = integers == 0 && field.integer_positions > (negative ? 1 : 0);
     write_character(out, '%');
@@ -307,11 +465,11 @@ void write_formatted_number(float value, const NumericField& field, TextSink& ou
         return;
     }
     const bool negative = value < 0;
-    const Decimal exact = exact_decimal(std::fabs(value));
-    const Decimal number = rounded_to_places(exact, field.decimals);
+    const float magnitude = std::fabs(value);
+    const Decimal number = rounded_to_places(magnitude, field.decimals);
     const int excess = number.integer_digits() + negative - field.integer_positions;
     if (excess > percent_growth_limit) {
-        write_overflow_scientific(exact, field, negative, out);
+        write_overflow_scientific(magnitude, field, negative, out);
         return;
     }
     if (excess > 0) {
@@ -417,7 +575,7 @@ void plain_number_text(float value, TextSink& out) {
         return;
     }
     write_character(out, value < 0 ? '-' : ' ');
-    write_plain_digits(rounded(exact_decimal(std::fabs(value)), plain_significant_digits), out);
+    write_plain_digits(rounded_to_significant(std::fabs(value), plain_significant_digits), out);
 }
 
 std::string plain_number_text(float value) {
@@ -466,6 +624,40 @@ float number_from_text(std::string_view text) {
         integer_digits - static_cast<std::int64_t>(leading_zeros) + exponent_at(text, position);
     return nearest_float(negative, std::string_view(mantissa).substr(leading_zeros), point);
 }
+
+namespace rounding {
+namespace {
+
+Digits digits_of(const Decimal& number) {
+    return {std::string(number.digits()), number.is_zero() ? 0 : number.point};
+}
+
+std::optional<Digits> digits_of(const std::optional<Decimal>& number) {
+    if (!number) {
+        return std::nullopt;
+    }
+    return digits_of(*number);
+}
+
+}  // namespace
+
+std::optional<Digits> integer_significant(float magnitude, int count) {
+    return digits_of(integer_rounded_to_significant(magnitude, count));
+}
+
+Digits exact_significant(float magnitude, int count) {
+    return digits_of(exact_rounded_to_significant(magnitude, count));
+}
+
+std::optional<Digits> integer_places(float magnitude, int places) {
+    return digits_of(integer_rounded_to_places(magnitude, places));
+}
+
+Digits exact_places(float magnitude, int places) {
+    return digits_of(exact_rounded_to_places(magnitude, places));
+}
+
+}  // namespace rounding
 
 std::string upper_case(std::string_view text) {
     std::string raised(text);

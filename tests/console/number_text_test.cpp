@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/internal/number_rounding.h"
 
 namespace trasfo::console {
 namespace {
@@ -238,6 +239,45 @@ struct ReadCase {
     std::string_view text;
     float expected;
 };
+
+// The integer route of rounding decides the program's everyday figures, as the exact decimal
+// expansion does, halves and carries included; it leaves the far magnitudes to the expansion.
+TEST(Rounding, TheIntegerRouteDecidesAsTheExactExpansion) {
+    namespace rounding = console::rounding;
+    constexpr bool decided = true, left = false;
+    const struct {
+        float magnitude;
+        int count;   // significant digits, or 0
+        int places;  // decimal places when count is 0
+        bool by_integers;
+        std::string digits;
+        int point;
+    } cases[] = {
+        {78.73107f, 7, 0, decided, "7873107", 2},
+        {0.125f, 0, 2, decided, "13", 0},     // an exact half rounds up
+        {1.005f, 0, 2, decided, "1", 1},      // the single lies below 1.005
+        {9999999.5f, 7, 0, decided, "1", 8},  // the carry adds a digit
+        {0.0004f, 0, 3, decided, "", 0},      // rounds to zero
+        {0.0005f, 0, 3, decided, "1", -2},
+        {123456792.0f, 4, 0, decided, "1235", 9},  // fewer digits than the integer part
+        {1e-30f, 0, 3, decided, "", 0},
+        {3e38f, 7, 0, left, "3", 39},          // beyond 64 bits
+        {1e-40f, 7, 0, left, "9999946", -40},  // a subnormal, beyond the wide arithmetic
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.magnitude);
+        const auto quick = c.count > 0 ? rounding::integer_significant(c.magnitude, c.count)
+                                       : rounding::integer_places(c.magnitude, c.places);
+        const auto exact = c.count > 0 ? rounding::exact_significant(c.magnitude, c.count)
+                                       : rounding::exact_places(c.magnitude, c.places);
+        EXPECT_EQ(exact.digits, c.digits);
+        EXPECT_EQ(exact.point, c.point);
+        ASSERT_EQ(quick.has_value(), c.by_integers);
+        if (quick) {
+            EXPECT_EQ(*quick, exact);
+        }
+    }
+}
 
 TEST(NumberFromText, ConvertsToTheNearestSingle) {
     const ReadCase cases[] = {
