@@ -44,7 +44,6 @@ void run_main_loop(Application& app);
 Then first_pass(Application& app);
 // A later pass draws the values, runs the calculation, waits for a key and acts on it.
 Then later_pass(Application& app);
-std::uint8_t read_key_code(console::Console& console);
 Then dispatch_key(Application& app, std::uint8_t key_code);
 
 // The calculation of one pass: computes into app.results and shows them.

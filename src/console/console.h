@@ -425,6 +425,8 @@ class Console {
     // call gives Esc, and input_ended() tells so.
     Keystroke read_keystroke();
     bool input_ended() const { return input_ended_; }
+    // The scan code of the next keystroke: the key code the commands act on.
+    std::uint8_t read_key_code() { return read_keystroke().scan_code; }
 
     // One line of text after a prompt, as code page 437 bytes; nothing when the input ended.
     std::optional<std::string> read_line(std::string_view prompt);

@@ -99,12 +99,6 @@ void draw_values(console::Console& console, const SetupParameters& setup, int cu
     console.set_colours(colour::light_grey, colour::black);
 }
 
-// The key code; an input that has ended closes the screen as Esc does.
-std::uint8_t read_key_code(console::Console& console) {
-    const std::uint8_t key_code = console.read_keystroke().scan_code;
-    return console.input_ended() ? key::esc : key_code;
-}
-
 void step_parameter(SetupParameters& setup, int current_row, std::uint8_t key_code) {
     const ParameterRow& parameter = parameter_rows[static_cast<std::size_t>(current_row)];
     float& value = setup.*parameter.value;
@@ -137,7 +131,8 @@ void run_setup_screen(console::Console& console, SetupParameters& setup) {
     int current_row = 0;
     for (;;) {
         draw_values(console, setup, current_row);
-        const std::uint8_t key_code = read_key_code(console);
+        // An input that has ended gives Esc, which closes the screen.
+        const std::uint8_t key_code = console.read_key_code();
         if (key_code == key::enter) {
             save_parameters(console, setup);
             return;
