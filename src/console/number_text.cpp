@@ -413,14 +413,20 @@ std::optional<FieldAt> next_field(std::string_view format, std::size_t from) {
     return std::nullopt;
 }
 
+// The positions the minus sign takes.
+int sign_width(bool negative) {
+    return negative ? 1 : 0;
+}
+
 // A lone 0 stands for an integer part below 1 where the field has room for it.
 bool has_lone_zero(const Decimal& number, const NumericField& field, bool negative) {
-    return number.integer_digits() == 0 && field.integer_positions > (negative ? 1 : 0);
+    return number.integer_digits() == 0 && field.integer_positions > sign_width(negative);
 }
 
 int unpadded_length(const Decimal& number, const NumericField& field, bool negative) {
-    return negative + number.integer_digits() + has_lone_zero(number, field, negative) +
-           (field.has_point ? 1 + field.decimals : 0);
+    const int lone_zero_width = has_lone_zero(number, field, negative) ? 1 : 0;
+    const int point_and_decimals = field.has_point ? 1 + field.decimals : 0;
+    return sign_width(negative) + number.integer_digits() + lone_zero_width + point_and_decimals;
 }
 
 // The sign, the integer digits (or the lone 0) and the decimals of a value already rounded to
@@ -443,10 +449,11 @@ void write_overflow_scientific(float magnitude, const NumericField& field, bool 
     const int shown_integers = std::max(field.integer_positions - 1, 0);
     const int integers = shown_integers + field.decimals == 0 ? 1 : shown_integers;
     const Decimal number = rounded_to_significant(magnitude, integers + field.decimals);
-    const int blanks = std::max(field.integer_positions - integers - negative, 0);
-    const bool lone_zero = integers == 0 && field.integer_positions > (negative ? 1 : 0);
+    const int blanks = std::max(field.integer_positions - integers - sign_width(negative), 0);
+    const bool lone_zero = integers == 0 && field.integer_positions > sign_width(negative);
+    const int lone_zero_width = lone_zero ? 1 : 0;
     write_character(out, '%');
-    write_repeated(out, ' ', blanks - lone_zero);
+    write_repeated(out, ' ', blanks - lone_zero_width);
     out.write(lone_zero ? "0" : "");
     out.write(negative ? "-" : "");
     write_digits_between(number, 0, integers, out);
@@ -467,7 +474,7 @@ void write_formatted_number(float value, const NumericField& field, TextSink& ou
     const bool negative = value < 0;
     const float magnitude = std::fabs(value);
     const Decimal number = rounded_to_places(magnitude, field.decimals);
-    const int excess = number.integer_digits() + negative - field.integer_positions;
+    const int excess = number.integer_digits() + sign_width(negative) - field.integer_positions;
     if (excess > percent_growth_limit) {
         write_overflow_scientific(magnitude, field, negative, out);
         return;
@@ -533,7 +540,9 @@ std::int64_t exponent_at(std::string_view text, std::size_t position) {
     }
     ++position;
     const bool negative = position < text.size() && text[position] == '-';
-    position += position < text.size() && (text[position] == '-' || text[position] == '+');
+    if (position < text.size() && (text[position] == '-' || text[position] == '+')) {
+        ++position;
+    }
     std::int64_t exponent = 0;
     for (const char digit : digit_run(text, position)) {
         exponent = std::min(exponent * 10 + (digit - '0'), bound);
@@ -594,7 +603,9 @@ void format_items(std::string_view format, std::span<const FormatItem> items, Te
         if (!field || item == items.size()) {
             return;
         }
-        item += render_item(*field, items[item], out);
+        if (render_item(*field, items[item], out)) {
+            ++item;
+        }
         position = field->start + field->length;
     }
 }
@@ -609,7 +620,9 @@ std::string format_items(std::string_view format, std::span<const FormatItem> it
 float number_from_text(std::string_view text) {
     std::size_t position = std::min(text.find_first_not_of(' '), text.size());
     const bool negative = position < text.size() && text[position] == '-';
-    position += position < text.size() && (text[position] == '-' || text[position] == '+');
+    if (position < text.size() && (text[position] == '-' || text[position] == '+')) {
+        ++position;
+    }
     std::string mantissa(digit_run(text, position));
     const auto integer_digits = static_cast<std::int64_t>(mantissa.size());
     if (position < text.size() && text[position] == '.') {
