@@ -105,11 +105,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The viewer pages the help with less when the user has no $PAGER of their own.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS less)
-# dpkg-shlibdeps, where there is one, names every library package the built program needs
-# (libncursesw6, libtinfo6, libasound2, libc6, libstdc++6 ...) with its lowest version.
+# dpkg-shlibdeps, where there is one, names every library package the built program links
+# (libncursesw6, libtinfo6, libc6, libstdc++6 ...) with its lowest version. libasound2 it
+# cannot see: the program loads it when the first tone plays, so it is named here.
 find_program(TRASFO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TRASFO_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6, libasound2")
 endif()

@@ -1,11 +1,13 @@
 #include "platform/internal/tone.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 
 namespace trasfo::platform {
@@ -23,37 +25,84 @@ long sample_index_at(double milliseconds, int sample_rate) {
 // which is the screen.
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
-// Plays the samples to the end; false when the device cannot be opened or fails.
-bool play_samples(const std::string& device, std::span<const std::int16_t> samples) {
-    snd_pcm_t* pcm = nullptr;
-    // Opened without blocking, so a missing or busy device fails at once.
-    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        return false;
-    }
-    bool ok = snd_pcm_nonblock(pcm, 0) == 0 &&
-              snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                 tone_sample_rate, 1, 100000) == 0;
-    std::size_t written = 0;
-    while (ok && written < samples.size()) {
-        snd_pcm_sframes_t frames =
-            snd_pcm_writei(pcm, samples.data() + written, samples.size() - written);
-        if (frames < 0) {
-            frames = snd_pcm_recover(pcm, static_cast<int>(frames), 1);
-        }
-        if (frames < 0) {
-            ok = false;
-        } else {
-            written += static_cast<std::size_t>(frames);
-        }
-    }
-    if (ok) {
-        snd_pcm_drain(pcm);
-    }
-    snd_pcm_close(pcm);
-    return ok;
+template <typename Function>
+bool find(void* library, const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(dlsym(library, name));
+    return function != nullptr;
 }
 
 }  // namespace
+
+// The few functions of libasound that tones use. The library is loaded when the first tone
+// plays, not at every start: most runs never sound, and linking it costs each of them.
+struct TonePlayer::Alsa {
+    void* library = nullptr;
+    decltype(snd_pcm_open)* pcm_open = nullptr;
+    decltype(snd_pcm_nonblock)* pcm_nonblock = nullptr;
+    decltype(snd_pcm_set_params)* pcm_set_params = nullptr;
+    decltype(snd_pcm_writei)* pcm_writei = nullptr;
+    decltype(snd_pcm_recover)* pcm_recover = nullptr;
+    decltype(snd_pcm_drain)* pcm_drain = nullptr;
+    decltype(snd_pcm_close)* pcm_close = nullptr;
+
+    // Nothing when the library or one of its functions is missing.
+    static std::unique_ptr<Alsa> load() {
+        auto alsa = std::make_unique<Alsa>();
+        alsa->library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa->library == nullptr) {
+            return nullptr;
+        }
+        decltype(snd_lib_error_set_handler)* set_error_handler = nullptr;
+        if (!find(alsa->library, "snd_pcm_open", alsa->pcm_open) ||
+            !find(alsa->library, "snd_pcm_nonblock", alsa->pcm_nonblock) ||
+            !find(alsa->library, "snd_pcm_set_params", alsa->pcm_set_params) ||
+            !find(alsa->library, "snd_pcm_writei", alsa->pcm_writei) ||
+            !find(alsa->library, "snd_pcm_recover", alsa->pcm_recover) ||
+            !find(alsa->library, "snd_pcm_drain", alsa->pcm_drain) ||
+            !find(alsa->library, "snd_pcm_close", alsa->pcm_close) ||
+            !find(alsa->library, "snd_lib_error_set_handler", set_error_handler)) {
+            return nullptr;
+        }
+        set_error_handler(ignore_alsa_error);
+        return alsa;
+    }
+
+    ~Alsa() {
+        if (library != nullptr) {
+            dlclose(library);
+        }
+    }
+
+    // Plays the samples to the end; false when the device cannot be opened or fails.
+    bool play_samples(const std::string& device, std::span<const std::int16_t> samples) const {
+        snd_pcm_t* pcm = nullptr;
+        // Opened without blocking, so a missing or busy device fails at once.
+        if (pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+            return false;
+        }
+        bool ok = pcm_nonblock(pcm, 0) == 0 &&
+                  pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                 tone_sample_rate, 1, 100000) == 0;
+        std::size_t written = 0;
+        while (ok && written < samples.size()) {
+            snd_pcm_sframes_t frames =
+                pcm_writei(pcm, samples.data() + written, samples.size() - written);
+            if (frames < 0) {
+                frames = pcm_recover(pcm, static_cast<int>(frames), 1);
+            }
+            if (frames < 0) {
+                ok = false;
+            } else {
+                written += static_cast<std::size_t>(frames);
+            }
+        }
+        if (ok) {
+            pcm_drain(pcm);
+        }
+        pcm_close(pcm);
+        return ok;
+    }
+};
 
 std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int sample_rate) {
     std::vector<std::int16_t> samples;
@@ -81,9 +130,7 @@ std::string tone_device_name() {
 }
 
 TonePlayer::TonePlayer(std::string device, std::function<void()> on_no_device)
-    : device_(std::move(device)), on_no_device_(std::move(on_no_device)) {
-    snd_lib_error_set_handler(ignore_alsa_error);
-}
+    : device_(std::move(device)), on_no_device_(std::move(on_no_device)) {}
 
 TonePlayer::~TonePlayer() {
     if (thread_.joinable()) {
@@ -100,7 +147,12 @@ void TonePlayer::play(std::span<const Note> notes) {
     sigfillset(&all_signals);
     pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
     thread_ = std::thread([this, samples = synthesise_notes(notes, tone_sample_rate)] {
-        if (!play_samples(device_, samples)) {
+        // Only this thread touches the library, and one thread plays at a time.
+        if (!alsa_tried_) {
+            alsa_tried_ = true;
+            alsa_ = Alsa::load();
+        }
+        if (alsa_ == nullptr || !alsa_->play_samples(device_, samples)) {
             on_no_device_();
         }
     });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -25,8 +26,9 @@ std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int samp
 // The ALSA device for tones: TRASFO_AUDIO_DEVICE when set, else "default".
 std::string tone_device_name();
 
-// Plays tones in the background. The thread blocks every signal and touches nothing but ALSA;
-// when the device cannot be opened it calls the given function instead (from that thread).
+// Plays tones in the background. The thread blocks every signal and touches nothing but ALSA,
+// which it loads for the first tone; when the library cannot be loaded or the device opened it
+// calls the given function instead (from that thread).
 class TonePlayer {
   public:
     TonePlayer(std::string device, std::function<void()> on_no_device);
@@ -38,9 +40,13 @@ class TonePlayer {
     void play(std::span<const Note> notes);
 
   private:
+    struct Alsa;
+
     std::string device_;
     std::function<void()> on_no_device_;
-    std::thread thread_;
+    bool alsa_tried_ = false;
+    std::unique_ptr<Alsa> alsa_;
+    std::thread thread_;  // last, so that it has ended before the rest goes
 };
 
 }  // namespace trasfo::platform
