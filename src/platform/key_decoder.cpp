@@ -269,8 +269,11 @@ const NumberKey* find_tilde_key(int number) {
 constexpr Keystroke unknown_key{0, 0};
 
 // The parameters of a CSI sequence: numbers separated by ';' (missing ones are 0).
+// Keys use two parameters at most; more are read past and not kept, so that decoding a key
+// allocates nothing.
 struct CsiParts {
-    std::vector<int> parameters;
+    std::array<int, 2> parameters{};
+    std::size_t count = 0;
     char final = 0;
 };
 
@@ -288,7 +291,10 @@ std::optional<CsiParts> split_csi(std::string_view body) {
         if (error != std::errc{} && end == numbers.data() && numbers.front() != ';') {
             return std::nullopt;  // private markers and intermediates: no key of ours
         }
-        parts.parameters.push_back(value);
+        if (parts.count < parts.parameters.size()) {
+            parts.parameters[parts.count] = value;
+        }
+        ++parts.count;
         numbers.remove_prefix(static_cast<std::size_t>(end - numbers.data()));
         if (!numbers.empty()) {
             if (numbers.front() != ';') {
@@ -301,7 +307,7 @@ std::optional<CsiParts> split_csi(std::string_view body) {
 }
 
 int parameter(const CsiParts& parts, std::size_t index) {
-    return index < parts.parameters.size() ? parts.parameters[index] : 0;
+    return index < std::min(parts.count, parts.parameters.size()) ? parts.parameters[index] : 0;
 }
 
 std::optional<Keystroke> decode_key(PcKey key, Modifiers modifiers, bool alt) {
@@ -469,7 +475,7 @@ std::optional<Keystroke> decode_csi(std::string_view body, bool alt, bool kitty)
     }
     // F1, F2 and F4 as CSI P, Q, S, with modifiers or without (the kitty protocol's form). F3
     // has no such form: CSI R is the cursor position report.
-    if (final != 'R' || !parts->parameters.empty()) {
+    if (final != 'R' || parts->count > 0) {
         if (auto key = find_final(function_finals, final)) {
             return decode_key(*key, modifiers, alt);
         }
