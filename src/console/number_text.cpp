@@ -133,7 +133,7 @@ Decimal rounded(Decimal number, int kept) {
 // fraction of whole numbers, and its rounding a division. Where the numbers fit, that gives the
 // digits of the exact expansion's rounding without writing the expansion out.
 
-__extension__ typedef unsigned __int128 Wide;
+__extension__ using Wide = unsigned __int128;
 
 constexpr int widest_power_of_ten = 38;  // 10^38 < 2^128
 
