@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "console/console.h"
@@ -82,17 +83,43 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
     return high_glyphs[byte - 127];
 }
 
+namespace {
+
+// The bytes 1-31 and 127-255 by their glyphs, for the way back; the lower byte first where two
+// had the same glyph.
+struct ByGlyph {
+    char32_t glyph;
+    std::uint8_t byte;
+};
+
+constexpr auto bytes_by_glyph = [] {
+    std::array<ByGlyph, 31 + 129> table{};
+    std::size_t at = 0;
+    for (std::size_t byte = 1; byte < 32; ++byte) {
+        table[at++] = {low_glyphs[byte], static_cast<std::uint8_t>(byte)};
+    }
+    for (std::size_t byte = 127; byte < 256; ++byte) {
+        table[at++] = {high_glyphs[byte - 127], static_cast<std::uint8_t>(byte)};
+    }
+    std::sort(table.begin(), table.end(), [](const ByGlyph& a, const ByGlyph& b) {
+        return a.glyph != b.glyph ? a.glyph < b.glyph : a.byte < b.byte;
+    });
+    return table;
+}();
+
+}  // namespace
+
 std::optional<std::uint8_t> unicode_to_cp437(char32_t character) {
     if (character >= 32 && character < 127) {
         return static_cast<std::uint8_t>(character);
     }
-    for (int byte = 1; byte < 256; ++byte) {
-        if ((byte < 32 || byte >= 127) &&
-            cp437_to_unicode(static_cast<std::uint8_t>(byte)) == character) {
-            return static_cast<std::uint8_t>(byte);
-        }
+    const auto found = std::lower_bound(
+        bytes_by_glyph.begin(), bytes_by_glyph.end(), character,
+        [](const ByGlyph& entry, char32_t wanted) { return entry.glyph < wanted; });
+    if (found == bytes_by_glyph.end() || found->glyph != character) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return found->byte;
 }
 
 std::string cp437_to_utf8(std::string_view text) {

@@ -37,14 +37,27 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
       shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
       sent_(shown_.size()),
       wanted_(shown_.size()) {
-    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
-        std::size_t first = 0;
-        while (glyphs_[first].bytes != glyphs_[byte].bytes ||
-               glyphs_[first].alternate != glyphs_[byte].alternate) {
-            ++first;
-        }
-        same_look_[byte] = static_cast<std::uint8_t>(first);
+    // The bytes sorted by their look, the lower byte first: each group's first stands for all.
+    std::array<std::uint8_t, 256> by_look;
+    for (std::size_t byte = 0; byte < by_look.size(); ++byte) {
+        by_look[byte] = static_cast<std::uint8_t>(byte);
         blank_[byte] = glyphs_[byte].bytes == " " && !glyphs_[byte].alternate;
+    }
+    const auto look_order = [&](std::uint8_t a, std::uint8_t b) {
+        const TerminalGlyph& first = glyphs_[a];
+        const TerminalGlyph& second = glyphs_[b];
+        if (first.alternate != second.alternate) {
+            return first.alternate < second.alternate;
+        }
+        const int order = first.bytes.compare(second.bytes);
+        return order != 0 ? order < 0 : a < b;
+    };
+    std::sort(by_look.begin(), by_look.end(), look_order);
+    for (std::size_t at = 0; at < by_look.size(); ++at) {
+        const bool same_as_before =
+            at > 0 && glyphs_[by_look[at - 1]].bytes == glyphs_[by_look[at]].bytes &&
+            glyphs_[by_look[at - 1]].alternate == glyphs_[by_look[at]].alternate;
+        same_look_[by_look[at]] = same_as_before ? same_look_[by_look[at - 1]] : by_look[at];
     }
     spell_out_sequences();
     Shown blank;

@@ -254,7 +254,9 @@ class NcursesTerminal final : public Terminal {
     bool closed_ = false;  // the terminal is the user's again, for good
     ColourDepth colour_depth_ = ColourDepth::none;
     std::optional<FrameWriter> writer_;
-    bool curses_clears_next_ = true;    // curses has the terminal cleared before the next frame
+    // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
+    // clears it already.
+    bool curses_clears_next_ = false;
     bool curses_knows_screen_ = false;  // what curses last drew is what the terminal shows
     std::array<short, 16 * 8> pairs_{};
     short next_pair_ = 1;
@@ -308,7 +310,8 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
     intrflush(stdscr, FALSE);
     meta(stdscr, TRUE);
     typeahead(-1);  // every refresh completes, also with keys waiting
-    keypad(stdscr, TRUE);
+    // Curses reads no key here, so it learns none of the terminal's key sequences (keypad): the
+    // input decoder knows them, and the keypad mode is set in enter_key_modes.
     set_up_colours();
     writer_.emplace(current_terminal_strings(),
                     locale_is_utf8() ? utf8_glyphs() : legacy_locale_glyphs(), colour_depth_);
