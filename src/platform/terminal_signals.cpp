@@ -17,6 +17,9 @@ constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t crash_stack_size = 64 * 1024;
 constexpr std::size_t reset_capacity = 512;
+// An ending signal that the program has not acted upon this long after it came ends the program
+// from the signal handler: whatever call it was held in, it ends.
+constexpr unsigned ending_grace_seconds = 3;
 
 // A signal handler reaches nothing but what it is given here, so this one record lives at file
 // scope; only TerminalSignals fills it, and only while one instance exists.
@@ -34,6 +37,7 @@ struct SignalRecord {
     struct sigaction previous_resize {};
     struct sigaction previous_continue {};
     struct sigaction previous_stop {};
+    struct sigaction previous_alarm {};
     struct sigaction previous_crash[std::size(crash_signals)] = {};
     stack_t previous_stack{};
 };
@@ -46,11 +50,36 @@ void write_wake_byte() {
     errno = saved_errno;
 }
 
+void raise_with_default_action(int signal);
+
+// From a signal handler: the terminal put back as a crash puts it back, without waiting for
+// output that may never drain, then the death by the ending signal.
+void end_from_handler() {
+    if (record.crash_armed != 0) {
+        record.crash_armed = 0;
+        [[maybe_unused]] const auto written =
+            write(STDOUT_FILENO, record.reset_text, record.reset_length);
+        tcsetattr(STDIN_FILENO, TCSANOW, &record.modes);
+    }
+    const int signal = record.ending != 0 ? record.ending : SIGTERM;
+    raise_with_default_action(signal);
+    _exit(128 + signal);
+}
+
+// The first ending signal is noted for the program to act on; should it stay unheeded (the
+// program held in a call) the alarm ends the program, and so does a second ending signal.
 void note_ending(int signal) {
     if (record.ending == 0) {
         record.ending = signal;
+        alarm(ending_grace_seconds);
+    } else {
+        end_from_handler();
     }
     write_wake_byte();
+}
+
+void end_unheeded(int) {
+    end_from_handler();
 }
 
 void note_resize(int) {
@@ -139,6 +168,7 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
     catch_signal(SIGWINCH, note_resize, &record.previous_resize);
     catch_signal(SIGCONT, note_resize, &record.previous_continue);
     catch_signal(SIGTSTP, note_stop, &record.previous_stop);
+    catch_signal(SIGALRM, end_unheeded, &record.previous_alarm);
     for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
         struct sigaction action {};
         action.sa_sigaction = restore_after_crash;
@@ -154,6 +184,8 @@ TerminalSignals::~TerminalSignals() {
     for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
         sigaction(crash_signals[i], &record.previous_crash[i], nullptr);
     }
+    alarm(0);
+    sigaction(SIGALRM, &record.previous_alarm, nullptr);
     sigaction(SIGTSTP, &record.previous_stop, nullptr);
     sigaction(SIGCONT, &record.previous_continue, nullptr);
     sigaction(SIGWINCH, &record.previous_resize, nullptr);

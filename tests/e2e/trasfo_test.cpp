@@ -157,8 +157,10 @@ TEST_F(Trasfo, HelpRunsTheViewerFoundOnPathAndTheFormComesBack) {
     fs::permissions(directory / "bin" / "lis", fs::perms::owner_all);
     start((directory / "bin").string() + ":/usr/bin:/bin");
     session->send_keys({"Down", "F1"});
-    ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "lis-ran"); }));
-    EXPECT_EQ(read_file(directory / "lis-ran"), "velcor.dok\n");
+    // The file exists a moment before its line is in it.
+    ASSERT_TRUE(TmuxSession::wait_until([&] {
+        return read_file(directory / "lis-ran") == "velcor.dok\n";
+    })) << read_file(directory / "lis-ran");
     EXPECT_TRUE(session->wait_for_text("ESC= fine"));
     EXPECT_TRUE(shows(1, 58, "ULTIMO"));
     const PaneCell name = session->screen_cells().at(0).at(57);

@@ -11,7 +11,10 @@ namespace trasfo::platform {
 // The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT), SIGWINCH, SIGCONT and SIGTSTP only
 // note themselves and wake whoever polls wake_fd(); for an ending signal the program restores
 // the terminal and then dies of the signal with die_of(), for SIGTSTP it gives the terminal
-// back and stops with stop_now(). The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+// back and stops with stop_now(). An ending signal still unheeded after a few seconds (the
+// program held in a call that does not return), or a second one, ends the program from the
+// handler itself, the terminal put back as after a crash; SIGALRM is taken for that grace.
+// The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
 // restore the terminal on the spot, on a stack of their own, before the previous handler or the
 // default action. One instance at a time; the destructor puts the previous handlers back.
 class TerminalSignals {
