@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "allocation_count.h"
 #include "app/app.h"
 #include "frame_floor.h"
 #include "platform/platform.h"
@@ -108,14 +109,29 @@ std::vector<console::Screen> headless_frames(const fs::path& directory,
     return std::move(terminal.screens);
 }
 
-// The real terminal, with a marker after each frame it presented.
+// Written before the frame marker: the heap allocations of the program so far, a number.
+constexpr std::string_view allocations_mark = "\x1b_allocations ";
+constexpr std::string_view allocations_end = "\x1b\\";
+
+// The real terminal, with a marker after each frame it presented, the count of allocations
+// before it where the count is kept. Both go out in one write, built without the heap.
 class FrameMarkingTerminal : public console::Terminal {
   public:
     explicit FrameMarkingTerminal(std::unique_ptr<console::Terminal> real)
         : real_(std::move(real)) {}
     void present(const console::Screen& screen) override {
         real_->present(screen);
-        std::string_view rest = frame_marker;
+        char marks[96];
+        int length = 0;
+        if (const auto allocations = allocations_so_far()) {
+            length = std::snprintf(
+                marks, sizeof marks, "%.*s%zu%.*s", static_cast<int>(allocations_mark.size()),
+                allocations_mark.data(), *allocations, static_cast<int>(allocations_end.size()),
+                allocations_end.data());
+        }
+        length += std::snprintf(marks + length, sizeof marks - static_cast<std::size_t>(length),
+                                "%.*s", static_cast<int>(frame_marker.size()), frame_marker.data());
+        std::string_view rest(marks, static_cast<std::size_t>(length));
         while (!rest.empty()) {
             const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
             if (written <= 0) {
@@ -187,9 +203,12 @@ struct Totals {
     long largest_frame_bytes = 0;
     int largest_frame_cells = 0;
     int full_repaints = 0;
+    long allocations = 0;
 
-    void add(long frame_bytes, const FrameFloor& floor, int written, int unchanged) {
+    void add(long frame_bytes, const FrameFloor& floor, int written, int unchanged,
+             long allocated) {
         ++keys;
+        allocations += allocated;
         bytes += frame_bytes;
         cell_floor += floor.bytes();
         colour_floor += floor.bytes_with_colours();
@@ -207,11 +226,11 @@ double share(long amount, long whole) {
 }
 
 void print_row(const char* name, const Totals& totals) {
-    std::printf("%-12s %5d %9.1f %9.1f %6.2f %9.1f %6.2f %8.1f %8.1f\n", name, totals.keys,
+    std::printf("%-12s %5d %9.1f %9.1f %6.2f %9.1f %6.2f %8.1f %8.1f %7.2f\n", name, totals.keys,
                 share(totals.bytes, totals.keys), share(totals.cell_floor, totals.keys),
                 share(totals.bytes, totals.cell_floor), share(totals.colour_floor, totals.keys),
                 share(totals.bytes, totals.colour_floor), share(totals.changed_cells, totals.keys),
-                share(totals.written_cells, totals.keys));
+                share(totals.written_cells, totals.keys), share(totals.allocations, totals.keys));
 }
 
 int count_true(const std::vector<bool>& flags) {
@@ -234,7 +253,23 @@ int rewritten_unchanged(const std::vector<bool>& touched, const console::Screen&
     return count;
 }
 
+// The count of allocations at the end of a frame's bytes, taken out of them; nothing when the
+// program does not count.
+std::optional<long> take_allocations(std::string& frame) {
+    const std::size_t mark = frame.rfind(allocations_mark);
+    if (mark == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t end = frame.find(allocations_end, mark);
+    const long count = std::strtol(frame.c_str() + mark + allocations_mark.size(), nullptr, 10);
+    frame.erase(mark,
+                end == std::string::npos ? std::string::npos : end + allocations_end.size() - mark);
+    return count;
+}
+
 struct Measurement {
+    bool allocations_counted = false;
+    long start_up_allocations = 0;
     std::size_t start_up_bytes = 0;
     int start_up_cells = 0;
     std::size_t ending_bytes = 0;
@@ -267,22 +302,28 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
         return model.take_touched_cells();
     };
 
-    const auto start_up = terminal->next_frame(patience);
+    auto start_up = terminal->next_frame(patience);
     if (!start_up) {
         std::fputs("the program presented no first frame\n", stderr);
         return false;
     }
+    std::optional<long> allocations = take_allocations(*start_up);
+    result.allocations_counted = allocations.has_value();
+    result.start_up_allocations = allocations.value_or(0);
     result.start_up_bytes = start_up->size();
     result.start_up_cells = count_true(follow(*start_up, 0));
 
     for (std::size_t k = 0; k < script.size(); ++k) {
         const ScriptKey& key = script[k];
-        const auto bytes =
+        auto bytes =
             terminal->type(key.xterm_bytes) ? terminal->next_frame(patience) : std::nullopt;
         if (!bytes) {
             std::fprintf(stderr, "no frame after key %zu\n", k + 1);
             return false;
         }
+        const std::optional<long> allocations_now = take_allocations(*bytes);
+        const long allocated = allocations && allocations_now ? *allocations_now - *allocations : 0;
+        allocations = allocations_now;
         if (k < keys_to_show) {
             std::printf("key %zu (%s): %s\n", k + 1, kind_names[static_cast<std::size_t>(key.kind)],
                         printable(*bytes).c_str());
@@ -292,12 +333,15 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
         const int written = count_true(touched);
         const int unchanged = rewritten_unchanged(touched, frames[k], frames[k + 1]);
         const auto size = static_cast<long>(bytes->size());
-        result.by_kind[static_cast<std::size_t>(key.kind)].add(size, floor, written, unchanged);
-        result.all.add(size, floor, written, unchanged);
+        result.by_kind[static_cast<std::size_t>(key.kind)].add(size, floor, written, unchanged,
+                                                               allocated);
+        result.all.add(size, floor, written, unchanged, allocated);
     }
 
-    const auto last_frame =
-        terminal->type(xterm_escape) ? terminal->next_frame(patience) : std::nullopt;
+    auto last_frame = terminal->type(xterm_escape) ? terminal->next_frame(patience) : std::nullopt;
+    if (last_frame) {
+        take_allocations(*last_frame);
+    }
     bool ended_well = false;
     const std::string rest = terminal->rest_until_exit(patience, &ended_well);
     if (!last_frame || !ended_well) {
@@ -318,14 +362,19 @@ void print(const Measurement& result, std::size_t script_keys_count) {
     std::printf("Script: %zu keys from a fixed seed, then Esc\n", script_keys_count);
     std::printf("Start-up frame: %zu bytes, %d cells written\n", result.start_up_bytes,
                 result.start_up_cells);
+    if (result.allocations_counted) {
+        std::printf("Heap allocations up to the first frame, the benchmark's own included: %ld\n",
+                    result.start_up_allocations);
+    }
     std::printf("Esc and the terminal given back: %zu bytes\n\n", result.ending_bytes);
     std::printf(
         "floor: every cell that looks different, as its character in UTF-8, each run of them\n"
         "  reached with ESC[r;cH at its length, or by rewriting the cells of a shorter gap.\n"
         "+colours: that floor and the colour changes those cells need in the order written\n"
-        "  (ESC[3xm, ESC[4xm, or ESC[3x;4xm), the colours of the first cell free.\n\n");
-    std::printf("%-12s %5s %9s %9s %6s %9s %6s %8s %8s\n", "", "keys", "bytes/key", "floor",
-                "ratio", "+colours", "ratio", "changed", "written");
+        "  (ESC[3xm, ESC[4xm, or ESC[3x;4xm), the colours of the first cell free.\n"
+        "allocs: heap allocations of the whole program per key, from one frame to the next.\n\n");
+    std::printf("%-12s %5s %9s %9s %6s %9s %6s %8s %8s %7s\n", "", "keys", "bytes/key", "floor",
+                "ratio", "+colours", "ratio", "changed", "written", "allocs");
     for (std::size_t kind = 0; kind < kind_names.size(); ++kind) {
         print_row(kind_names[kind], result.by_kind[kind]);
     }
@@ -340,6 +389,9 @@ void print(const Measurement& result, std::size_t script_keys_count) {
                 result.all.written_cells);
     std::printf("Frames the terminal showed differently from the program: %d\n",
                 result.differing_frames);
+    if (!result.allocations_counted) {
+        std::printf("Allocations not counted: the sanitizers keep the allocator to themselves\n");
+    }
     for (std::size_t i = 0; i < std::min<std::size_t>(result.unknown_sequences.size(), 10); ++i) {
         std::printf("Sequence the terminal model does not know: %s\n",
                     result.unknown_sequences[i].c_str());
@@ -356,7 +408,11 @@ bool target_met(const Measurement& result) {
     std::printf("At most %.1f times the floor with colours: %s\n", target_ratio,
                 with_colours ? "met" : "NOT met");
     std::printf("No full repaint for a value step: %s\n", no_repaint ? "met" : "NOT met");
-    return cells_only && no_repaint;
+    const bool no_allocation = !result.allocations_counted || result.all.allocations == 0;
+    if (result.allocations_counted) {
+        std::printf("No heap allocation on any key: %s\n", no_allocation ? "met" : "NOT met");
+    }
+    return cells_only && no_repaint && no_allocation;
 }
 
 int run(std::size_t keys_to_show) {
