@@ -161,8 +161,8 @@ int run_program(const fs::path& directory) {
     if (chdir(directory.c_str()) != 0) {
         return 125;
     }
-    console::Console console(
-        std::make_unique<FrameMarkingTerminal>(platform::open_real_terminal()));
+    console::Console console(std::make_unique<FrameMarkingTerminal>(
+        platform::open_real_terminal(platform::read_settings())));
     app::Application app(console);
     app::start_up(app);
     return 0;

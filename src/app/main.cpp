@@ -1,6 +1,3 @@
-#include <langinfo.h>
-
-#include <clocale>
 #include <cstdio>
 #include <span>
 #include <utility>
@@ -13,12 +10,13 @@ int main(int argc, char* argv[]) {
     const trasfo::app::CommandLine command_line =
         trasfo::app::read_command_line(std::span<const char* const>(
             const_cast<const char* const*>(argv) + 1, static_cast<std::size_t>(argc - 1)));
-    std::setlocale(LC_CTYPE, "");
-    if (const auto status =
-            trasfo::app::answer_command_line(command_line, stdout, stderr, nl_langinfo(CODESET))) {
+    // The environment and the locale, read here once for everything below.
+    const trasfo::platform::Settings settings = trasfo::platform::read_settings();
+    if (const auto status = trasfo::app::answer_command_line(command_line, stdout, stderr,
+                                                             settings.charset.c_str())) {
         return *status;
     }
-    auto terminal = trasfo::platform::open_real_terminal();
+    auto terminal = trasfo::platform::open_real_terminal(settings);
     if (terminal == nullptr) {
         return 1;
     }

@@ -5,7 +5,6 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -88,14 +87,14 @@ void write_all(int fd, std::string_view text) {
     }
 }
 
-bool locale_is_utf8() {
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+bool locale_is_utf8(const Settings& settings) {
+    return settings.charset == "UTF-8";
 }
 
 // The locale's character set, as the input decoder reads typed text. A multi-byte set other
 // than UTF-8 keeps only its ASCII.
-Charset locale_charset() {
-    if (locale_is_utf8()) {
+Charset locale_charset(const Settings& settings) {
+    if (locale_is_utf8(settings)) {
         return utf8_charset();
     }
     std::array<char32_t, 128> upper_half{};
@@ -115,12 +114,12 @@ std::int64_t now_ms() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-int escape_delay_ms() {
-    const char* asked = std::getenv("ESCDELAY");
-    if (asked == nullptr) {
+int escape_delay_ms(const Settings& settings) {
+    if (!settings.escape_delay) {
         return default_escape_delay_ms;
     }
-    return static_cast<int>(std::clamp(std::strtol(asked, nullptr, 10), 0L, 60000L));
+    return static_cast<int>(
+        std::clamp(std::strtol(settings.escape_delay->c_str(), nullptr, 10), 0L, 60000L));
 }
 
 // The character in the locale's encoding, if the locale has it.
@@ -179,11 +178,11 @@ std::string system_failure(int number) {
 
 // Curses gives no reason of its own: the likely ones are looked at in turn, the descriptors
 // first, since a terminal description that cannot be opened also seems not to exist.
-std::string why_curses_failed() {
+std::string why_curses_failed(const Settings& settings) {
     if (no_descriptor_left()) {
         return system_failure(EMFILE);
     }
-    const char* type = std::getenv("TERM");
+    const char* type = setting_text(settings.terminal_type);
     if (type == nullptr || *type == '\0') {
         return "la variabile TERM manca";
     }
@@ -198,7 +197,7 @@ class NcursesTerminal final : public Terminal {
         std::unique_ptr<Terminal> terminal;
         std::string failure;
     };
-    static Opened open();
+    static Opened open(const Settings& settings);
     ~NcursesTerminal() override;
 
     void present(const Screen& screen) override;
@@ -209,7 +208,7 @@ class NcursesTerminal final : public Terminal {
 
   private:
     NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals> signals,
-                    const termios& user_modes);
+                    const termios& user_modes, const Settings& settings);
 
     void set_up_colours();
     void ask_the_terminal();
@@ -242,6 +241,7 @@ class NcursesTerminal final : public Terminal {
     void take_terminal_back();
     void stop_for_the_shell();
 
+    const Settings settings_;
     SCREEN* curses_;
     std::unique_ptr<TerminalSignals> signals_;
     termios user_modes_;
@@ -267,7 +267,7 @@ class NcursesTerminal final : public Terminal {
     TonePlayer tone_;  // last, so that its thread ends before the rest goes
 };
 
-NcursesTerminal::Opened NcursesTerminal::open() {
+NcursesTerminal::Opened NcursesTerminal::open(const Settings& settings) {
     auto signals = TerminalSignals::install();
     if (signals == nullptr) {
         return {nullptr, system_failure(errno)};
@@ -281,7 +281,7 @@ NcursesTerminal::Opened NcursesTerminal::open() {
     // Signals first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH to us.
     SCREEN* curses = newterm(nullptr, stdout, stdin);
     if (curses == nullptr) {
-        return {nullptr, why_curses_failed()};
+        return {nullptr, why_curses_failed(settings)};
     }
     set_term(curses);
     if (terminal_capability("cup").empty()) {  // the form needs cursor addressing
@@ -289,18 +289,20 @@ NcursesTerminal::Opened NcursesTerminal::open() {
         delscreen(curses);
         return {nullptr, "il terminale non sa spostare il cursore"};
     }
-    return {std::unique_ptr<Terminal>(new NcursesTerminal(curses, std::move(signals), user_modes)),
+    return {std::unique_ptr<Terminal>(
+                new NcursesTerminal(curses, std::move(signals), user_modes, settings)),
             {}};
 }
 
 NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals> signals,
-                                 const termios& user_modes)
-    : curses_(curses),
+                                 const termios& user_modes, const Settings& settings)
+    : settings_(settings),
+      curses_(curses),
       signals_(std::move(signals)),
       user_modes_(user_modes),
-      keyboard_(keyboard_settings(std::getenv("TERM"))),
-      input_(keyboard_, locale_charset(), escape_delay_ms()),
-      tone_(tone_device_name(), [this] {
+      keyboard_(keyboard_settings(setting_text(settings_.terminal_type))),
+      input_(keyboard_, locale_charset(settings_), escape_delay_ms(settings_)),
+      tone_(tone_device_name(settings_.audio_device), [this] {
           tone_failed_ = true;
           signals_->wake();
       }) {
@@ -314,7 +316,8 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
     // input decoder knows them, and the keypad mode is set in enter_key_modes.
     set_up_colours();
     writer_.emplace(current_terminal_strings(),
-                    locale_is_utf8() ? utf8_glyphs() : legacy_locale_glyphs(), colour_depth_);
+                    locale_is_utf8(settings_) ? utf8_glyphs() : legacy_locale_glyphs(),
+                    colour_depth_);
     // The frame writer places the cursor; curses, drawing for itself, leaves it alone.
     leaveok(stdscr, TRUE);
     leaveok(newscr, TRUE);
@@ -357,11 +360,11 @@ void NcursesTerminal::ask_the_terminal() {
     const TerminalReplies& replies = input_.replies();
     kitty_protocol_ = replies.keyboard_protocol;
     input_.set_kitty_protocol(kitty_protocol_);
-    xterm_ =
-        terminal_is_xterm(replies.version(), std::getenv("TERM"), std::getenv("XTERM_VERSION"));
+    xterm_ = terminal_is_xterm(replies.version(), setting_text(settings_.terminal_type),
+                               setting_text(settings_.xterm_version));
     const bool keypad_told_apart =
         kitty_protocol_ || xterm_ || keyboard_.family == TerminalFamily::linux_console;
-    plus_minus_ = plus_minus_rule(std::getenv("TRASFO_PIU_MENO"), keypad_told_apart);
+    plus_minus_ = plus_minus_rule(setting_text(settings_.plus_minus), keypad_told_apart);
 }
 
 void NcursesTerminal::write_to_terminal(std::string_view text) {
@@ -732,15 +735,15 @@ void NcursesTerminal::stop_for_the_shell() {
 
 }  // namespace
 
-std::unique_ptr<console::Terminal> open_real_terminal() {
+std::unique_ptr<console::Terminal> open_real_terminal(const Settings& settings) {
     std::setlocale(LC_CTYPE, "");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("Serve un terminale: ingresso e uscita standard non lo sono.\n", stderr);
         return nullptr;
     }
-    NcursesTerminal::Opened opened = NcursesTerminal::open();
+    NcursesTerminal::Opened opened = NcursesTerminal::open(settings);
     if (opened.terminal == nullptr) {
-        const char* type = std::getenv("TERM");
+        const char* type = setting_text(settings.terminal_type);
         std::fprintf(stderr, "Terminale non utilizzabile (TERM=%s): %s.\n", type ? type : "",
                      opened.failure.c_str());
     }

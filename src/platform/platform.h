@@ -2,14 +2,37 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 
 namespace trasfo::platform {
 
+// What the real terminal takes from the process's environment and locale. The program reads
+// them once at start-up; nothing below asks the environment again. A variable that is not set
+// is nothing, one set to an empty text is an empty text.
+struct Settings {
+    std::optional<std::string> terminal_type;  // TERM
+    std::optional<std::string> xterm_version;  // XTERM_VERSION
+    std::optional<std::string> plus_minus;     // TRASFO_PIU_MENO
+    std::optional<std::string> escape_delay;   // ESCDELAY, in milliseconds
+    std::optional<std::string> audio_device;   // TRASFO_AUDIO_DEVICE
+    std::string charset;  // the locale's character set, as nl_langinfo names it
+};
+
+// The settings from this process's environment and locale (LC_CTYPE set from the environment
+// first). The program's main() calls it once and hands the result on.
+Settings read_settings();
+
+// The text of a setting for the C interfaces below: a null pointer when it is not set.
+inline const char* setting_text(const std::optional<std::string>& setting) {
+    return setting ? setting->c_str() : nullptr;
+}
+
 // The real terminal of this process (ncursesw, ALSA, /bin/sh). Puts the terminal in the
 // program's modes; the destructor gives it back as it was. Nothing when there is no terminal or
 // it cannot be used; the reason has then been written on standard error.
-std::unique_ptr<console::Terminal> open_real_terminal();
+std::unique_ptr<console::Terminal> open_real_terminal(const Settings& settings);
 
 }  // namespace trasfo::platform

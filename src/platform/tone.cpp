@@ -124,9 +124,8 @@ std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int samp
     return samples;
 }
 
-std::string tone_device_name() {
-    const char* device = std::getenv("TRASFO_AUDIO_DEVICE");
-    return device != nullptr && *device != '\0' ? device : "default";
+std::string tone_device_name(const std::optional<std::string>& setting) {
+    return setting && !setting->empty() ? *setting : "default";
 }
 
 TonePlayer::TonePlayer(std::string device, std::function<void()> on_no_device)

@@ -70,7 +70,7 @@ const trasfo::console::Note report_tone[] = {{3520, 18.75}, {1760, 18.75}, {1976
 }  // namespace
 
 int main(int argc, char** argv) {
-    Console console(trasfo::platform::open_real_terminal());
+    Console console(trasfo::platform::open_real_terminal(trasfo::platform::read_settings()));
     console.set_text_area(1, trasfo::console::screen_rows);
     console.set_colours(colour::light_grey, colour::black);
     console.clear_screen();

@@ -143,12 +143,10 @@ TEST(Tone, WithoutADeviceItGivesUpQuickly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
-TEST(Tone, DeviceNameComesFromTheEnvironment) {
-    unsetenv("TRASFO_AUDIO_DEVICE");
-    EXPECT_EQ(tone_device_name(), "default");
-    setenv("TRASFO_AUDIO_DEVICE", "file:FILE=/dev/null", 1);
-    EXPECT_EQ(tone_device_name(), "file:FILE=/dev/null");
-    unsetenv("TRASFO_AUDIO_DEVICE");
+TEST(Tone, DeviceNameComesFromTheSetting) {
+    EXPECT_EQ(tone_device_name(std::nullopt), "default");
+    EXPECT_EQ(tone_device_name(""), "default");
+    EXPECT_EQ(tone_device_name("file:FILE=/dev/null"), "file:FILE=/dev/null");
 }
 
 }  // namespace

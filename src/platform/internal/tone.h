@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -23,8 +24,9 @@ inline constexpr int tone_sample_rate = 48000;
 // whole samples, counted from the start of the tone, so that no rounding adds up.
 std::vector<std::int16_t> synthesise_notes(std::span<const Note> notes, int sample_rate);
 
-// The ALSA device for tones: TRASFO_AUDIO_DEVICE when set, else "default".
-std::string tone_device_name();
+// The ALSA device for tones: the setting (TRASFO_AUDIO_DEVICE) when it is not empty, else
+// "default".
+std::string tone_device_name(const std::optional<std::string>& setting);
 
 // Plays tones in the background. The thread blocks every signal and touches nothing but ALSA,
 // which it loads for the first tone; when the library cannot be loaded or the device opened it

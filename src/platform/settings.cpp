@@ -1,0 +1,31 @@
+// The one place where the environment and the locale are read for the real terminal.
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace trasfo::platform {
+namespace {
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
+Settings read_settings() {
+    std::setlocale(LC_CTYPE, "");
+    return {
+        .terminal_type = variable("TERM"),
+        .xterm_version = variable("XTERM_VERSION"),
+        .plus_minus = variable("TRASFO_PIU_MENO"),
+        .escape_delay = variable("ESCDELAY"),
+        .audio_device = variable("TRASFO_AUDIO_DEVICE"),
+        .charset = nl_langinfo(CODESET),
+    };
+}
+
+}  // namespace trasfo::platform
