@@ -70,6 +70,7 @@ class PersonaSession {
         fs::remove_all(directory_);
     }
     bool started() const { return started_; }
+    const fs::path& directory() const { return directory_; }
     PersonaTerminal& terminal() { return *terminal_; }
 
     // After the end: the terminal's modes as before, the alternate screen left, nothing pushed.
@@ -151,6 +152,24 @@ TEST_P(EveryPersona, KeypadPlusStepsAndMainPlusWhereTheKeypadCannotBeToldApart) 
     EXPECT_EQ(terminal.received("\x1b[>25u"), persona == Persona::kitty);
     EXPECT_EQ(terminal.received("\x1b[?1035"), persona == Persona::xterm)
         << "xterm's own modes go to xterm alone";
+}
+
+// At a file-name prompt + and - type their characters, the keypad's and the main keyboard's,
+// whatever codes they carry.
+TEST_P(EveryPersona, PlusAndMinusTypeThemselvesInAName) {
+    PersonaSession session(GetParam());
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    terminal.press("m");
+    ASSERT_TRUE(terminal.wait_until([&] {
+        return terminal.screen_text().find("Salva dati su file: ") != std::string::npos;
+    })) << terminal.screen_text();
+    for (const char* key : {"a", "KP+", "+", "KP-", "-", "b", "Enter"}) {
+        terminal.press(key);
+    }
+    EXPECT_TRUE(terminal.wait_until([&] { return fs::exists(session.directory() / "a++--b.dat"); }))
+        << terminal.screen_text();
+    EXPECT_TRUE(terminal.shows(1, 58, "A++--B")) << terminal.screen_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Persona, EveryPersona,
