@@ -1,6 +1,7 @@
 #include "platform/internal/frame_writer.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace trasfo::platform {
@@ -38,26 +39,38 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
       sent_(shown_.size()),
       wanted_(shown_.size()) {
     // The bytes sorted by their look, the lower byte first: each group's first stands for all.
-    std::array<std::uint8_t, 256> by_look;
-    for (std::size_t byte = 0; byte < by_look.size(); ++byte) {
-        by_look[byte] = static_cast<std::uint8_t>(byte);
-        blank_[byte] = glyphs_[byte].bytes == " " && !glyphs_[byte].alternate;
-    }
-    const auto look_order = [&](std::uint8_t a, std::uint8_t b) {
-        const TerminalGlyph& first = glyphs_[a];
-        const TerminalGlyph& second = glyphs_[b];
-        if (first.alternate != second.alternate) {
-            return first.alternate < second.alternate;
+    // A look is packed into one number: the line-drawing flag, the length and up to seven
+    // bytes; a longer glyph is told apart by its flag and keeps a look of its own.
+    struct Look {
+        bool long_glyph;
+        std::uint64_t packed;
+        std::uint8_t byte;
+        bool operator<(const Look& other) const {
+            return std::tie(long_glyph, packed, byte) <
+                   std::tie(other.long_glyph, other.packed, other.byte);
         }
-        const int order = first.bytes.compare(second.bytes);
-        return order != 0 ? order < 0 : a < b;
+        bool same_look(const Look& other) const {
+            return !long_glyph && !other.long_glyph && packed == other.packed;
+        }
     };
-    std::sort(by_look.begin(), by_look.end(), look_order);
+    std::array<Look, 256> by_look;
+    for (std::size_t byte = 0; byte < by_look.size(); ++byte) {
+        const TerminalGlyph& glyph = glyphs_[byte];
+        std::uint64_t look = glyph.alternate ? 1 : 0;
+        if (glyph.bytes.size() <= 7) {
+            look |= glyph.bytes.size() << 1;
+            for (std::size_t at = 0; at < glyph.bytes.size(); ++at) {
+                look |= std::uint64_t{static_cast<unsigned char>(glyph.bytes[at])} << (8 * at + 8);
+            }
+        }
+        by_look[byte] = {glyph.bytes.size() > 7, look, static_cast<std::uint8_t>(byte)};
+        blank_[byte] = glyph.bytes == " " && !glyph.alternate;
+    }
+    std::sort(by_look.begin(), by_look.end());
     for (std::size_t at = 0; at < by_look.size(); ++at) {
-        const bool same_as_before =
-            at > 0 && glyphs_[by_look[at - 1]].bytes == glyphs_[by_look[at]].bytes &&
-            glyphs_[by_look[at - 1]].alternate == glyphs_[by_look[at]].alternate;
-        same_look_[by_look[at]] = same_as_before ? same_look_[by_look[at - 1]] : by_look[at];
+        const bool same_as_before = at > 0 && by_look[at - 1].same_look(by_look[at]);
+        same_look_[by_look[at].byte] =
+            same_as_before ? same_look_[by_look[at - 1].byte] : by_look[at].byte;
     }
     spell_out_sequences();
     Shown blank;

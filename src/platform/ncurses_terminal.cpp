@@ -257,6 +257,7 @@ class NcursesTerminal final : public Terminal {
     // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
     // clears it already.
     bool curses_clears_next_ = false;
+    bool curses_refresh_due_ = true;    // curses has output of its own to send
     bool curses_knows_screen_ = false;  // what curses last drew is what the terminal shows
     std::array<short, 16 * 8> pairs_{};
     short next_pair_ = 1;
@@ -368,7 +369,13 @@ void NcursesTerminal::ask_the_terminal() {
 }
 
 void NcursesTerminal::write_to_terminal(std::string_view text) {
-    doupdate();  // curses' own output first
+    // Curses' own output first: its first refresh puts the terminal in the program's screen
+    // (the alternate screen, cleared) after a start or a return. Otherwise it has nothing to
+    // send, and a refresh would compare its whole screen for nothing.
+    if (curses_refresh_due_) {
+        doupdate();
+        curses_refresh_due_ = false;
+    }
     write_all(STDOUT_FILENO, text);
 }
 
@@ -719,6 +726,7 @@ void NcursesTerminal::clear_without_alternate_screen() {
 
 void NcursesTerminal::take_terminal_back() {
     reset_prog_mode();
+    curses_refresh_due_ = true;
     enter_key_modes();
     arm_crash_restore();
     cursor_shown_ = -1;
