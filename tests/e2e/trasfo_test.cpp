@@ -226,6 +226,36 @@ TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
 }
 
+// A byte that is no character drops itself alone: the name keeps its other letters and Enter
+// still ends it, so the design goes to the file the user named. In the C locale a UTF-8 "à" is
+// two such bytes.
+TEST_F(Trasfo, AnInvalidByteInANameDropsOnlyItself) {
+    const struct {
+        std::vector<std::string> settings;
+        std::vector<std::string> bytes;
+        std::string file;
+        std::string name;
+    } cases[] = {
+        {{}, {"ff", "61", "62", "63", "0d"}, "abc.dat", "ABC"},
+        {{}, {"63", "e0", "73", "61", "0d"}, "csa.dat", "CSA"},
+        {{"LC_ALL=C"}, {"63", "c3", "a0", "73", "61", "0d"}, "csa.dat", "CSA"},
+    };
+    write_file(directory / "param.dat", usual_parameters);
+    for (const auto& [settings, bytes, file, name] : cases) {
+        start_program(program, "/usr/bin:/bin", directory, settings);
+        std::vector<std::string> keys = {"send-keys", "-H", "6d"};  // m, then the name at once
+        keys.insert(keys.end(), bytes.begin(), bytes.end());
+        session->tmux(keys);
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / file); }))
+            << file << "\n"
+            << session->screen_text();
+        EXPECT_TRUE(shows(1, 58, name + " ")) << "the design takes the name typed";
+        session->send_keys({"Escape"});
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+        fs::remove(directory / file);
+    }
+}
+
 // A terminal without a screen of its own for the program (the Linux console): the viewer starts
 // on a cleared screen in the terminal's own colours, not on the form.
 TEST_F(Trasfo, HelpStartsOnAClearedScreenWithoutAnAlternateScreen) {
