@@ -40,11 +40,21 @@ const PersonaTraits& traits(Persona persona) {
                                      {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}};
     static const PersonaTraits vte{
         "vte", "", "\x1b[?65;1;9c", {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}}};
+    static const PersonaTraits st{"st", "", "\x1b[?6c", {{"TERM", "xterm-256color"}}};
+    static const PersonaTraits urxvt{
+        "urxvt",
+        "",
+        "\x1b[?1;2c",
+        {{"TERM", "rxvt-unicode-256color"}, {"XTERM_VERSION", "XTerm(379)"}}};
     switch (persona) {
         case Persona::kitty:
             return kitty;
         case Persona::xterm:
             return xterm;
+        case Persona::st:
+            return st;
+        case Persona::urxvt:
+            return urxvt;
         case Persona::vte:
             break;
     }

@@ -25,8 +25,9 @@ using namespace std::chrono_literals;
 // kitty under the keyboard protocol's flags 25 (and its legacy keys without them); xterm, which
 // sends the keypad's own sequences in application keypad mode; a VTE terminal (GNOME Terminal,
 // xfce4-terminal), whose keypad sends plain characters with NumLock on and which answers only
-// the device attributes.
-enum class Persona { kitty, xterm, vte };
+// the device attributes; st, whose keypad always sends plain characters; urxvt, started from
+// an xterm so that it inherits XTERM_VERSION.
+enum class Persona { kitty, xterm, vte, st, urxvt };
 
 std::string_view persona_name(Persona persona);
 

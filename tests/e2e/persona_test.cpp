@@ -1,7 +1,8 @@
 // The program on a pseudo-terminal played by scripted terminals: kitty with its keyboard
-// protocol, xterm, and a VTE terminal. In each, the keypad's + steps the flux density and the
-// setup screen's efficiency, the main keyboard's + does so only where the terminal cannot tell
-// it from the keypad's, a line feed is Enter, and the terminal is given back as it was.
+// protocol, xterm, a VTE terminal, st and urxvt. In each, the keypad's + steps the flux density
+// and the setup screen's efficiency, the main keyboard's + does so only where the terminal
+// cannot tell it from the keypad's, a line feed is Enter, and the terminal is given back as it
+// was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -102,7 +103,7 @@ class EveryPersona : public ::testing::TestWithParam<Persona> {};
 // value down. Either ending is reached only one way.
 TEST_P(EveryPersona, KeypadPlusStepsAndMainPlusWhereTheKeypadCannotBeToldApart) {
     const Persona persona = GetParam();
-    const bool main_keys_step = persona == Persona::vte;
+    const bool main_keys_step = persona != Persona::kitty && persona != Persona::xterm;
     PersonaSession session(persona);
     ASSERT_TRUE(session.started());
     PersonaTerminal& terminal = session.terminal();
@@ -173,7 +174,8 @@ TEST_P(EveryPersona, PlusAndMinusTypeThemselvesInAName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Persona, EveryPersona,
-                         ::testing::Values(Persona::kitty, Persona::xterm, Persona::vte),
+                         ::testing::Values(Persona::kitty, Persona::xterm, Persona::vte,
+                                           Persona::st, Persona::urxvt),
                          [](const auto& test) { return std::string(persona_name(test.param)); });
 
 // Under the keyboard protocol Esc is a key of its own: no escape delay to wait for.
