@@ -34,6 +34,9 @@ inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta 
                      bright_white = 15;
 }
 
+// Whether a print operation ends its line after the item.
+enum class LineEnd : bool { no, yes };
+
 struct Colours {
     std::uint8_t foreground = colour::light_grey;
     std::uint8_t background = colour::black;
@@ -129,12 +132,12 @@ class Screen {
     void line_end();
 
     // A text item, with the fit rule.
-    void print_text(std::string_view text, bool end_line);
+    void print_text(std::string_view text, LineEnd end_line);
     // The plain number text and one space, with the fit rule.
-    void print_number(float value, bool end_line);
+    void print_number(float value, LineEnd end_line);
     // Items through a numeric field format, without the fit rule.
     void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
-                         bool end_line);
+                         LineEnd end_line);
 
     // What changed since the frame before, for whoever shows the screen. Frame 0 is a new
     // screen, changed everywhere; each start_next_frame() ends a frame that has been shown.
@@ -395,10 +398,10 @@ class Console {
     void set_colours(int foreground) { screen_.set_colours(foreground); }
     void move_cursor(int row, int column) { screen_.move_cursor(row, column); }
     void move_cursor_to_column(int column) { screen_.move_cursor_to_column(column); }
-    void print_text(std::string_view text, bool end_line) { screen_.print_text(text, end_line); }
-    void print_number(float value, bool end_line) { screen_.print_number(value, end_line); }
+    void print_text(std::string_view text, LineEnd end_line) { screen_.print_text(text, end_line); }
+    void print_number(float value, LineEnd end_line) { screen_.print_number(value, end_line); }
     void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
-                         bool end_line) {
+                         LineEnd end_line) {
         screen_.print_formatted(format, items, end_line);
     }
 
@@ -449,14 +452,14 @@ class Console {
     FileStatus create_text_file(std::string_view name);
     FileStatus open_text_file(std::string_view name);
     NumberRead read_number();
-    FileStatus print_text(ToFile, std::string_view text, bool end_line);
-    FileStatus print_number(ToFile, float value, bool end_line);
+    FileStatus print_text(ToFile, std::string_view text, LineEnd end_line);
+    FileStatus print_number(ToFile, float value, LineEnd end_line);
     FileStatus print_formatted(ToFile, std::string_view format,
-                               std::initializer_list<FormatItem> items, bool end_line);
+                               std::initializer_list<FormatItem> items, LineEnd end_line);
 
   private:
     struct OpenFile;
-    FileStatus write_to_file(std::string_view bytes, bool end_line);
+    FileStatus write_to_file(std::string_view bytes, LineEnd end_line);
 
     Screen screen_;
     ItemMemory items_;

@@ -160,7 +160,7 @@ void ItemMemory::write(Screen& screen, Item& item) {
             const FormatItem value = std::bit_cast<float>(key.value_bits);
             format_items(text, std::span(&value, 1), formatted);
             if (formatted.overflowed()) {
-                screen.print_formatted(text, {value}, false);
+                screen.print_formatted(text, {value}, LineEnd::no);
                 whole_screen = true;
             } else {
                 screen.put_characters(formatted.text());
@@ -172,12 +172,12 @@ void ItemMemory::write(Screen& screen, Item& item) {
             ItemText number;
             plain_number_text(std::bit_cast<float>(key.value_bits), number);
             number.write(" ");
-            screen.print_text(number.text(), false);
+            screen.print_text(number.text(), LineEnd::no);
             length = number.text().size();
             break;
         }
         case Kind::text:
-            screen.print_text(text, false);
+            screen.print_text(text, LineEnd::no);
             length = text.size();
             break;
     }

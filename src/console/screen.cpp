@@ -145,15 +145,15 @@ void Screen::fit(std::size_t length) {
     }
 }
 
-void Screen::print_text(std::string_view text, bool end_line) {
+void Screen::print_text(std::string_view text, LineEnd end_line) {
     fit(text.size());
     put_characters(text);
-    if (end_line) {
+    if (end_line == LineEnd::yes) {
         line_end();
     }
 }
 
-void Screen::print_number(float value, bool end_line) {
+void Screen::print_number(float value, LineEnd end_line) {
     NumberBuffer text;
     plain_number_text(value, text);
     text.write(" ");
@@ -161,10 +161,10 @@ void Screen::print_number(float value, bool end_line) {
 }
 
 void Screen::print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
-                             bool end_line) {
+                             LineEnd end_line) {
     ScreenSink out(*this);
     format_items(format, std::span(items.begin(), items.size()), out);
-    if (end_line) {
+    if (end_line == LineEnd::yes) {
         line_end();
     }
 }

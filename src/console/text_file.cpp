@@ -517,28 +517,28 @@ NumberRead Console::read_number() {
     return {number_from_text(text), FileError::none};
 }
 
-FileStatus Console::write_to_file(std::string_view bytes, bool end_line) {
+FileStatus Console::write_to_file(std::string_view bytes, LineEnd end_line) {
     FileWriter* writer = file_ ? std::get_if<FileWriter>(&file_->file) : nullptr;
     if (writer == nullptr) {
         return {FileError::no_file_open};
     }
     std::string line(bytes);
-    if (end_line) {
+    if (end_line == LineEnd::yes) {
         line += "\r\n";
     }
     return writer->write(line);
 }
 
-FileStatus Console::print_text(ToFile, std::string_view text, bool end_line) {
+FileStatus Console::print_text(ToFile, std::string_view text, LineEnd end_line) {
     return write_to_file(text, end_line);
 }
 
-FileStatus Console::print_number(ToFile, float value, bool end_line) {
+FileStatus Console::print_number(ToFile, float value, LineEnd end_line) {
     return write_to_file(plain_number_text(value) + ' ', end_line);
 }
 
 FileStatus Console::print_formatted(ToFile, std::string_view format,
-                                    std::initializer_list<FormatItem> items, bool end_line) {
+                                    std::initializer_list<FormatItem> items, LineEnd end_line) {
     return write_to_file(format_items(format, std::span(items.begin(), items.size())), end_line);
 }
 

@@ -42,7 +42,7 @@ console::FileStatus write_parameter_file(console::Console& console, const SetupP
     }
     for (float SetupParameters::*parameter : parameter_lines) {
         const console::FileStatus written =
-            console.print_number(console::to_file, setup.*parameter, true);
+            console.print_number(console::to_file, setup.*parameter, console::LineEnd::yes);
         if (!written.ok()) {
             // The first failure is the one to report; closing only gives the file up.
             (void)console.close_files();

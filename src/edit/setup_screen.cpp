@@ -79,14 +79,14 @@ void draw_frame(console::Console& console) {
     int row = frame_top_row;
     for (std::string_view line : frame_lines) {
         console.move_cursor(row++, frame_column);
-        console.print_text(line, false);
+        console.print_text(line, console::LineEnd::no);
     }
 }
 
 void draw_value(console::Console& console, const SetupParameters& setup, int row) {
     const ParameterRow& parameter = parameter_rows[static_cast<std::size_t>(row)];
     console.move_cursor(parameter.screen_row, value_column);
-    console.print_formatted(parameter.format, {setup.*parameter.value}, false);
+    console.print_formatted(parameter.format, {setup.*parameter.value}, console::LineEnd::no);
 }
 
 void draw_values(console::Console& console, const SetupParameters& setup, int current_row) {

@@ -4,20 +4,20 @@ namespace trasfo::files {
 
 void FileLines::text(std::string_view text) {
     if (status_.ok()) {
-        status_ = console_.print_text(console::to_file, text, true);
+        status_ = console_.print_text(console::to_file, text, console::LineEnd::yes);
     }
 }
 
 void FileLines::number(float value) {
     if (status_.ok()) {
-        status_ = console_.print_number(console::to_file, value, true);
+        status_ = console_.print_number(console::to_file, value, console::LineEnd::yes);
     }
 }
 
 void FileLines::formatted(std::string_view format,
                           std::initializer_list<console::FormatItem> items) {
     if (status_.ok()) {
-        status_ = console_.print_formatted(console::to_file, format, items, true);
+        status_ = console_.print_formatted(console::to_file, format, items, console::LineEnd::yes);
     }
 }
 

@@ -84,20 +84,20 @@ void draw_main_form(console::Console& console) {
     console.clear_screen();
     console.set_colours(black, light_grey);
     console.move_cursor(1, 10);
-    console.print_text(form.title, false);
+    console.print_text(form.title, console::LineEnd::no);
     console.set_colours(green, black);
     for (std::size_t i = 0; i < form.frame.size(); ++i) {
         console.move_cursor(static_cast<int>(i) + 2, 1);
-        console.print_text(form.frame[i], false);
+        console.print_text(form.frame[i], console::LineEnd::no);
     }
     console.set_colours(black, cyan);
     console.move_cursor(25, 1);
-    console.print_text(form.legend, false);
+    console.print_text(form.legend, console::LineEnd::no);
 }
 
 void draw_design_name(console::Console& console, std::string_view name) {
     console.move_cursor(1, 58);
-    console.print_text(console::upper_case(name), true);
+    console.print_text(console::upper_case(name), console::LineEnd::yes);
 }
 
 void redraw_form(console::Console& console, std::string_view design_name) {
@@ -154,8 +154,8 @@ std::optional<std::string> ask_for_name(console::Console& console, const NamePro
                                         std::string_view design_name) {
     console.set_colours(prompt.foreground, console::colour::light_grey);
     console.move_cursor(prompt.row, prompt.column);
-    console.print_text(prompt.text, false);
-    console.print_text(design_name, true);
+    console.print_text(prompt.text, console::LineEnd::no);
+    console.print_text(design_name, console::LineEnd::yes);
     console.move_cursor(prompt.row, prompt.column);
     std::optional<std::string> answer = console.read_line(prompt.text);
     if (answer && answer->empty()) {

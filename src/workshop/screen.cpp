@@ -101,7 +101,7 @@ class RowWriter {
     }
     RowWriter& figure(std::string_view format, console::FormatItem item, int foreground = cyan) {
         console_.set_colours(foreground, black);
-        console_.print_formatted(format, {item}, false);
+        console_.print_formatted(format, {item}, console::LineEnd::no);
         return *this;
     }
 
@@ -257,7 +257,7 @@ void draw_message(console::Console& console, const Message& message) {
             break;
         case Message::watts_set:
             console.screen().put_characters(t.more_watts);
-            console.print_formatted("##.# W", {message.watts}, false);
+            console.print_formatted("##.# W", {message.watts}, console::LineEnd::no);
             break;
         case Message::core_too_small:
             console.screen().put_characters(t.too_small);

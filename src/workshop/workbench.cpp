@@ -66,7 +66,7 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
     const std::string sheet = winding_sheet(bench.design, results, figures, *name, bench.clock());
     console::FileStatus status = console.create_text_file(file_name);
     if (status.ok()) {
-        status = console.print_text(console::to_file, sheet, false);
+        status = console.print_text(console::to_file, sheet, console::LineEnd::no);
         const console::FileStatus closed = console.close_files();
         if (status.ok()) {
             status = closed;

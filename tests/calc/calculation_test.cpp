@@ -38,7 +38,7 @@ class CalculationOnScreen : public ::testing::Test {
     void SetUp() override {
         for (int row = 1; row <= console::screen_rows; ++row) {
             console.move_cursor(row, 1);
-            console.print_text(std::string(console::screen_columns, blank), false);
+            console.print_text(std::string(console::screen_columns, blank), console::LineEnd::no);
         }
     }
     void calculate_and_show() { form::show_results(console, design, calculate(design, setup)); }

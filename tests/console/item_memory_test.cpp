@@ -44,13 +44,13 @@ void write_in_full(Screen& screen, const Place& place, const Item& item) {
     screen.move_cursor(place.row, place.column);
     switch (place.kind) {
         case Kind::number:
-            screen.print_formatted(place.format, {item.value}, false);
+            screen.print_formatted(place.format, {item.value}, LineEnd::no);
             break;
         case Kind::number_line:
-            screen.print_number(item.value, true);
+            screen.print_number(item.value, LineEnd::yes);
             break;
         case Kind::text:
-            screen.print_text(item.text, false);
+            screen.print_text(item.text, LineEnd::no);
             break;
     }
 }

@@ -46,7 +46,7 @@ TEST_F(LineEntryTest, AnswersAreReadAsOneTextItem) {
 }
 
 TEST_F(LineEntryTest, APromptAndTheTypingShowWhereTheCursorWas) {
-    console->print_text("Salva dati su file: ULTIMO", true);
+    console->print_text("Salva dati su file: ULTIMO", LineEnd::yes);
     console->move_cursor(6, 2);
     terminal->type_text("ab\r");
     EXPECT_EQ(answer("Salva dati su file: "), "ab");

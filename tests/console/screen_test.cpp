@@ -23,8 +23,8 @@ std::string row_of(char c) {
 
 TEST(Screen, EightyCharacterRowsWithLineEndsTakeOneRowEach) {
     Screen screen = full_screen();
-    screen.print_text(row_of('a'), true);
-    screen.print_text(row_of('b'), true);
+    screen.print_text(row_of('a'), LineEnd::yes);
+    screen.print_text(row_of('b'), LineEnd::yes);
     EXPECT_EQ(row_text(screen, 1), row_of('a'));
     EXPECT_EQ(row_text(screen, 2), row_of('b'));
     EXPECT_EQ(screen.cursor_row(), 3);
@@ -34,10 +34,10 @@ TEST(Screen, EightyCharacterRowsWithLineEndsTakeOneRowEach) {
 TEST(Screen, LineEndOnTheLastRowScrollsAndBlanksInTheCurrentColours) {
     Screen screen = full_screen();
     screen.move_cursor(1, 1);
-    screen.print_text("first", false);
+    screen.print_text("first", LineEnd::no);
     screen.move_cursor(25, 1);
     screen.set_colours(colour::black, colour::cyan);
-    screen.print_text("last", true);
+    screen.print_text("last", LineEnd::yes);
     EXPECT_EQ(text_at(screen, 24, 1, 4), "last");
     EXPECT_EQ(text_at(screen, 1, 1, 5), "     ");
     EXPECT_EQ(row_text(screen, 25), row_of(' '));
@@ -48,9 +48,9 @@ TEST(Screen, LineEndOnTheLastRowScrollsAndBlanksInTheCurrentColours) {
 TEST(Screen, EightyCharactersOnTheLastRowWithoutLineEndDoNotScroll) {
     Screen screen = full_screen();
     screen.move_cursor(24, 1);
-    screen.print_text("above", false);
+    screen.print_text("above", LineEnd::no);
     screen.move_cursor(25, 1);
-    screen.print_text(row_of('x'), false);
+    screen.print_text(row_of('x'), LineEnd::no);
     EXPECT_EQ(text_at(screen, 24, 1, 5), "above");
     EXPECT_EQ(row_text(screen, 25), row_of('x'));
     EXPECT_EQ(screen.cursor_row(), 25);
@@ -60,28 +60,28 @@ TEST(Screen, EightyCharactersOnTheLastRowWithoutLineEndDoNotScroll) {
 TEST(Screen, PendingStateKeepsTheRowForAColumnMove) {
     Screen screen = full_screen();
     screen.move_cursor(24, 1);
-    screen.print_text(row_of('x'), false);
+    screen.print_text(row_of('x'), LineEnd::no);
     screen.move_cursor_to_column(10);
     EXPECT_EQ(screen.cursor_row(), 24);
     EXPECT_EQ(screen.cursor_column(), 10);
-    screen.print_text(row_of('y'), false);  // does not fit: starts on the next row
+    screen.print_text(row_of('y'), LineEnd::no);  // does not fit: starts on the next row
     EXPECT_EQ(row_text(screen, 25), row_of('y'));
 }
 
 TEST(Screen, TextThatDoesNotFitTheRestOfTheRowStartsOnTheNext) {
     Screen screen = full_screen();
     screen.move_cursor(1, 58);
-    screen.print_text(std::string(30, 'n'), false);
+    screen.print_text(std::string(30, 'n'), LineEnd::no);
     EXPECT_EQ(text_at(screen, 1, 58, 23), std::string(23, ' '));
     EXPECT_EQ(text_at(screen, 2, 1, 31), std::string(30, 'n') + ' ');
 
     screen.move_cursor(5, 58);
-    screen.print_text(std::string(23, 'm'), false);  // exactly the room left
+    screen.print_text(std::string(23, 'm'), LineEnd::no);  // exactly the room left
     EXPECT_EQ(text_at(screen, 5, 58, 23), std::string(23, 'm'));
     EXPECT_EQ(screen.cursor_column(), pending_column);
 
     screen.move_cursor(1, 10);
-    screen.print_text(std::string(63, 't'), false);
+    screen.print_text(std::string(63, 't'), LineEnd::no);
     EXPECT_EQ(screen.cursor_row(), 1);
     EXPECT_EQ(screen.cursor_column(), 73);
 }
@@ -89,7 +89,7 @@ TEST(Screen, TextThatDoesNotFitTheRestOfTheRowStartsOnTheNext) {
 TEST(Screen, TextLongerThanARowGoesOnOverTheNextRows) {
     Screen screen = full_screen();
     screen.move_cursor(1, 58);
-    screen.print_text(std::string(90, 'z'), false);
+    screen.print_text(std::string(90, 'z'), LineEnd::no);
     EXPECT_EQ(row_text(screen, 2), row_of('z'));
     EXPECT_EQ(text_at(screen, 3, 1, 11), std::string(10, 'z') + ' ');
 }
@@ -97,12 +97,12 @@ TEST(Screen, TextLongerThanARowGoesOnOverTheNextRows) {
 TEST(Screen, PlainNumberCountsItsSignAndTrailingSpaceForTheFit) {
     Screen screen = full_screen();
     screen.move_cursor(1, 70);
-    screen.print_number(78.73107f, false);
+    screen.print_number(78.73107f, LineEnd::no);
     EXPECT_EQ(text_at(screen, 1, 70, 10), " 78.73107 ");
     EXPECT_EQ(screen.cursor_row(), 1);
 
     screen.move_cursor(3, 72);
-    screen.print_number(78.73107f, false);  // 10 characters, 9 columns left
+    screen.print_number(78.73107f, LineEnd::no);  // 10 characters, 9 columns left
     EXPECT_EQ(text_at(screen, 3, 72, 9), std::string(9, ' '));
     EXPECT_EQ(text_at(screen, 4, 1, 10), " 78.73107 ");
 }
@@ -110,14 +110,14 @@ TEST(Screen, PlainNumberCountsItsSignAndTrailingSpaceForTheFit) {
 TEST(Screen, FormattedOutputWrapsCharacterByCharacterWithoutTheFitRule) {
     Screen screen = full_screen();
     screen.move_cursor(8, 76);
-    screen.print_formatted("##.###", {12.5f}, false);
+    screen.print_formatted("##.###", {12.5f}, LineEnd::no);
     EXPECT_EQ(text_at(screen, 8, 76, 5), "12.50");
     EXPECT_EQ(text_at(screen, 9, 1, 1), "0");
     EXPECT_EQ(screen.cursor_row(), 9);
     EXPECT_EQ(screen.cursor_column(), 2);
 
     screen.move_cursor(11, 75);
-    screen.print_formatted("##.###", {12.5f}, false);
+    screen.print_formatted("##.###", {12.5f}, LineEnd::no);
     EXPECT_EQ(text_at(screen, 11, 75, 6), "12.500");
     EXPECT_EQ(screen.cursor_row(), 11);
     EXPECT_EQ(screen.cursor_column(), pending_column);
@@ -129,7 +129,7 @@ TEST(Screen, ColoursApplyToWrittenCellsAndTheForegroundCanChangeAlone) {
     screen.set_colours(colour::blue, colour::light_grey);
     screen.set_colours(colour::light_green);
     screen.move_cursor(2, 2);
-    screen.print_text("x", false);
+    screen.print_text("x", LineEnd::no);
     EXPECT_EQ(testing::colours_at(screen, 2, 2),
               (Colours{colour::light_green, colour::light_grey}));
     EXPECT_EQ(testing::colours_at(screen, 2, 3), (Colours{colour::light_grey, colour::black}));
@@ -138,7 +138,7 @@ TEST(Screen, ColoursApplyToWrittenCellsAndTheForegroundCanChangeAlone) {
 TEST(Screen, ClearingFillsTheTextAreaInTheCurrentColoursAndHomesTheCursor) {
     Screen screen = full_screen();
     screen.move_cursor(20, 40);
-    screen.print_text("x", false);
+    screen.print_text("x", LineEnd::no);
     screen.set_colours(colour::black, colour::blue);
     screen.clear_screen();
     for (int row : {1, 20, 25}) {

@@ -106,7 +106,7 @@ TEST_F(TextFileTest, ANumberLongerThanAnyNumberStopsTheReadingThere) {
 
 TEST_F(TextFileTest, ReadingOrWritingWithoutThatKindOfFileOpenFails) {
     EXPECT_EQ(console.read_number().error, FileError::no_file_open);
-    EXPECT_EQ(console.print_text(to_file, "x", true).error, FileError::no_file_open);
+    EXPECT_EQ(console.print_text(to_file, "x", LineEnd::yes).error, FileError::no_file_open);
 
     ASSERT_TRUE(console.create_text_file("out.txt").ok());
     EXPECT_EQ(console.read_number().error, FileError::no_file_open);
@@ -114,7 +114,7 @@ TEST_F(TextFileTest, ReadingOrWritingWithoutThatKindOfFileOpenFails) {
 
     write_bytes(file("in.dat"), "1\r\n");
     ASSERT_TRUE(console.open_text_file("in.dat").ok());
-    EXPECT_EQ(console.print_number(to_file, 1, true).error, FileError::no_file_open);
+    EXPECT_EQ(console.print_number(to_file, 1, LineEnd::yes).error, FileError::no_file_open);
     EXPECT_TRUE(console.close_files().ok());
     EXPECT_TRUE(console.close_files().ok());
 }
@@ -124,11 +124,11 @@ TEST_F(TextFileTest, ReadingOrWritingWithoutThatKindOfFileOpenFails) {
 
 TEST_F(TextFileTest, PrintsWriteTheScreenTextsWithCrLfAndNothingAfterTheLastLine) {
     ASSERT_TRUE(console.create_text_file("out.txt").ok());
-    EXPECT_TRUE(console.print_number(to_file, 220, true).ok());
-    EXPECT_TRUE(console.print_number(to_file, -1.5f, false).ok());
-    EXPECT_TRUE(console.print_text(to_file, "", true).ok());
-    EXPECT_TRUE(console.print_formatted(to_file, "Watt\t###.#  ", {45.5f}, true).ok());
-    EXPECT_TRUE(console.print_text(to_file, "ULTIMO.dat", true).ok());
+    EXPECT_TRUE(console.print_number(to_file, 220, LineEnd::yes).ok());
+    EXPECT_TRUE(console.print_number(to_file, -1.5f, LineEnd::no).ok());
+    EXPECT_TRUE(console.print_text(to_file, "", LineEnd::yes).ok());
+    EXPECT_TRUE(console.print_formatted(to_file, "Watt\t###.#  ", {45.5f}, LineEnd::yes).ok());
+    EXPECT_TRUE(console.print_text(to_file, "ULTIMO.dat", LineEnd::yes).ok());
     ASSERT_TRUE(console.close_files().ok());
     EXPECT_EQ(contents_of(file("out.txt")), " 220 \r\n-1.5 \r\nWatt\t 45.5  \r\nULTIMO.dat\r\n");
 }
@@ -137,7 +137,7 @@ TEST_F(TextFileTest, WrittenNumbersReadBackAsTheSameSingles) {
     const std::vector<float> values = {220, 0.7f, 1.0f / 3, -0.035f, 12345678, 1.5e-7f, 0};
     ASSERT_TRUE(console.create_text_file("round.dat").ok());
     for (float value : values) {
-        ASSERT_TRUE(console.print_number(to_file, value, true).ok());
+        ASSERT_TRUE(console.print_number(to_file, value, LineEnd::yes).ok());
     }
     ASSERT_TRUE(console.open_text_file("round.dat").ok());  // closes the written file first
     for (float value : values) {
@@ -148,7 +148,7 @@ TEST_F(TextFileTest, WrittenNumbersReadBackAsTheSameSingles) {
 TEST_F(TextFileTest, TheTargetKeepsItsOldTextUntilTheNewFileIsClosed) {
     write_bytes(file("design.dat"), "old\r\n");
     ASSERT_TRUE(console.create_text_file("design.dat").ok());
-    ASSERT_TRUE(console.print_text(to_file, "new", true).ok());
+    ASSERT_TRUE(console.print_text(to_file, "new", LineEnd::yes).ok());
     EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
     ASSERT_TRUE(console.close_files().ok());
     EXPECT_EQ(contents_of(file("design.dat")), "new\r\n");
@@ -160,7 +160,7 @@ TEST_F(TextFileTest, WritingThroughASymlinkReplacesTheFileItPointsTo) {
     write_bytes(file("kept/real.dat"), "old\r\n");
     fs::create_symlink("kept/real.dat", file("link.dat"));
     ASSERT_TRUE(console.create_text_file("link.dat").ok());
-    ASSERT_TRUE(console.print_text(to_file, "new", true).ok());
+    ASSERT_TRUE(console.print_text(to_file, "new", LineEnd::yes).ok());
     ASSERT_TRUE(console.close_files().ok());
     EXPECT_TRUE(fs::is_symlink(file("link.dat")));
     EXPECT_EQ(contents_of(file("kept/real.dat")), "new\r\n");
@@ -184,7 +184,7 @@ TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
     write_bytes(file("design.dat"), "old\r\n");
     ASSERT_EQ(::chown(file("design.dat").c_str(), nobody, nobody), 0);
     ASSERT_TRUE(console.create_text_file("design.dat").ok());
-    ASSERT_TRUE(console.print_text(to_file, "new", true).ok());
+    ASSERT_TRUE(console.print_text(to_file, "new", LineEnd::yes).ok());
     ASSERT_TRUE(console.close_files().ok());
     struct stat replaced {};
     ASSERT_EQ(::stat(file("design.dat").c_str(), &replaced), 0);
@@ -220,7 +220,7 @@ TEST_F(TextFileTest, AWriteNeverFollowsALinkOutOfTheDirectory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(console.create_text_file(c.name).error, c.error);
-        (void)console.print_text(to_file, "design", true);
+        (void)console.print_text(to_file, "design", LineEnd::yes);
         EXPECT_TRUE(console.close_files().ok());
     }
     EXPECT_EQ(contents_of(elsewhere.path() / "profile"), "user's own\n");
@@ -250,7 +250,7 @@ TEST_F(TextFileTest, ANameMissingAsGivenFindsTheFileThatDiffersOnlyInLetterCase)
 TEST_F(TextFileTest, SavingUnderTwoSpellingsLeavesOneFile) {
     for (const char* name : {"ULTIMO.dat", "ultimo.dat"}) {
         ASSERT_TRUE(console.create_text_file(name).ok());
-        ASSERT_TRUE(console.print_text(to_file, name, true).ok());
+        ASSERT_TRUE(console.print_text(to_file, name, LineEnd::yes).ok());
         ASSERT_TRUE(console.close_files().ok());
     }
     EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"ULTIMO.dat"});
@@ -261,7 +261,7 @@ TEST_F(TextFileTest, SavingUnderTwoSpellingsLeavesOneFile) {
 
 TEST_F(TextFileTest, NamesReachTheFileSystemAsUtf8WhileTheTextStaysCp437) {
     ASSERT_TRUE(console.create_text_file("perch\x82.txt").ok());
-    ASSERT_TRUE(console.print_text(to_file, "perch\x82", true).ok());
+    ASSERT_TRUE(console.print_text(to_file, "perch\x82", LineEnd::yes).ok());
     ASSERT_TRUE(console.close_files().ok());
     EXPECT_EQ(contents_of(file("perch\xC3\xA9.txt")), "perch\x82\r\n");
 }
@@ -335,7 +335,7 @@ TEST_F(TextFileTest, AFullDiskFailsTheWriteAndTheOldFileSurvives) {
     ASSERT_TRUE(console.create_text_file("design.dat").ok());
     FileError error = FileError::none;
     for (int line = 0; line < 2000 && error == FileError::none; ++line) {
-        error = console.print_text(to_file, "a line of a report", true).error;
+        error = console.print_text(to_file, "a line of a report", LineEnd::yes).error;
     }
     if (error == FileError::none) {
         error = console.close_files().error;
@@ -358,7 +358,7 @@ TEST_F(TextFileTest, TheFileSizeLimitIsADiskFullAndTheOldFileSurvives) {
             return 101;
         }
         for (int line = 0; line < 10; ++line) {
-            (void)console.print_number(to_file, 220, true);
+            (void)console.print_number(to_file, 220, LineEnd::yes);
         }
         return static_cast<int>(console.close_files().error);
     });

@@ -38,29 +38,32 @@ void draw_frame(Console& console) {
     console.set_colours(colour::yellow, colour::blue);
     const std::string line(78, '\xcd');  // double horizontal
     console.move_cursor(frame_top, 1);
-    console.print_text("\xc9" + line + "\xbb", false);
+    console.print_text("\xc9" + line + "\xbb", trasfo::console::LineEnd::no);
     for (int row = frame_top + 1; row < frame_bottom; ++row) {
         console.move_cursor(row, 1);
-        console.print_text("\xba" + std::string(78, ' ') + "\xba", false);
+        console.print_text("\xba" + std::string(78, ' ') + "\xba", trasfo::console::LineEnd::no);
     }
     console.move_cursor(frame_bottom, 1);
-    console.print_text("\xc8" + line + "\xbc", false);
+    console.print_text("\xc8" + line + "\xbc", trasfo::console::LineEnd::no);
     console.move_cursor(frame_top, 3);
-    console.print_text(" keyshow \xb3 tasti ", false);
+    console.print_text(" keyshow \xb3 tasti ", trasfo::console::LineEnd::no);
     console.set_colours(colour::light_grey, colour::black);
     console.move_cursor(8, 1);
-    console.print_text("Esc: fine  F2: comando  F3: suono  F5: riga  F10: guasto", false);
+    console.print_text("Esc: fine  F2: comando  F3: suono  F5: riga  F10: guasto",
+                       trasfo::console::LineEnd::no);
 }
 
 void show(Console& console, const std::deque<std::string>& history) {
     console.set_colours(colour::light_cyan, colour::blue);
     console.move_cursor(4, 3);
-    console.print_text(history.empty() ? std::string(21, ' ') : history.front(), false);
+    console.print_text(history.empty() ? std::string(21, ' ') : history.front(),
+                       trasfo::console::LineEnd::no);
     console.set_colours(colour::light_grey, colour::black);
     for (int i = 1; i <= history_rows; ++i) {
         console.move_cursor(history_top + i - 1, 1);
         const std::size_t at = static_cast<std::size_t>(i);
-        console.print_text(at < history.size() ? history[at] : std::string(21, ' '), false);
+        console.print_text(at < history.size() ? history[at] : std::string(21, ' '),
+                           trasfo::console::LineEnd::no);
     }
 }
 
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
             console.move_cursor(9, 1);
             const auto line = console.read_line("Nome: ");
             console.move_cursor(9, 1);
-            console.print_text("riga: " + line.value_or("") + std::string(40, ' '), false);
+            console.print_text("riga: " + line.value_or("") + std::string(40, ' '),
+                               trasfo::console::LineEnd::no);
         } else if (keystroke.scan_code == key::f1 + 9) {
             std::raise(SIGSEGV);
         }
