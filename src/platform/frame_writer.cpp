@@ -73,6 +73,7 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
             same_as_before ? same_look_[by_look[at - 1].byte] : by_look[at].byte;
     }
     spell_out_sequences();
+    work_out_styles();
     Shown blank;
     look_of(Cell{}, blank);
     std::fill(wanted_.begin(), wanted_.end(), blank);
@@ -170,30 +171,42 @@ const std::string& FrameWriter::write(const Screen& screen) {
 }
 
 void FrameWriter::look_of(const Cell& cell, Shown& look) const {
-    look = Shown{};
     look.known = true;
     look.glyph = same_look_[cell.character];
+    const auto pair = static_cast<std::size_t>((cell.colours.foreground & 15) * 8 +
+                                               (cell.colours.background & 7));
+    look.style = blank_[look.glyph] ? blank_styles_[pair] : styles_[pair];
     look.style.alternate = glyphs_[look.glyph].alternate;
-    const int foreground = cell.colours.foreground & 15;
-    const int background = cell.colours.background & 7;
-    switch (depth_) {
-        case ColourDepth::sixteen:
-            look.style.foreground = foreground;
-            look.style.background = background;
-            break;
-        case ColourDepth::eight:
-            look.style.foreground = foreground & 7;
-            look.style.bold = (foreground & 8) != 0;
-            look.style.background = background;
-            break;
-        case ColourDepth::none:
-            look.style.bold = (foreground & 8) != 0;
-            look.style.reverse = background != 0;
-            break;
-    }
-    if (blank_[look.glyph] && !look.style.reverse) {
-        look.style.foreground = any_colour;
-        look.style.bold = false;
+}
+
+// The styles of the colour pairs at the terminal's depth, worked out once.
+void FrameWriter::work_out_styles() {
+    for (int foreground = 0; foreground < 16; ++foreground) {
+        for (int background = 0; background < 8; ++background) {
+            Style style;
+            switch (depth_) {
+                case ColourDepth::sixteen:
+                    style.foreground = foreground;
+                    style.background = background;
+                    break;
+                case ColourDepth::eight:
+                    style.foreground = foreground & 7;
+                    style.bold = (foreground & 8) != 0;
+                    style.background = background;
+                    break;
+                case ColourDepth::none:
+                    style.bold = (foreground & 8) != 0;
+                    style.reverse = background != 0;
+                    break;
+            }
+            const auto pair = static_cast<std::size_t>(foreground * 8 + background);
+            styles_[pair] = style;
+            if (!style.reverse) {
+                style.foreground = any_colour;
+                style.bold = false;
+            }
+            blank_styles_[pair] = style;
+        }
     }
 }
 
@@ -260,12 +273,25 @@ void FrameWriter::write_looks(int row, int first, int last) {
             erase_rest_of_row(row, column, cell);
             return;
         }
-        if (row == screen_rows && column == screen_columns && strings_.wraps_at_margin &&
-            !strings_.wrap_waits) {
+        const bool scrolling_corner =
+            row == screen_rows && strings_.wraps_at_margin && !strings_.wrap_waits;
+        if (scrolling_corner && column == screen_columns) {
             write_last_cell(cell, wanted[screen_columns - 2]);
-        } else {
-            write_cell(row, column, cell);
+            continue;
         }
+        // The cells after it that need writing in the same style go with it, up to where the
+        // row's blank tail or its scrolling corner asks for a decision of its own.
+        int limit = column < *blank_tail ? std::min(last, *blank_tail - 1) : last;
+        if (scrolling_corner) {
+            limit = std::min(limit, screen_columns - 1);
+        }
+        int end = column + 1;
+        while (end <= limit && wanted[end - 1].style == cell.style &&
+               !shown_at(row, end).shows(wanted[end - 1])) {
+            ++end;
+        }
+        write_run(row, column, end, wanted);
+        column = end - 1;
     }
 }
 
@@ -305,6 +331,21 @@ void FrameWriter::erase_rest_of_row(int row, int column, const Shown& blank) {
     out_ += strings_.erase_line;
     for (int at = column; at <= screen_columns; ++at) {
         shown_at(row, at) = blank;
+    }
+}
+
+// The cells from `first` up to `end`, all of one style.
+void FrameWriter::write_run(int row, int first, int end, const Shown* wanted) {
+    reach({row, first});
+    change_style(wanted[first - 1].style);
+    for (int column = first; column < end; ++column) {
+        put_glyph(wanted[column - 1]);
+        shown_at(row, column) = wanted[column - 1];
+    }
+    if (end <= screen_columns) {
+        cursor_ = Position{row, end};
+    } else {
+        cursor_.reset();  // the cursor waits at the margin or has wrapped, by terminal
     }
 }
 

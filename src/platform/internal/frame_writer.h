@@ -81,6 +81,7 @@ class FrameWriter {
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
+    void write_run(int row, int first, int end, const Shown* wanted);
     void write_last_cell(const Shown& last, const Shown& before_last);
     bool can_insert() const;
     void put_glyph(const Shown& cell);
@@ -88,6 +89,7 @@ class FrameWriter {
     std::optional<std::size_t> rewrite_length(Position from, Position to, std::size_t limit) const;
     static std::size_t cell_index(Position position);
     void spell_out_sequences();
+    void work_out_styles();
     void change_style(const Style& wanted);
     void reset_attributes();
     Shown& shown_at(int row, int column);
@@ -112,6 +114,10 @@ class FrameWriter {
     std::array<TerminalGlyph, 256> glyphs_;
     std::array<std::uint8_t, 256> same_look_{};
     std::array<bool, 256> blank_{};
+    // The style of each pair of PC colours (foreground x 8 + background), for a glyph that
+    // shows and for a blank.
+    std::array<Style, 16 * 8> styles_{};
+    std::array<Style, 16 * 8> blank_styles_{};
     ColourDepth depth_;
     std::vector<Shown> shown_;
     std::vector<Cell> sent_;                    // the screen's cells as last sent
