@@ -132,10 +132,18 @@ std::string cp437_to_utf8(std::string_view text) {
 }
 
 std::string utf8_to_cp437(std::string_view text) {
-    std::string out;
+    std::string out(text.size(), '\0');  // never more bytes than the UTF-8 has
+    std::size_t length = 0;
     for (std::size_t at = 0; at < text.size();) {
-        out += static_cast<char>(unicode_to_cp437(next_utf8(text, at)).value_or('?'));
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 32 && byte < 127) {
+            out[length++] = static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        out[length++] = static_cast<char>(unicode_to_cp437(next_utf8(text, at)).value_or('?'));
     }
+    out.resize(length);
     return out;
 }
 

@@ -156,7 +156,7 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
     record.crash_armed = 0;
 
     std::unique_ptr<TerminalSignals> signals(new TerminalSignals);
-    signals->crash_stack_ = std::make_unique<char[]>(crash_stack_size);
+    signals->crash_stack_ = std::make_unique_for_overwrite<char[]>(crash_stack_size);
     stack_t stack{};
     stack.ss_sp = signals->crash_stack_.get();
     stack.ss_size = crash_stack_size;

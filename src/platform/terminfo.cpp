@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace trasfo::platform {
 namespace {
@@ -15,9 +17,51 @@ bool flag(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The plain forms of the motions (text, %i, %p1 or %p2 and %d, %%), expanded here as tiparm
+// would, at a tenth of its work; nothing for any other form, which tiparm then expands.
+std::optional<std::string> expand_plain(const std::string& capability, int first, int second) {
+    std::string text;
+    int parameters[2] = {first, second};
+    int pushed = 0;
+    bool have_pushed = false;
+    for (std::size_t at = 0; at < capability.size(); ++at) {
+        if (capability[at] != '%') {
+            text += capability[at];
+            continue;
+        }
+        if (++at == capability.size()) {
+            return std::nullopt;
+        }
+        const char code = capability[at];
+        if (code == '%') {
+            text += '%';
+        } else if (code == 'i') {
+            ++parameters[0];
+            ++parameters[1];
+        } else if (code == 'p' && at + 1 < capability.size() &&
+                   (capability[at + 1] == '1' || capability[at + 1] == '2')) {
+            pushed = parameters[capability[++at] - '1'];
+            have_pushed = true;
+        } else if (code == 'd' && have_pushed) {
+            text += std::to_string(pushed);
+            have_pushed = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string expand_capability(const std::string& capability, int first, int second) {
     if (capability.empty()) {
         return {};
+    }
+    if (auto plain = expand_plain(capability, first, second)) {
+        return *std::move(plain);
     }
     const char* text = tiparm(capability.c_str(), first, second);
     return text != nullptr ? std::string(text) : std::string();

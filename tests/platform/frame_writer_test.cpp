@@ -46,6 +46,32 @@ struct Written {
 
 // What xterm-256color is sent for each change to a blank screen: the cell alone, reached the
 // shortest way, with only the colours it lacks.
+// The terminfo library's expansion, without its header's macros.
+extern "C" char* tiparm(const char* capability, ...);
+
+// The capabilities the writer expands, as the terminfo library expands them: the plain
+// motions by the writer's own hand, every other form by the library.
+TEST(TerminalStrings, ExpandAsTheTerminfoLibraryDoes) {
+    const std::string capabilities[] = {
+        "\x1b[%i%p1%d;%p2%dH",          // cup of the ANSI terminals
+        "\x1b[%i%p1%dd",                // vpa
+        "\x1b[%p1%dC",                  // cuf
+        "\x1b=%p1%' '%+%c%p2%' '%+%c",  // cup of a terminal of the seventies
+        "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",  // setaf
+        "%p1%d%%",
+        "%p2%d;%p1%d",
+        "%p1%p2%d%d",
+        "text only",
+    };
+    for (const std::string& capability : capabilities) {
+        for (const auto& [first, second] : {std::pair{0, 0}, {7, 42}, {24, 79}, {12, 3}}) {
+            std::string expected(tiparm(capability.c_str(), first, second));
+            EXPECT_EQ(expand_capability(capability, first, second), expected)
+                << printable(capability) << " with " << first << ", " << second;
+        }
+    }
+}
+
 TEST(FrameWriter, SendsOnlyWhatChangedTheShortestWay) {
     struct Case {
         const char* what;
