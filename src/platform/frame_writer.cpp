@@ -80,20 +80,15 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
     out_.reserve(8192);
 }
 
-// Every colour this terminal is sent, spelled out once instead of at every change; the motions
-// are spelled out as they are first needed.
+// The motions and the colours are spelled out as they are first needed: their tables are made
+// here, empty.
 void FrameWriter::spell_out_sequences() {
     sequences_.to_cell.resize(static_cast<std::size_t>(screen_rows * screen_columns));
     sequences_.to_row.resize(screen_rows);
     sequences_.to_column.resize(screen_columns);
     sequences_.right.resize(screen_columns + 1);
-    for (int colour = 0; colour < 16; ++colour) {
-        const int number = strings_.pc_colour_numbers ? colour : ansi_colour(colour);
-        sequences_.foreground.push_back(expand_capability(strings_.foreground, number));
-        if (colour < 8) {
-            sequences_.background.push_back(expand_capability(strings_.background, number));
-        }
-    }
+    sequences_.foreground.resize(16);
+    sequences_.background.resize(8);
 }
 
 namespace {
@@ -123,6 +118,20 @@ const std::string& FrameWriter::to_row(int row) {
 const std::string& FrameWriter::to_column(int column) {
     return spelled_once(sequences_.to_column[static_cast<std::size_t>(column - 1)],
                         [&] { return expand_capability(strings_.move_to_column, column - 1); });
+}
+
+const std::string& FrameWriter::foreground(int colour) {
+    return spelled_once(sequences_.foreground[static_cast<std::size_t>(colour)], [&] {
+        return expand_capability(strings_.foreground,
+                                 strings_.pc_colour_numbers ? colour : ansi_colour(colour));
+    });
+}
+
+const std::string& FrameWriter::background(int colour) {
+    return spelled_once(sequences_.background[static_cast<std::size_t>(colour)], [&] {
+        return expand_capability(strings_.background,
+                                 strings_.pc_colour_numbers ? colour : ansi_colour(colour));
+    });
 }
 
 const std::string& FrameWriter::right(int count) {
@@ -500,10 +509,10 @@ void FrameWriter::change_style(const Style& wanted) {
         out_ += strings_.reverse;
     }
     if (target.foreground >= 0 && target.foreground != current_.foreground) {
-        out_ += sequences_.foreground[static_cast<std::size_t>(target.foreground)];
+        out_ += foreground(target.foreground);
     }
     if (target.background >= 0 && target.background != current_.background) {
-        out_ += sequences_.background[static_cast<std::size_t>(target.background)];
+        out_ += background(target.background);
     }
     if (target.alternate != current_.alternate) {
         out_ += target.alternate ? strings_.alternate_on : strings_.alternate_off;

@@ -94,11 +94,13 @@ class FrameWriter {
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
-    // The motions, spelled out when first used: most are never needed.
+    // The motions and colours, spelled out when first used: most are never needed.
     const std::string& to_cell(Position position);
     const std::string& to_row(int row);
     const std::string& to_column(int column);
     const std::string& right(int count);
+    const std::string& foreground(int colour);
+    const std::string& background(int colour);
 
     struct Sequences {
         std::vector<std::string> to_cell;     // by cell, row by row; empty until first used
