@@ -117,7 +117,7 @@ fs::path directory_of(const fs::path& file) {
 }
 
 struct Temporary {
-    int descriptor = -1;
+    UniqueFd descriptor;
     fs::path path;
 };
 
@@ -183,9 +183,9 @@ Temporary create_temporary_in(const fs::path& directory) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         fs::path path =
             directory / (owner + std::to_string(seed + attempt) + std::string(temporary_suffix));
-        int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            return {descriptor, path};
+        UniqueFd descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (descriptor.valid()) {
+            return {std::move(descriptor), path};
         }
         if (errno != EEXIST) {
             break;
@@ -196,10 +196,10 @@ Temporary create_temporary_in(const fs::path& directory) {
 
 // Makes the rename into the directory last through a crash, where the file system allows it.
 void sync_directory(const fs::path& directory) {
-    int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
+    const UniqueFd descriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.valid()) {
+        // A file system that cannot sync a directory keeps the rename as well as it can.
+        [[maybe_unused]] const int synced = ::fsync(descriptor.get());
     }
 }
 
@@ -250,7 +250,8 @@ void take_over_attributes(int descriptor, const struct stat& replaced) {
         [[maybe_unused]] const int group_only =
             ::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
     }
-    ::fchmod(descriptor, replaced.st_mode & 07777);
+    // A mode this process may not give leaves the new file its own, as with the owner.
+    [[maybe_unused]] const int mode_taken = ::fchmod(descriptor, replaced.st_mode & 07777);
 }
 
 }  // namespace
@@ -289,10 +290,6 @@ fs::path resolve_file_name(const fs::path& directory, std::string_view cp437_nam
 
 // ---------------------------------------------------------------------------------------------
 
-FileReader::~FileReader() {
-    ::close(descriptor_);
-}
-
 std::optional<std::uint8_t> FileReader::peek() {
     if (position_ == size_) {
         if (ended_) {
@@ -300,7 +297,7 @@ std::optional<std::uint8_t> FileReader::peek() {
         }
         ssize_t count;
         do {
-            count = ::read(descriptor_, buffer_.data(), buffer_.size());
+            count = ::read(descriptor_.get(), buffer_.data(), buffer_.size());
         } while (count < 0 && errno == EINTR);
         if (count <= 0) {
             ended_ = true;
@@ -320,10 +317,7 @@ FileWriter::~FileWriter() {
 }
 
 void FileWriter::abandon() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-        descriptor_ = -1;
-    }
+    descriptor_.reset();
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
@@ -332,7 +326,7 @@ void FileWriter::abandon() {
 
 FileStatus FileWriter::write(std::string_view bytes) {
     while (error_ == FileError::none && !bytes.empty()) {
-        ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+        ssize_t count = ::write(descriptor_.get(), bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -347,13 +341,11 @@ FileStatus FileWriter::write(std::string_view bytes) {
 
 FileStatus FileWriter::finish() {
     // Devices cannot be synced (EINVAL); that is no failure of the write.
-    if (error_ == FileError::none && ::fsync(descriptor_) != 0 && errno != EINVAL) {
+    if (error_ == FileError::none && ::fsync(descriptor_.get()) != 0 && errno != EINVAL) {
         error_ = error_from_errno(errno, Access::writing);
     }
     if (error_ == FileError::none) {
-        int closed = ::close(descriptor_);
-        descriptor_ = -1;
-        if (closed != 0) {
+        if (descriptor_.close() != 0) {
             error_ = error_from_errno(errno, Access::writing);
         }
     }
@@ -434,17 +426,17 @@ FileStatus Console::create_text_file(std::string_view name) {
     }
 
     Temporary temporary = create_temporary_in(directory_of(target));
-    if (temporary.descriptor < 0) {
+    if (!temporary.descriptor.valid()) {
         const int number = errno;
         return {number == ENOENT && directory_is_gone(directory_)
                     ? FileError::directory_missing
                     : creation_error_from_errno(number)};
     }
     if (replaces_file) {
-        take_over_attributes(temporary.descriptor, existing);
+        take_over_attributes(temporary.descriptor.get(), existing);
     }
-    file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>, temporary.descriptor, target,
-                                       temporary.path);
+    file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>,
+                                       std::move(temporary.descriptor), target, temporary.path);
     return {};
 }
 
@@ -455,8 +447,8 @@ FileStatus Console::open_text_file(std::string_view name) {
     }
     const fs::path path = resolve_file_name(directory_, name);
     // Without waiting: a named pipe would otherwise hold the program until someone writes.
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) {
+    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!descriptor.valid()) {
         const int number = errno;
         return {number == ENOENT && directory_is_gone(directory_)
                     ? FileError::directory_missing
@@ -464,13 +456,14 @@ FileStatus Console::open_text_file(std::string_view name) {
     }
     // Only a regular file ends: a device such as /dev/zero or a pipe could be read forever.
     struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         const bool directory = S_ISDIR(opened.st_mode);
-        ::close(descriptor);
         return {directory ? FileError::is_directory : FileError::not_a_file};
     }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    file_ = std::make_unique<OpenFile>(std::in_place_type<FileReader>, descriptor);
+    // A regular file never keeps a read waiting, so a failure here changes nothing.
+    [[maybe_unused]] const int blocking =
+        ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+    file_ = std::make_unique<OpenFile>(std::in_place_type<FileReader>, std::move(descriptor));
     return {};
 }
 

@@ -12,16 +12,14 @@
 #include <variant>
 
 #include "console/console.h"
+#include "console/unique_fd.h"
 
 namespace trasfo::console {
 
 // Reads a file byte by byte from its start. Owns the descriptor.
 class FileReader {
   public:
-    explicit FileReader(int descriptor) : descriptor_(descriptor) {}
-    ~FileReader();
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
+    explicit FileReader(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
 
     // The next byte, left in place; nothing at the end of the file or after a read error.
     std::optional<std::uint8_t> peek();
@@ -36,7 +34,7 @@ class FileReader {
     }
 
   private:
-    int descriptor_;
+    UniqueFd descriptor_;
     std::array<char, 4096> buffer_{};
     std::size_t position_ = 0;
     std::size_t size_ = 0;
@@ -49,8 +47,10 @@ class FileReader {
 // straight into the target. The first failure sticks: every later write and finish() report it.
 class FileWriter {
   public:
-    FileWriter(int descriptor, std::filesystem::path target, std::filesystem::path temporary)
-        : descriptor_(descriptor), target_(std::move(target)), temporary_(std::move(temporary)) {}
+    FileWriter(UniqueFd descriptor, std::filesystem::path target, std::filesystem::path temporary)
+        : descriptor_(std::move(descriptor)),
+          target_(std::move(target)),
+          temporary_(std::move(temporary)) {}
     // A file that was not finished is abandoned: its temporary is removed, the target untouched.
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
@@ -62,7 +62,7 @@ class FileWriter {
   private:
     void abandon();
 
-    int descriptor_;
+    UniqueFd descriptor_;
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty when writing straight into the target
     FileError error_ = FileError::none;

@@ -17,6 +17,9 @@
 #include <fstream>
 #include <thread>
 
+#include "console/unique_fd.h"
+#include "platform/internal/terminal_signals.h"
+
 extern char** environ;
 
 namespace trasfo::platform {
@@ -29,12 +32,12 @@ class InterruptsIgnored {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &interrupt_);
-        sigaction(SIGQUIT, &ignore, &quit_);
+        set_signal_action(SIGINT, ignore, &interrupt_);
+        set_signal_action(SIGQUIT, ignore, &quit_);
     }
     ~InterruptsIgnored() {
-        sigaction(SIGINT, &interrupt_, nullptr);
-        sigaction(SIGQUIT, &quit_, nullptr);
+        set_signal_action(SIGINT, interrupt_);
+        set_signal_action(SIGQUIT, quit_);
     }
     InterruptsIgnored(const InterruptsIgnored&) = delete;
     InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
@@ -93,19 +96,13 @@ constexpr int descriptors_to_start = 8;
 
 // 0 when a command could open what it needs, else the errno that says why not.
 int descriptors_short() {
-    std::array<int, descriptors_to_start> probes{};
-    probes.fill(-1);
+    std::array<console::UniqueFd, descriptors_to_start> probes;
     int shortage = 0;
-    for (int& probe : probes) {
-        probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (probe < 0) {
+    for (console::UniqueFd& probe : probes) {
+        probe.reset(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+        if (!probe.valid()) {
             shortage = errno == EBADF ? 0 : errno;
             break;
-        }
-    }
-    for (const int probe : probes) {
-        if (probe >= 0) {
-            close(probe);
         }
     }
     return shortage == EMFILE || shortage == ENFILE ? shortage : 0;
@@ -189,9 +186,9 @@ void end_command(pid_t child, int signal) {
 // signal's when it came first.
 console::CommandOutcome watch_command(pid_t child, const CommandWatch& watch) {
 #ifdef SYS_pidfd_open
-    const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    const console::UniqueFd child_fd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
 #else
-    const int child_fd = -1;
+    const console::UniqueFd child_fd;
 #endif
     // Without a descriptor for the child, its end is looked for every tenth of a second.
     constexpr int look_every_ms = 100;
@@ -199,19 +196,13 @@ console::CommandOutcome watch_command(pid_t child, const CommandWatch& watch) {
         int status = 0;
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) {
-            if (child_fd >= 0) {
-                close(child_fd);
-            }
             return ended == child ? outcome_of(status) : console::CommandOutcome{};
         }
-        pollfd watched[] = {{watch.wake_fd, POLLIN, 0}, {child_fd, POLLIN, 0}};
-        poll(watched, child_fd >= 0 ? 2 : 1, child_fd >= 0 ? -1 : look_every_ms);
+        pollfd watched[] = {{watch.wake_fd, POLLIN, 0}, {child_fd.get(), POLLIN, 0}};
+        poll(watched, child_fd.valid() ? 2 : 1, child_fd.valid() ? -1 : look_every_ms);
         if ((watched[0].revents & POLLIN) != 0) {
             if (const int signal = watch.take_ending(); signal != 0) {
                 end_command(child, signal);
-                if (child_fd >= 0) {
-                    close(child_fd);
-                }
                 return {128 + signal, 0};
             }
         }

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/unique_fd.h"
 #include "platform/internal/command.h"
 #include "platform/internal/frame_writer.h"
 #include "platform/internal/input_decoder.h"
@@ -160,11 +161,10 @@ std::array<TerminalGlyph, 256> legacy_locale_glyphs() {
 }
 
 bool no_descriptor_left() {
-    const int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (probe < 0) {
+    const console::UniqueFd probe(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!probe.valid()) {
         return errno == EMFILE || errno == ENFILE;
     }
-    close(probe);
     return false;
 }
 
@@ -263,7 +263,7 @@ class NcursesTerminal final : public Terminal {
     short next_pair_ = 1;
     int cursor_shown_ = -1;
     std::optional<Screen> shown_;
-    int user_stderr_ = -1;
+    console::UniqueFd user_stderr_;
     std::atomic<bool> tone_failed_{false};
     TonePlayer tone_;  // last, so that its thread ends before the rest goes
 };
@@ -429,21 +429,21 @@ void NcursesTerminal::hide_stderr() {
     if (!isatty(STDERR_FILENO)) {
         return;
     }
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    user_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (null >= 0 && user_stderr_ >= 0) {
-        dup2(null, STDERR_FILENO);
-    }
-    if (null >= 0) {
-        close(null);
+    const console::UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    user_stderr_ = console::UniqueFd(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (null.valid() && user_stderr_.valid()) {
+        // Standard error that cannot be hidden stays on the terminal: a library's message may
+        // then show over the form until the next frame, and nothing more is lost.
+        [[maybe_unused]] const int hidden = dup2(null.get(), STDERR_FILENO);
     }
 }
 
 void NcursesTerminal::show_stderr() {
-    if (user_stderr_ >= 0) {
-        dup2(user_stderr_, STDERR_FILENO);
-        close(user_stderr_);
-        user_stderr_ = -1;
+    if (user_stderr_.valid()) {
+        // Where it cannot be given back, standard error stays /dev/null: the program's own
+        // messages after that are lost, the terminal is not.
+        [[maybe_unused]] const int shown = dup2(user_stderr_.get(), STDERR_FILENO);
+        user_stderr_.reset();
     }
 }
 
@@ -685,7 +685,7 @@ console::CommandOutcome NcursesTerminal::run_command(const std::string& command_
                              }};
     const console::CommandOutcome outcome =
         run_shell_command(command_line, command_environment(),
-                          user_stderr_ >= 0 ? user_stderr_ : STDERR_FILENO, watch);
+                          user_stderr_.valid() ? user_stderr_.get() : STDERR_FILENO, watch);
     if (const int signal = signals_->ending_signal(); signal != 0 && holding) {
         keep_lent_terminal();
         TerminalSignals::die_of(signal);

@@ -112,7 +112,7 @@ void restore_after_crash(int signal, siginfo_t* info, void* context) {
     }
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
-    sigaction(signal, &default_action, nullptr);
+    set_signal_action(signal, default_action);
     raise(signal);  // delivered when this handler returns (or at once for a fault)
 }
 
@@ -121,7 +121,7 @@ void catch_signal(int signal, void (*handler)(int), struct sigaction* previous) 
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, previous);
+    set_signal_action(signal, action, previous);
 }
 
 // The signal as if the program had never caught it.
@@ -129,7 +129,7 @@ void raise_with_default_action(int signal) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
-    sigaction(signal, &default_action, nullptr);
+    set_signal_action(signal, default_action);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signal);
@@ -174,7 +174,7 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
         action.sa_sigaction = restore_after_crash;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigaction(crash_signals[i], &action, &record.previous_crash[i]);
+        set_signal_action(crash_signals[i], action, &record.previous_crash[i]);
     }
     return signals;
 }
@@ -182,15 +182,15 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
 TerminalSignals::~TerminalSignals() {
     record.crash_armed = 0;
     for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
-        sigaction(crash_signals[i], &record.previous_crash[i], nullptr);
+        set_signal_action(crash_signals[i], record.previous_crash[i]);
     }
     alarm(0);
-    sigaction(SIGALRM, &record.previous_alarm, nullptr);
-    sigaction(SIGTSTP, &record.previous_stop, nullptr);
-    sigaction(SIGCONT, &record.previous_continue, nullptr);
-    sigaction(SIGWINCH, &record.previous_resize, nullptr);
+    set_signal_action(SIGALRM, record.previous_alarm);
+    set_signal_action(SIGTSTP, record.previous_stop);
+    set_signal_action(SIGCONT, record.previous_continue);
+    set_signal_action(SIGWINCH, record.previous_resize);
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        sigaction(ending_signals[i], &record.previous_ending[i], nullptr);
+        set_signal_action(ending_signals[i], record.previous_ending[i]);
     }
     stack_t disabled{};
     disabled.ss_flags = SS_DISABLE;

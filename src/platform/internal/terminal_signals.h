@@ -1,12 +1,20 @@
 // Signals while the program holds the terminal (private to the console).
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <memory>
 #include <string_view>
 
 namespace trasfo::platform {
+
+// Sets a signal's action. sigaction() fails only for a signal that does not exist or cannot be
+// caught, and the program's signals are neither, so its result is left aside here, once.
+inline void set_signal_action(int signal, const struct sigaction& action,
+                              struct sigaction* previous = nullptr) {
+    [[maybe_unused]] const int set = sigaction(signal, &action, previous);
+}
 
 // The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT), SIGWINCH, SIGCONT and SIGTSTP only
 // note themselves and wake whoever polls wake_fd(); for an ending signal the program restores
