@@ -228,6 +228,41 @@ TEST(FileFaults, NoWriteGoesThroughALinkOutOfTheDirectory) {
     EXPECT_TRUE(fs::is_symlink(directory / "ULTIMO.DAT"));
 }
 
+// The directory trasfo was started in is deleted while it runs: the save, the report and the
+// setup screen's param.dat each say so, rather than blaming the name.
+TEST(FileFaults, ADeletedWorkingDirectoryIsSaidSoByEachWrite) {
+    TemporaryDirectory parent;
+    const fs::path started_in = parent.path() / "lavoro";
+    fs::create_directory(started_in);
+    const std::string outcome = in_child_process([&]() -> std::string {
+        if (::chdir(started_in.c_str()) != 0) {
+            return "cannot enter the directory";
+        }
+        write_file("param.dat", usual_parameters);
+        auto recording = std::make_unique<RecordingTerminal>();
+        RecordingTerminal& terminal = *recording;
+        console::Console console(std::move(recording), ".");
+        app::Application app(console);
+        fs::remove_all(started_in);
+        terminal.type_text("mprova\r fr\r s\r ");
+        terminal.press(key::right);
+        terminal.press(key::esc);
+        app::start_up(app);
+        const std::string tail = " (cartella inesistente) - premere un tasto";
+        const std::vector<std::string> expected = {
+            "Errore: impossibile scrivere prova.dat" + tail,
+            "Errore: impossibile scrivere r.txt" + tail,
+            "Errore: impossibile scrivere param.dat" + tail,
+        };
+        std::string problems;
+        for (const std::string& message : failure_messages(terminal)) {
+            problems += message + "\n";
+        }
+        return failure_messages(terminal) == expected ? "" : "messages:\n" + problems;
+    });
+    EXPECT_EQ(outcome, "");
+}
+
 // A directory where nothing can be written, in a child process that keeps the limit or the
 // lowered privileges to itself: the save, the report and the setup screen's param.dat fail one
 // after the other, and the program goes on.
