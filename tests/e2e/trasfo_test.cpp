@@ -402,7 +402,10 @@ TEST_F(Trasfo, AFailedStartEndsWithStatusOneAndTheRealReason) {
         ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "status"); }))
             << session->screen_text();
         EXPECT_EQ(read_file(directory / "status"), "1\n");
-        EXPECT_EQ(read_file(directory / "err"), c.message);
+        // Only the message's line: under the sanitizers a report of the terminal library's
+        // own allocation follows it.
+        const std::string said = read_file(directory / "err");
+        EXPECT_EQ(said.substr(0, said.find('\n') + 1), c.message) << said;
         session.reset();
     }
 }
