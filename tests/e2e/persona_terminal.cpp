@@ -126,6 +126,8 @@ std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
     }
     envp.push_back(nullptr);
 
+    termios modes_before{};  // before the program can change them
+    tcgetattr(slave, &modes_before);
     // A session of its own on the terminal, whose leader runs the program in a foreground
     // process group and waits for it, as a shell with job control would: a stop then stops.
     const pid_t leader = fork();
@@ -174,18 +176,17 @@ std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
     const pid_t shell = leader;
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<PersonaTerminal>(
-        new PersonaTerminal(persona, master, slave, shell, directory));
+        new PersonaTerminal(persona, master, slave, shell, directory, modes_before));
 }
 
 PersonaTerminal::PersonaTerminal(Persona persona, int master, int slave, pid_t shell,
-                                 fs::path directory)
+                                 fs::path directory, const termios& modes_before)
     : persona_(persona),
       master_(master),
       slave_(slave),
       shell_(shell),
-      directory_(std::move(directory)) {
-    tcgetattr(slave_, &modes_before_);
-}
+      directory_(std::move(directory)),
+      modes_before_(modes_before) {}
 
 PersonaTerminal::~PersonaTerminal() {
     if (const pid_t program = program_pid(); program > 0) {

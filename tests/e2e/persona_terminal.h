@@ -84,7 +84,7 @@ class PersonaTerminal {
 
   private:
     PersonaTerminal(Persona persona, int master, int slave, pid_t shell,
-                    std::filesystem::path directory);
+                    std::filesystem::path directory, const termios& modes_before);
     void pump(int timeout_ms);
     void follow(std::string_view bytes);
     void control_sequence(std::string_view sequence);
