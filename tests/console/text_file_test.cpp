@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -318,11 +320,21 @@ TEST_F(TextFileTest, OnlyARegularFileIsOpenedForReading) {
     // A pipe would hold the program until someone writes; /dev/zero would never end.
     ASSERT_EQ(::mkfifo(file("tubo.dat").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", file("zero.dat"));
-    for (const char* name : {"tubo.dat", "zero.dat"}) {
+    // A socket cannot be opened at all (ENXIO): a file it is not, either.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = file("presa.dat").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const char* name : {"tubo.dat", "zero.dat", "presa.dat"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(console.open_text_file(name).error, FileError::not_a_file);
         EXPECT_EQ(console.read_number().error, FileError::no_file_open);
     }
+    EXPECT_EQ(console.create_text_file("presa.dat").error, FileError::not_a_file);
+    ::close(socket);
 }
 
 TEST_F(TextFileTest, AFullDiskFailsTheWriteAndTheOldFileSurvives) {
