@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/text_file.h"
+#include "console/internal/text_file.h"
 
 namespace trasfo::console {
 

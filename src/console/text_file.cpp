@@ -1,6 +1,6 @@
 // Text files: one open at a time, CR LF line ends, failures returned as values. A file being
 // written goes into a temporary beside its target and replaces the target only when complete.
-#include "console/text_file.h"
+#include "console/internal/text_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The rooms of src/ depend one way: a room includes only its own headers and those of the rooms
-# below it, and the platform's internal headers stay with the platform, its tests and the
-# benchmarks. Reads every #include "..." of the tree; a second, planted tree with one wrong
+# below it, and a room's internal headers (ROOM/internal/) stay with the room and its tests (and
+# the benchmarks and fuzzers, which look inside on purpose). Reads every #include "..." of the tree; a second, planted tree with one wrong
 # include proves that the check sees it.
 # Usage: include_direction_test.sh SOURCE_DIR
 set -u
@@ -42,9 +42,16 @@ wrong_includes() {
                 esac
             done
     done
-    grep -rnE --include='*.h' --include='*.cpp' \
-        '#[[:space:]]*include[[:space:]]+"platform/internal/' "$tree/src" "$tree/tests" 2>/dev/null | grep -vE "^$tree/(src|tests)/platform/" |
-        sed -E 's/:([0-9]+):.*/:\1: a platform internal header outside the platform/'
+    grep -rnoE --include='*.h' --include='*.cpp' \
+        '#[[:space:]]*include[[:space:]]+"[^"/]+/internal/' "$tree/src" "$tree/tests" 2>/dev/null |
+        while IFS= read -r hit; do
+            owner=$(printf '%s\n' "$hit" | sed -E 's/.*"([^"/]+)\/internal\/$/\1/')
+            place=$(printf '%s\n' "$hit" | sed -E 's/^(.*:[0-9]+):.*/\1/')
+            case "$place" in
+                "$tree/src/$owner/"* | "$tree/tests/$owner/"*) ;;
+                *) echo "$place: an internal header of $owner outside $owner" ;;
+            esac
+        done
 }
 
 failures=0
@@ -65,7 +72,7 @@ printf '#include "platform/internal/tone.h"\n' >"$work/tests/calc/tone_test.cpp"
 planted=$(wrong_includes "$work")
 printf '%s\n' "$planted" | grep -q 'calc/calculation.cpp:2: calc includes form' ||
     { echo "FAIL: the planted upward include was not seen" >&2; failures=$((failures + 1)); }
-printf '%s\n' "$planted" | grep -q 'tests/calc/tone_test.cpp:1: a platform internal header' ||
+printf '%s\n' "$planted" | grep -q 'tests/calc/tone_test.cpp:1: an internal header of platform' ||
     { echo "FAIL: the planted internal include was not seen" >&2; failures=$((failures + 1)); }
 [ "$(printf '%s\n' "$planted" | grep -c .)" -eq 2 ] ||
     { echo "FAIL: the planted tree gave other findings: $planted" >&2; failures=$((failures + 1)); }
