@@ -456,7 +456,8 @@ void NcursesTerminal::give_back_terminal() {
     hand_over_attributes();
     leave_key_modes();
     endwin();
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
+    // The user's modes, as well as the terminal takes them: there is nothing else to give back.
+    [[maybe_unused]] const int modes_back = tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
     show_stderr();
 }
 
@@ -703,7 +704,8 @@ void NcursesTerminal::keep_lent_terminal() {
     closed_ = true;
     write_all(STDOUT_FILENO, terminal_capability("sgr0") + terminal_capability("op") +
                                  terminal_capability("cnorm") + terminal_capability("rmcup"));
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
+    // The user's modes, as well as the terminal takes them: there is nothing else to give back.
+    [[maybe_unused]] const int modes_back = tcsetattr(STDIN_FILENO, TCSADRAIN, &user_modes_);
     show_stderr();
 }
 

@@ -57,9 +57,10 @@ void raise_with_default_action(int signal);
 void end_from_handler() {
     if (record.crash_armed != 0) {
         record.crash_armed = 0;
+        // In a handler on the way out nothing more can be done about a failure of either.
         [[maybe_unused]] const auto written =
             write(STDOUT_FILENO, record.reset_text, record.reset_length);
-        tcsetattr(STDIN_FILENO, TCSANOW, &record.modes);
+        [[maybe_unused]] const int modes_back = tcsetattr(STDIN_FILENO, TCSANOW, &record.modes);
     }
     const int signal = record.ending != 0 ? record.ending : SIGTERM;
     raise_with_default_action(signal);
@@ -95,9 +96,10 @@ void note_stop(int) {
 void restore_after_crash(int signal, siginfo_t* info, void* context) {
     if (record.crash_armed != 0) {
         record.crash_armed = 0;
+        // In a handler on the way out nothing more can be done about a failure of either.
         [[maybe_unused]] const auto written =
             write(STDOUT_FILENO, record.reset_text, record.reset_length);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &record.modes);
+        [[maybe_unused]] const int modes_back = tcsetattr(STDIN_FILENO, TCSADRAIN, &record.modes);
     }
     const auto index = static_cast<std::size_t>(
         std::find(std::begin(crash_signals), std::end(crash_signals), signal) -
@@ -160,7 +162,9 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
     stack_t stack{};
     stack.ss_sp = signals->crash_stack_.get();
     stack.ss_size = crash_stack_size;
-    sigaltstack(&stack, &record.previous_stack);
+    // Without a stack of its own the crash handler runs on the thread's: it still puts the
+    // terminal back after any crash but an overflow of that stack.
+    [[maybe_unused]] const int own_stack = sigaltstack(&stack, &record.previous_stack);
 
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
         catch_signal(ending_signals[i], note_ending, &record.previous_ending[i]);
@@ -194,11 +198,13 @@ TerminalSignals::~TerminalSignals() {
     }
     stack_t disabled{};
     disabled.ss_flags = SS_DISABLE;
-    sigaltstack(
+    // Giving back what was there before, and the wake pipe: the program is leaving them, and a
+    // failure would change nothing it still does.
+    [[maybe_unused]] const int stack_back = sigaltstack(
         (record.previous_stack.ss_flags & SS_DISABLE) != 0 ? &disabled : &record.previous_stack,
         nullptr);
-    close(record.wake_read);
-    close(record.wake_write);
+    [[maybe_unused]] const int read_end_closed = close(record.wake_read);
+    [[maybe_unused]] const int write_end_closed = close(record.wake_write);
     record.wake_read = record.wake_write = -1;
     record.installed = false;
 }
