@@ -160,7 +160,8 @@ void end_command(pid_t child, int signal) {
     std::vector<pid_t> processes = descendants_of(child);
     processes.insert(processes.begin(), child);
     for (const pid_t process : processes) {
-        kill(process, signal);
+        // A process that ended meanwhile cannot be signalled, and needs no signal.
+        [[maybe_unused]] const int signalled = kill(process, signal);
     }
     using namespace std::chrono_literals;
     constexpr auto grace = 1000ms;
@@ -174,7 +175,8 @@ void end_command(pid_t child, int signal) {
         }
     }
     for (const pid_t process : processes) {
-        kill(process, SIGKILL);  // a process already gone, or one reaped, ignores it
+        // A process already gone, or one reaped, cannot be killed and needs no killing.
+        [[maybe_unused]] const int killed = kill(process, SIGKILL);
     }
     if (!reaped) {
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -199,7 +201,9 @@ console::CommandOutcome watch_command(pid_t child, const CommandWatch& watch) {
             return ended == child ? outcome_of(status) : console::CommandOutcome{};
         }
         pollfd watched[] = {{watch.wake_fd, POLLIN, 0}, {child_fd.get(), POLLIN, 0}};
-        poll(watched, child_fd.valid() ? 2 : 1, child_fd.valid() ? -1 : look_every_ms);
+        // An interrupted or failed wait only means another look at the child and the wake pipe.
+        [[maybe_unused]] const int ready =
+            poll(watched, child_fd.valid() ? 2 : 1, child_fd.valid() ? -1 : look_every_ms);
         if ((watched[0].revents & POLLIN) != 0) {
             if (const int signal = watch.take_ending(); signal != 0) {
                 end_command(child, signal);

@@ -135,8 +135,9 @@ void raise_with_default_action(int signal) {
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signal);
-    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal);
+    // Neither fails for a signal that exists, so their results say nothing.
+    [[maybe_unused]] const int unblocked = pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    [[maybe_unused]] const int raised = raise(signal);
 }
 
 }  // namespace

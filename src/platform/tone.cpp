@@ -141,10 +141,11 @@ void TonePlayer::play(std::span<const Note> notes) {
     if (thread_.joinable()) {
         thread_.join();  // only one tone at a time; the program never starts a second one
     }
-    // The thread inherits the mask, so no signal handler ever runs on it.
+    // The thread inherits the mask, so no signal handler ever runs on it. pthread_sigmask fails
+    // only for a wrong "how", and SIG_SETMASK is right.
     sigset_t all_signals, previous;
     sigfillset(&all_signals);
-    pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
+    [[maybe_unused]] const int masked = pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
     thread_ = std::thread([this, samples = synthesise_notes(notes, tone_sample_rate)] {
         // Only this thread touches the library, and one thread plays at a time.
         if (!alsa_tried_) {
@@ -155,7 +156,7 @@ void TonePlayer::play(std::span<const Note> notes) {
             on_no_device_();
         }
     });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    [[maybe_unused]] const int unmasked = pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace trasfo::platform
