@@ -230,7 +230,7 @@ class ItemMemory {
     };
     void take(Screen& screen, const Key& key);
     static void write(Screen& screen, Item& item);
-    bool any_items_share_cells(bool moved_only) const;
+    bool any_items_share_cells() const;
 
     static constexpr std::size_t capacity = 64;
     std::array<Item, capacity> items_{};

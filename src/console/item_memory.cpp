@@ -56,8 +56,8 @@ void ItemMemory::end(Screen& screen) {
     }
     if (!trusted_) {
         // Every item was written: whether the next pass may leave some as they are.
-        shared_cells_ = any_items_share_cells(false);
-    } else if (any_moved_ && any_items_share_cells(true)) {
+        shared_cells_ = any_items_share_cells();
+    } else if (any_moved_ && any_items_share_cells()) {
         // An item that moved now shares cells with another: the order of writing matters
         // again, so all are written in order.
         const Colours colours = screen.colours();
@@ -74,15 +74,18 @@ void ItemMemory::end(Screen& screen) {
     changes_at_end_ = screen.cell_changes();
 }
 
-bool ItemMemory::any_items_share_cells(bool moved_only) const {
+// Every cell an item wrote is marked; a cell marked twice is shared. The items of the pass
+// before kept their cells and shared none, so only a pass in which some moved needs a look.
+bool ItemMemory::any_items_share_cells() const {
+    std::array<std::uint64_t, (screen_rows * screen_columns + 63) / 64> marked{};
     for (std::size_t i = 0; i < count_; ++i) {
-        if (moved_only && !items_[i].moved) {
-            continue;
-        }
-        for (std::size_t j = 0; j < count_; ++j) {
-            if (j != i && items_[i].shares_cells_with(items_[j])) {
+        for (int cell = items_[i].first_cell; cell < items_[i].end_cell; ++cell) {
+            const auto word = static_cast<std::size_t>(cell / 64);
+            const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
+            if ((marked[word] & bit) != 0) {
                 return true;
             }
+            marked[word] |= bit;
         }
     }
     return false;

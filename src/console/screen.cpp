@@ -112,9 +112,33 @@ void Screen::put_character(std::uint8_t character) {
     ++cursor_column_;
 }
 
+// As put_character, a row's worth at a time.
 void Screen::put_characters(std::string_view text) {
-    for (char c : text) {
-        put_character(static_cast<std::uint8_t>(c));
+    while (!text.empty()) {
+        if (cursor_column_ == pending_column) {
+            line_end();
+        }
+        const auto room = static_cast<std::size_t>(pending_column - cursor_column_);
+        const std::size_t count = std::min(room, text.size());
+        Cell* const cells = &at(cursor_row_, cursor_column_);
+        int first_changed = 0;
+        int last_changed = -1;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Cell cell{static_cast<std::uint8_t>(text[i]), colours_};
+            if (cells[i] != cell) {
+                cells[i] = cell;
+                ++cell_changes_;
+                first_changed = last_changed < 0 ? static_cast<int>(i) : first_changed;
+                last_changed = static_cast<int>(i);
+            }
+        }
+        if (last_changed >= 0) {
+            ChangedColumns& changed = changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)];
+            changed.first = std::min(changed.first, cursor_column_ + first_changed);
+            changed.last = std::max(changed.last, cursor_column_ + last_changed);
+        }
+        cursor_column_ += static_cast<int>(count);
+        text.remove_prefix(count);
     }
 }
 
