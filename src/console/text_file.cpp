@@ -319,7 +319,8 @@ FileWriter::~FileWriter() {
 void FileWriter::abandon() {
     descriptor_.reset();
     if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+        // A temporary that cannot be removed now is a stale one for the next start-up to remove.
+        [[maybe_unused]] const int removed = ::unlink(temporary_.c_str());
         temporary_.clear();
     }
 }
@@ -385,7 +386,8 @@ void Console::remove_stale_temporaries() {
         if (owner && owner->host == host && owner->pid != ::getpid() &&
             entry->is_regular_file(kind_error) && !entry->is_symlink(kind_error) &&
             !process_runs(owner->pid)) {
-            ::unlink(entry->path().c_str());
+            // One that cannot be removed stays for a later start; nothing else depends on it.
+            [[maybe_unused]] const int removed = ::unlink(entry->path().c_str());
         }
     }
 }

@@ -111,7 +111,8 @@ Charset locale_charset(const Settings& settings) {
 
 std::int64_t now_ms() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    // The monotonic clock is always there on Linux; the call cannot fail.
+    [[maybe_unused]] const int read_clock = clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 

@@ -115,7 +115,9 @@ void restore_after_crash(int signal, siginfo_t* info, void* context) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     set_signal_action(signal, default_action);
-    raise(signal);  // delivered when this handler returns (or at once for a fault)
+    // Delivered when this handler returns (or at once for a fault); raise() fails only for a
+    // signal that does not exist.
+    [[maybe_unused]] const int raised = raise(signal);
 }
 
 void catch_signal(int signal, void (*handler)(int), struct sigaction* previous) {
