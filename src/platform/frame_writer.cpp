@@ -163,7 +163,8 @@ const std::string& FrameWriter::write(const Screen& screen) {
     // with what was sent, cell by cell.
     const bool changes_known = frame_sent_ && screen.frame() == *frame_sent_ + 1;
     frame_sent_ = screen.frame();
-    for (int row = 1; row <= screen_rows; ++row) {
+    for (int row = clear_to_blank(screen, changes_known) ? screen_rows + 1 : 1; row <= screen_rows;
+         ++row) {
         if (changes_known && row_sent_[static_cast<std::size_t>(row - 1)]) {
             const Screen::ChangedColumns changed = screen.changed_columns(row);
             if (!changed.empty()) {
@@ -234,6 +235,50 @@ std::size_t FrameWriter::cell_index(Position position) {
 
 FrameWriter::Shown& FrameWriter::shown_at(int row, int column) {
     return shown_[cell_index({row, column})];
+}
+
+// A screen changed all over into one blank in black, as a clear leaves it, goes out as the
+// terminal's own clear where that paints the background; what lies beyond the 80 x 25 cells is
+// black too. True when it went so.
+bool FrameWriter::clear_to_blank(const Screen& screen, bool changes_known) {
+    if (strings_.clear_all.empty() || !(strings_.erases_in_colour || depth_ == ColourDepth::none)) {
+        return false;
+    }
+    for (int row = 1; changes_known && row <= screen_rows; ++row) {
+        const Screen::ChangedColumns changed = screen.changed_columns(row);
+        if (changed.first != 1 || changed.last != screen_columns) {
+            return false;  // a frame of a few changes, as most are: not a clear
+        }
+    }
+    const Cell blank_cell = screen.cell(1, 1);
+    Shown blank;
+    look_of(blank_cell, blank);
+    if (!blank_[blank.glyph] || blank.style.reverse || blank.style.alternate ||
+        blank_cell.colours.background != 0) {
+        return false;
+    }
+    for (int row = 1; row <= screen_rows; ++row) {
+        const auto cells = screen.row(row);
+        if (std::any_of(cells.begin(), cells.end(),
+                        [&](const Cell& cell) { return cell != blank_cell; })) {
+            return false;
+        }
+    }
+    const bool shown_already =
+        std::all_of(row_sent_.begin(), row_sent_.end(), [](bool sent) { return sent; }) &&
+        std::all_of(sent_.begin(), sent_.end(),
+                    [&](const Cell& cell) { return cell == blank_cell; });
+    if (shown_already) {
+        return true;
+    }
+    change_style(blank.style);
+    out_ += strings_.clear_all;
+    cursor_ = Position{1, 1};
+    std::fill(shown_.begin(), shown_.end(), blank);
+    std::fill(sent_.begin(), sent_.end(), blank_cell);
+    std::fill(wanted_.begin(), wanted_.end(), blank);
+    row_sent_.fill(true);
+    return true;
 }
 
 // The cells of a row from `first` to `last` that differ from what was sent go out; the rest

@@ -107,6 +107,7 @@ TerminalStrings current_terminal_strings() {
     strings.alternate_on = terminal_capability("smacs");
     strings.alternate_off = terminal_capability("rmacs");
     strings.erase_line = terminal_capability("el");
+    strings.clear_all = terminal_capability("clear");
     strings.erases_in_colour = flag("bce");
     strings.insert_characters = terminal_capability("ich");
     strings.insert_one = terminal_capability("ich1");

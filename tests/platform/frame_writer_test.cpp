@@ -152,14 +152,14 @@ TEST(FrameWriter, EightColoursShowBrightAsBold) {
     Written written("xterm", ColourDepth::eight);
     put(written.screen, 1, 1, "A", colour::yellow);
     put(written.screen, 1, 2, "B", colour::brown);
-    EXPECT_EQ(written.next(), "\\e[1d\\e[1m\\e[33mA\\e(B\\e[m\\e[33m\\e[40mB");
+    EXPECT_EQ(written.next(), "\\e[1m\\e[33mA\\e(B\\e[m\\e[33m\\e[40mB");
 }
 
 TEST(FrameWriter, WithoutColoursABackgroundIsReverseVideo) {
     Written written("vt100", ColourDepth::none);
     put(written.screen, 1, 1, "A", colour::black, colour::light_grey);
     put(written.screen, 1, 2, "B", colour::light_grey);
-    EXPECT_EQ(written.next(), "\\e[1;1H\\e[7mA\\e[m^OB");
+    EXPECT_EQ(written.next(), "\\e[7mA\\e[m^OB");
 }
 
 TEST(FrameWriter, HandsOverTheTerminalInNormalAttributes) {
@@ -173,12 +173,17 @@ TEST(FrameWriter, HandsOverTheTerminalInNormalAttributes) {
     EXPECT_EQ(written.next(), "\\e[36m\\e[44mB");
 }
 
+// After forgetting every cell is sent: a blank screen in black as one clear of the terminal,
+// any other row by row.
 TEST(FrameWriter, AfterForgettingSendsEveryCell) {
     Written written("xterm-256color");
     written.writer.forget_contents();
+    EXPECT_EQ(printable(written.writer.write(written.screen)), "\\e[40m\\e[H\\e[2J");
+    put(written.screen, 25, 80, "x", colour::light_grey);
+    written.writer.forget_contents();
     const std::string frame = written.writer.write(written.screen);
     EXPECT_EQ(printable(frame.substr(0, 14)), "\\e[1;1H\\e[40m\\e[K");
-    EXPECT_EQ(printable(frame.substr(frame.size() - 8)), "\\e[25d\\e[K");
+    EXPECT_EQ(printable(frame.substr(frame.size() - 6)), "\\e[37mx");
 }
 
 // A terminal that wraps at once after the last column (no xenl) would scroll on the last
@@ -219,7 +224,13 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
             std::mt19937 random(20261223);
             Screen screen;
             for (int frame = 0; frame < 300; ++frame) {
-                const int changes = frame % 50 == 0 ? 2000 : static_cast<int>(random() % 40);
+                if (frame % 37 == 20) {  // cleared, as at the end; now and then left so
+                    screen.set_colours(colour::light_grey, colour::black);
+                    screen.clear_screen();
+                }
+                const int changes = frame % 37 == 20 && frame % 2 == 0 ? 0
+                                    : frame % 50 == 0                  ? 2000
+                                                      : static_cast<int>(random() % 40);
                 for (int change = 0; change < changes; ++change) {
                     const int row = 1 + static_cast<int>(random() % screen_rows);
                     const int column = 1 + static_cast<int>(random() % screen_columns);

@@ -75,6 +75,7 @@ class FrameWriter {
 
     void look_of(const Cell& cell, Shown& look) const;
     bool fits_current_style(const Shown& cell) const;
+    bool clear_to_blank(const Screen& screen, bool changes_known);
     void write_row(const Screen& screen, int row, int first, int last);
     void write_looks(int row, int first, int last);
     int blank_tail_start(const Shown* row, int from) const;

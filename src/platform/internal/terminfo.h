@@ -26,6 +26,7 @@ struct TerminalStrings {
     std::string alternate_on;            // smacs
     std::string alternate_off;           // rmacs
     std::string erase_line;              // el, to the end of the line
+    std::string clear_all;               // clear: the whole screen, the cursor home
     bool erases_in_colour = false;       // bce: erasing paints the background colour
     std::string insert_characters;       // ich, by a count
     std::string insert_one;              // ich1
