@@ -24,7 +24,8 @@ std::array<TerminalGlyph, 256> utf8_glyphs() {
     for (int byte = 1; byte < 256; ++byte) {
         const auto cp437 = static_cast<std::uint8_t>(byte);
         if (cp437_to_unicode(cp437) >= 0x20) {
-            glyphs[cp437].bytes = cp437_to_utf8(std::string(1, static_cast<char>(cp437)));
+            const char character = static_cast<char>(cp437);
+            glyphs[cp437].bytes = cp437_to_utf8(std::string_view(&character, 1));
         }
     }
     return glyphs;
@@ -303,15 +304,11 @@ void FrameWriter::write_row(const Screen& screen, int row, int first, int last) 
         first = 1;
         last = screen_columns;
     }
-    write_looks(row, first, last);
-    bool all_shown = true;
-    for (int column = first; column <= last && all_shown; ++column) {
-        all_shown = shown_at(row, column).shows(wanted_[cell_index({row, column})]);
-    }
-    row_sent_[index] = all_shown;
+    row_sent_[index] = write_looks(row, first, last);
 }
 
-void FrameWriter::write_looks(int row, int first, int last) {
+// True when every cell from `first` to `last` shows what it should afterwards.
+bool FrameWriter::write_looks(int row, int first, int last) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
     std::optional<int> blank_tail;
     for (int column = first; column <= last; ++column) {
@@ -325,13 +322,12 @@ void FrameWriter::write_looks(int row, int first, int last) {
         }
         if (column >= *blank_tail && erasing_pays(row, column, cell)) {
             erase_rest_of_row(row, column, cell);
-            return;
+            return true;
         }
         const bool scrolling_corner =
             row == screen_rows && strings_.wraps_at_margin && !strings_.wrap_waits;
         if (scrolling_corner && column == screen_columns) {
-            write_last_cell(cell, wanted[screen_columns - 2]);
-            continue;
+            return write_last_cell(cell, wanted[screen_columns - 2]);
         }
         // The cells after it that need writing in the same style go with it, up to where the
         // row's blank tail or its scrolling corner asks for a decision of its own.
@@ -347,6 +343,7 @@ void FrameWriter::write_looks(int row, int first, int last) {
         write_run(row, column, end, wanted);
         column = end - 1;
     }
+    return true;
 }
 
 // The first column from which a row is blank in one background to its end, past the row when
@@ -419,7 +416,7 @@ void FrameWriter::write_cell(int row, int column, const Shown& wanted) {
 // A character in the last cell of a terminal that wraps at once would scroll the screen: the
 // margins go off around it, or it goes in one cell early and is pushed into place by
 // inserting the cell before it.
-void FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
+bool FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
     constexpr int row = screen_rows;
     constexpr int column = screen_columns;
     if (!strings_.margins_off.empty() && !strings_.margins_on.empty()) {
@@ -448,10 +445,11 @@ void FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
         }
         shown_at(row, column - 1) = before_last;
     } else {
-        return;  // the cell stays as it is
+        return false;  // the cell stays as it is
     }
     shown_at(row, column) = last;
     cursor_.reset();
+    return true;
 }
 
 bool FrameWriter::can_insert() const {
@@ -460,7 +458,12 @@ bool FrameWriter::can_insert() const {
 }
 
 void FrameWriter::put_glyph(const Shown& cell) {
-    out_ += glyphs_[cell.glyph].bytes;
+    const std::string& bytes = glyphs_[cell.glyph].bytes;
+    if (bytes.size() == 1) {
+        out_.push_back(bytes.front());
+    } else {
+        out_ += bytes;
+    }
 }
 
 // How many bytes it takes to send the cells between two places on a row again as they are,

@@ -77,13 +77,13 @@ class FrameWriter {
     bool fits_current_style(const Shown& cell) const;
     bool clear_to_blank(const Screen& screen, bool changes_known);
     void write_row(const Screen& screen, int row, int first, int last);
-    void write_looks(int row, int first, int last);
+    bool write_looks(int row, int first, int last);
     int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
     void write_run(int row, int first, int end, const Shown* wanted);
-    void write_last_cell(const Shown& last, const Shown& before_last);
+    bool write_last_cell(const Shown& last, const Shown& before_last);
     bool can_insert() const;
     void put_glyph(const Shown& cell);
     void reach(Position target);
