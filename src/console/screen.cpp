@@ -78,9 +78,23 @@ void Screen::set_text_area(int top, int bottom) {
 }
 
 void Screen::clear_screen() {
+    const Cell blank{' ', colours_};
     for (int row = top_; row <= bottom_; ++row) {
-        for (int column = 1; column <= screen_columns; ++column) {
-            set_cell(row, column, Cell{' ', colours_});
+        Cell* const cells = &at(row, 1);
+        int first_changed = 0;
+        int last_changed = -1;
+        for (int i = 0; i < screen_columns; ++i) {
+            if (cells[i] != blank) {
+                cells[i] = blank;
+                ++cell_changes_;
+                first_changed = last_changed < 0 ? i : first_changed;
+                last_changed = i;
+            }
+        }
+        if (last_changed >= 0) {
+            ChangedColumns& changed = changes_by_row_[static_cast<std::size_t>(row - 1)];
+            changed.first = std::min(changed.first, 1 + first_changed);
+            changed.last = std::max(changed.last, 1 + last_changed);
         }
     }
     cursor_row_ = top_;
