@@ -17,6 +17,24 @@ int ansi_colour(int pc_colour) {
     return ansi_base_colours[static_cast<std::size_t>(pc_colour & 7)] + (pc_colour & 8);
 }
 
+// A character of the Basic Multilingual Plane, where every code page 437 glyph lies, in UTF-8.
+std::string utf8_of(char32_t character) {
+    char bytes[3];
+    if (character < 0x80) {
+        bytes[0] = static_cast<char>(character);
+        return {bytes, 1};
+    }
+    if (character < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (character >> 6));
+        bytes[1] = static_cast<char>(0x80 | (character & 0x3F));
+        return {bytes, 2};
+    }
+    bytes[0] = static_cast<char>(0xE0 | (character >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (character & 0x3F));
+    return {bytes, 3};
+}
+
 }  // namespace
 
 std::array<TerminalGlyph, 256> utf8_glyphs() {
@@ -24,8 +42,7 @@ std::array<TerminalGlyph, 256> utf8_glyphs() {
     for (int byte = 1; byte < 256; ++byte) {
         const auto cp437 = static_cast<std::uint8_t>(byte);
         if (cp437_to_unicode(cp437) >= 0x20) {
-            const char character = static_cast<char>(cp437);
-            glyphs[cp437].bytes = cp437_to_utf8(std::string_view(&character, 1));
+            glyphs[cp437].bytes = utf8_of(cp437_to_unicode(cp437));
         }
     }
     return glyphs;
@@ -40,38 +57,29 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
       sent_(shown_.size()),
       wanted_(shown_.size()) {
     // The bytes sorted by their look, the lower byte first: each group's first stands for all.
-    // A look is packed into one number: the line-drawing flag, the length and up to seven
-    // bytes; a longer glyph is told apart by its flag and keeps a look of its own.
-    struct Look {
-        bool long_glyph;
-        std::uint64_t packed;
-        std::uint8_t byte;
-        bool operator<(const Look& other) const {
-            return std::tie(long_glyph, packed, byte) <
-                   std::tie(other.long_glyph, other.packed, other.byte);
-        }
-        bool same_look(const Look& other) const {
-            return !long_glyph && !other.long_glyph && packed == other.packed;
-        }
-    };
-    std::array<Look, 256> by_look;
-    for (std::size_t byte = 0; byte < by_look.size(); ++byte) {
+    // A look is packed into one number with its byte in the lowest eight bits: the glyph's
+    // bytes, its length and the line-drawing flag above them. A glyph too long to pack has a
+    // look of its own.
+    std::array<std::uint64_t, 256> by_look;
+    std::size_t packed = 0;
+    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
         const TerminalGlyph& glyph = glyphs_[byte];
-        std::uint64_t look = glyph.alternate ? 1 : 0;
-        if (glyph.bytes.size() <= 7) {
-            look |= glyph.bytes.size() << 1;
-            for (std::size_t at = 0; at < glyph.bytes.size(); ++at) {
-                look |= std::uint64_t{static_cast<unsigned char>(glyph.bytes[at])} << (8 * at + 8);
-            }
-        }
-        by_look[byte] = {glyph.bytes.size() > 7, look, static_cast<std::uint8_t>(byte)};
         blank_[byte] = glyph.bytes == " " && !glyph.alternate;
+        same_look_[byte] = static_cast<std::uint8_t>(byte);
+        if (glyph.bytes.size() > 6) {
+            continue;
+        }
+        std::uint64_t look = (glyph.alternate ? 1u : 0u) | (glyph.bytes.size() << 1);
+        for (std::size_t at = 0; at < glyph.bytes.size(); ++at) {
+            look |= std::uint64_t{static_cast<unsigned char>(glyph.bytes[at])} << (8 * at + 4);
+        }
+        by_look[packed++] = look << 8 | byte;
     }
-    std::sort(by_look.begin(), by_look.end());
-    for (std::size_t at = 0; at < by_look.size(); ++at) {
-        const bool same_as_before = at > 0 && by_look[at - 1].same_look(by_look[at]);
-        same_look_[by_look[at].byte] =
-            same_as_before ? same_look_[by_look[at - 1].byte] : by_look[at].byte;
+    std::sort(by_look.begin(), by_look.begin() + static_cast<std::ptrdiff_t>(packed));
+    for (std::size_t at = 1; at < packed; ++at) {
+        if (by_look[at - 1] >> 8 == by_look[at] >> 8) {
+            same_look_[by_look[at] & 0xff] = same_look_[by_look[at - 1] & 0xff];
+        }
     }
     spell_out_sequences();
     work_out_styles();
@@ -84,7 +92,9 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
 // The motions and the colours are spelled out as they are first needed: their tables are made
 // here, empty.
 void FrameWriter::spell_out_sequences() {
-    sequences_.to_cell.resize(static_cast<std::size_t>(screen_rows * screen_columns));
+    constexpr auto cells = static_cast<std::size_t>(screen_rows * screen_columns);
+    sequences_.to_cell = std::make_unique_for_overwrite<std::array<char, 15>[]>(cells);
+    sequences_.to_cell_length.assign(cells, 0);
     sequences_.to_row.resize(screen_rows);
     sequences_.to_column.resize(screen_columns);
     sequences_.right.resize(screen_columns + 1);
@@ -105,10 +115,21 @@ const std::string& spelled_once(std::string& kept, Spell spell) {
 
 }  // namespace
 
-const std::string& FrameWriter::to_cell(Position position) {
-    return spelled_once(sequences_.to_cell[cell_index(position)], [&] {
-        return expand_capability(strings_.move_to, position.row - 1, position.column - 1);
-    });
+std::string_view FrameWriter::to_cell(Position position) {
+    const std::size_t at = cell_index(position);
+    std::array<char, 15>& kept = sequences_.to_cell[at];
+    std::uint8_t& length = sequences_.to_cell_length[at];
+    if (length == 0) {
+        std::string spelled =
+            expand_capability(strings_.move_to, position.row - 1, position.column - 1);
+        if (spelled.size() > kept.size()) {
+            sequences_.long_to_cell = std::move(spelled);
+            return sequences_.long_to_cell;
+        }
+        std::copy(spelled.begin(), spelled.end(), kept.begin());
+        length = static_cast<std::uint8_t>(spelled.size());
+    }
+    return {kept.data(), length};
 }
 
 const std::string& FrameWriter::to_row(int row) {
@@ -266,6 +287,7 @@ bool FrameWriter::clear_to_blank(const Screen& screen, bool changes_known) {
         }
     }
     const bool shown_already =
+        !changes_known &&
         std::all_of(row_sent_.begin(), row_sent_.end(), [](bool sent) { return sent; }) &&
         std::all_of(sent_.begin(), sent_.end(),
                     [&](const Cell& cell) { return cell == blank_cell; });

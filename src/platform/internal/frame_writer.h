@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,7 +97,7 @@ class FrameWriter {
     Shown& shown_at(int row, int column);
 
     // The motions and colours, spelled out when first used: most are never needed.
-    const std::string& to_cell(Position position);
+    std::string_view to_cell(Position position);
     const std::string& to_row(int row);
     const std::string& to_column(int column);
     const std::string& right(int count);
@@ -104,7 +105,11 @@ class FrameWriter {
     const std::string& background(int colour);
 
     struct Sequences {
-        std::vector<std::string> to_cell;     // by cell, row by row; empty until first used
+        // By cell, row by row; length 0 until first used. Kept in place, as there are 2,000
+        // of them; a longer one than fits is spelled out each time, into long_to_cell.
+        std::unique_ptr<std::array<char, 15>[]> to_cell;
+        std::vector<std::uint8_t> to_cell_length;
+        std::string long_to_cell;
         std::vector<std::string> to_row;      // by row
         std::vector<std::string> to_column;   // by column
         std::vector<std::string> right;       // by count, 0 to 80
