@@ -7,7 +7,6 @@
 namespace trasfo::platform {
 
 using console::cp437_to_unicode;
-using console::cp437_to_utf8;
 namespace {
 
 // The ANSI colour of each PC colour: PC 1 is blue, ANSI 1 red.
