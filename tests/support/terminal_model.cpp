@@ -424,8 +424,11 @@ void TerminalModel::run_csi(const ControlSequence& parsed) {
 }
 
 void TerminalModel::run_private_csi(const ControlSequence& parsed) {
-    if (parsed.private_marker != '?' || parsed.final == 's' || parsed.final == 'r') {
-        return;  // xterm's own settings (key modifiers, modes saved and restored)
+    if (parsed.private_marker != '?' || parsed.final == 's' || parsed.final == 'r' ||
+        parsed.final == 'u') {
+        // xterm's own settings (key modifiers, modes saved and restored), and the question
+        // for the keyboard protocol in use: none changes what the screen shows.
+        return;
     }
     if (parsed.final != 'h' && parsed.final != 'l') {
         unknown(sequence_);
