@@ -169,20 +169,22 @@ bool no_descriptor_left() {
     return false;
 }
 
+bool out_of_descriptors(int number) {
+    return number == EMFILE || number == ENFILE;
+}
+
 // A failed system call at start-up, in the user's words.
 std::string system_failure(int number) {
-    if (number == EMFILE || number == ENFILE) {
+    if (out_of_descriptors(number)) {
         return "nessun descrittore di file libero";
     }
     return std::strerror(number);
 }
 
-// Curses gives no reason of its own: the likely ones are looked at in turn, the descriptors
-// first, since a terminal description that cannot be opened also seems not to exist.
+// Curses gives no reason of its own: the likely ones are looked at in turn. The descriptors
+// are looked at before this, since a terminal description that cannot be opened also seems
+// not to exist.
 std::string why_curses_failed(const Settings& settings) {
-    if (no_descriptor_left()) {
-        return system_failure(EMFILE);
-    }
     const char* type = setting_text(settings.terminal_type);
     if (type == nullptr || *type == '\0') {
         return "la variabile TERM manca";
@@ -193,10 +195,12 @@ std::string why_curses_failed(const Settings& settings) {
 
 class NcursesTerminal final : public Terminal {
   public:
-    // The terminal, or why it cannot be had.
+    // The terminal, or why it cannot be had; a start that fails for want of descriptors is
+    // no fault of the terminal's, and is not said to be.
     struct Opened {
         std::unique_ptr<Terminal> terminal;
         std::string failure;
+        bool terminal_at_fault = true;
     };
     static Opened open(const Settings& settings);
     ~NcursesTerminal() override;
@@ -270,19 +274,25 @@ class NcursesTerminal final : public Terminal {
 };
 
 NcursesTerminal::Opened NcursesTerminal::open(const Settings& settings) {
+    const auto system_call_failed = [](int number) {
+        return Opened{nullptr, system_failure(number), !out_of_descriptors(number)};
+    };
     auto signals = TerminalSignals::install();
     if (signals == nullptr) {
-        return {nullptr, system_failure(errno)};
+        return system_call_failed(errno);
     }
     termios user_modes{};
     if (tcgetattr(STDIN_FILENO, &user_modes) != 0) {
-        return {nullptr, system_failure(errno)};
+        return system_call_failed(errno);
     }
     // The size the terminal reports wins over LINES and COLUMNS left in the environment.
     use_tioctl(TRUE);
     // Signals first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH to us.
     SCREEN* curses = newterm(nullptr, stdout, stdin);
     if (curses == nullptr) {
+        if (no_descriptor_left()) {
+            return system_call_failed(EMFILE);
+        }
         return {nullptr, why_curses_failed(settings)};
     }
     set_term(curses);
@@ -755,8 +765,12 @@ std::unique_ptr<console::Terminal> open_real_terminal(const Settings& settings) 
     NcursesTerminal::Opened opened = NcursesTerminal::open(settings);
     if (opened.terminal == nullptr) {
         const char* type = setting_text(settings.terminal_type);
-        std::fprintf(stderr, "Terminale non utilizzabile (TERM=%s): %s.\n", type ? type : "",
-                     opened.failure.c_str());
+        if (opened.terminal_at_fault) {
+            std::fprintf(stderr, "Terminale non utilizzabile (TERM=%s): %s.\n", type ? type : "",
+                         opened.failure.c_str());
+        } else {
+            std::fprintf(stderr, "Impossibile partire: %s.\n", opened.failure.c_str());
+        }
     }
     return std::move(opened.terminal);
 }

@@ -381,8 +381,7 @@ TEST_F(Trasfo, AFailedStartEndsWithStatusOneAndTheRealReason) {
         {"an unknown terminal", "", "", "nessuno",
          "Terminale non utilizzabile (TERM=nessuno): descrizione del terminale non trovata.\n"},
         {"no file descriptors left", "ulimit -n 5;", "", "tmux-256color",
-         "Terminale non utilizzabile (TERM=tmux-256color): nessun descrittore di file "
-         "libero.\n"},
+         "Impossibile partire: nessun descrittore di file libero.\n"},
         {"no terminal", "", "</dev/null", "tmux-256color",
          "Serve un terminale: ingresso e uscita standard non lo sono.\n"},
     };
