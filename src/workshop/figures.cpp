@@ -271,7 +271,9 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
     if (core.stack_mm <= 0 || !std::isfinite(bare.core_section) || !std::isfinite(target)) {
         return {ExtraWattsOutcome::no_section, 0};
     }
-    if (bare.core_section >= target) {
+    // A core exactly as large as the design needs takes no extra watts: that is a setting of 0,
+    // not a core too small.
+    if (bare.core_section > target) {
         return {ExtraWattsOutcome::core_too_small, 0};
     }
     // The section is the square root of the consumed power times the section index: the watts
