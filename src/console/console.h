@@ -3,7 +3,6 @@
 // screen kept here; a Terminal (a real one, or the headless one for tests) shows it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -13,257 +12,14 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "console/keyboard.h"
+#include "console/number_text.h"
+#include "console/screen.h"
+#include "console/text_file.h"
+
 namespace trasfo::console {
-
-// ---------------------------------------------------------------------------------------------
-// Screen geometry, colours, cells
-
-inline constexpr int screen_rows = 25;
-inline constexpr int screen_columns = 80;
-// The cursor stands here after a character went into column 80 and before the next one.
-inline constexpr int pending_column = screen_columns + 1;
-
-// The 16 PC text colours.
-namespace colour {
-inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
-                     light_grey = 7, dark_grey = 8, light_blue = 9, light_green = 10,
-                     light_cyan = 11, light_red = 12, light_magenta = 13, yellow = 14,
-                     bright_white = 15;
-}
-
-// Whether a print operation ends its line after the item.
-enum class LineEnd : bool { no, yes };
-
-struct Colours {
-    std::uint8_t foreground = colour::light_grey;
-    std::uint8_t background = colour::black;
-    friend bool operator==(Colours, Colours) = default;
-};
-
-struct Cell {
-    std::uint8_t character = ' ';  // a code page 437 byte
-    Colours colours;
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Number text and field formats
-
-// The plain text of a number: a sign position (space or '-'), then at most seven significant
-// digits in fixed or scientific form, without the trailing space that printing adds.
-std::string plain_number_text(float value);
-
-// An item for a numeric field format: a number for a numeric field, a text for a string field.
-using FormatItem = std::variant<float, std::string_view>;
-
-// Renders the items through a numeric field format ("###.#", "#.###", "\     \", literal text).
-// A number that cannot be shown (NaN, infinity) fills its field's width with '-'.
-std::string format_items(std::string_view format, std::span<const FormatItem> items);
-
-// Receives a text piece by piece, so that number text can be written without building a
-// std::string (the screen takes it this way while the main loop runs).
-class TextSink {
-  public:
-    virtual void write(std::string_view text) = 0;
-
-  protected:
-    ~TextSink() = default;
-};
-
-// The longest plain number text: sign, seven digits, point and a power of ten such as E-45.
-inline constexpr std::size_t longest_plain_number_text = 13;
-
-// The same texts as plain_number_text and format_items, written into a sink.
-void plain_number_text(float value, TextSink& out);
-void format_items(std::string_view format, std::span<const FormatItem> items, TextSink& out);
-
-// The single-precision number nearest to a decimal text: optional sign, digits with an optional
-// point, optional exponent (E or D). Stops at the first character that does not fit; a text
-// without digits gives 0. Never gives an infinity or NaN: a magnitude beyond the largest single
-// gives the largest single of that sign.
-float number_from_text(std::string_view text);
-
-// Letters a-z raised to A-Z; every other byte unchanged.
-std::string upper_case(std::string_view text);
-
-// ---------------------------------------------------------------------------------------------
-// Code page 437
-
-// The Unicode character that a code page 437 byte stands for.
-char32_t cp437_to_unicode(std::uint8_t byte);
-// The code page 437 byte for a Unicode character, if code page 437 has it.
-std::optional<std::uint8_t> unicode_to_cp437(char32_t character);
-std::string cp437_to_utf8(std::string_view text);
-// A UTF-8 text as code page 437 bytes; characters that code page 437 lacks become '?'.
-std::string utf8_to_cp437(std::string_view text);
-
-// ---------------------------------------------------------------------------------------------
-// The virtual screen and its writing rules
-
-class Screen {
-  public:
-    Screen();
-
-    // Rows and columns count from 1.
-    const Cell& cell(int row, int column) const;
-    // The 80 cells of a row.
-    std::span<const Cell, screen_columns> row(int row) const;
-    Colours colours() const { return colours_; }
-    int cursor_row() const { return cursor_row_; }
-    int cursor_column() const { return cursor_column_; }  // pending_column when pending
-    bool cursor_visible() const { return cursor_visible_; }
-    void show_cursor(bool visible) { cursor_visible_ = visible; }
-
-    void set_text_area(int top, int bottom);
-    void clear_screen();
-    void set_colours(int foreground, int background);
-    void set_colours(int foreground);
-    void move_cursor(int row, int column);
-    void move_cursor_to_column(int column);
-
-    // One character by the three writing steps: pending line end, the cell, the column.
-    void put_character(std::uint8_t character);
-    // Characters one by one, with no fit rule (formatted output, line-entry prompts).
-    void put_characters(std::string_view text);
-    // Column 1 of the next row, or a scroll of the text area on its last row.
-    void line_end();
-
-    // A text item, with the fit rule.
-    void print_text(std::string_view text, LineEnd end_line);
-    // The plain number text and one space, with the fit rule.
-    void print_number(float value, LineEnd end_line);
-    // Items through a numeric field format, without the fit rule.
-    void print_formatted(std::string_view format, std::initializer_list<FormatItem> items,
-                         LineEnd end_line);
-
-    // What changed since the frame before, for whoever shows the screen. Frame 0 is a new
-    // screen, changed everywhere; each start_next_frame() ends a frame that has been shown.
-    std::uint64_t frame() const { return frame_; }
-    void start_next_frame();
-    // The columns of a row within which every cell that changed in this frame lies; empty
-    // (first > last) for a row that did not change.
-    struct ChangedColumns {
-        int first = 1;
-        int last = screen_columns;
-        bool empty() const { return first > last; }
-    };
-    ChangedColumns changed_columns(int row) const {
-        return changes_by_row_[static_cast<std::size_t>(row - 1)];
-    }
-    // Grows with every cell that changes, and never goes back: equal counts mean an unchanged
-    // screen. Scrolls are counted apart too, since they move every cell of the text area.
-    std::uint64_t cell_changes() const { return cell_changes_; }
-    std::uint64_t scrolls() const { return scrolls_; }
-
-  private:
-    void fit(std::size_t length);
-    Cell& at(int row, int column);
-    void set_cell(int row, int column, Cell cell);
-    void note_row_changed(int row);
-
-    std::vector<Cell> cells_;
-    Colours colours_;
-    int top_ = 1, bottom_ = screen_rows;
-    int cursor_row_ = 1, cursor_column_ = 1;
-    bool cursor_visible_ = false;
-    std::uint64_t frame_ = 0;
-    std::array<ChangedColumns, screen_rows> changes_by_row_{};
-    std::uint64_t cell_changes_ = 0;
-    std::uint64_t scrolls_ = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Items at fixed places, written again on every pass (the values and results of a form)
-
-// Remembers what the items of the last pass wrote, so that a pass writes again only the items
-// whose place, colours or text changed. That holds while nothing else changed a cell of the
-// screen since the last pass and no two items share a cell; otherwise every item is written,
-// in order. Either way the screen ends as if every item had been written: cells, cursor and
-// colours.
-class ItemMemory {
-  public:
-    void begin(const Screen& screen);
-    void end(Screen& screen);
-
-    // The format and the text must outlive the memory (the program's are constants): an item
-    // is known again by the place of its text, not by its characters.
-    // A number through a numeric field format at a place: move_cursor, then print_formatted.
-    void number(Screen& screen, int row, int column, std::string_view format, float value);
-    // The plain number text at a place, then a line end: move_cursor, then print_number.
-    void number_line(Screen& screen, int row, int column, float value);
-    // A text at a place: move_cursor, then print_text without a line end.
-    void text(Screen& screen, int row, int column, std::string_view text);
-    // A place of the pass that writes nothing this time.
-    void nothing();
-    // The next pass writes every item.
-    void forget() { remembered_ = false; }
-
-  private:
-    enum class Kind : std::uint8_t { nothing, number, number_line, text };
-    // What an item writes, all of it.
-    struct Key {
-        Kind kind = Kind::nothing;
-        std::uint8_t row = 0;
-        std::uint8_t column = 0;
-        Colours colours;
-        std::uint32_t value_bits = 0;
-        const char* text = nullptr;  // the format, or the text
-        std::size_t text_length = 0;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct Item {
-        Key key;
-        // What it wrote: the cells from first_cell up to end_cell, counted from 0 at the top
-        // left, and where it left the cursor.
-        int first_cell = 0;
-        int end_cell = 0;
-        int cursor_row = 1;
-        int cursor_column = 1;
-        bool moved = false;  // its cells are not those of the pass before
-
-        bool shares_cells_with(const Item& other) const {
-            return first_cell < other.end_cell && other.first_cell < end_cell;
-        }
-    };
-    void take(Screen& screen, const Key& key);
-    static void write(Screen& screen, Item& item);
-    bool any_items_share_cells() const;
-
-    static constexpr std::size_t capacity = 64;
-    std::array<Item, capacity> items_{};
-    std::size_t count_ = 0;
-    std::size_t at_ = 0;
-    bool in_pass_ = false;
-    bool trusted_ = false;     // items like the last pass's may be left as they are
-    bool remembered_ = false;  // a pass ended with every item kept
-    bool shared_cells_ = false;
-    bool overflowed_ = false;
-    bool any_moved_ = false;
-    std::uint64_t changes_at_end_ = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Keyboard
-
-// The PC scan codes of the keys the program acts on.
-namespace key {
-inline constexpr std::uint8_t esc = 1, minus = 12, plus = 13, backspace = 14, tab = 15, enter = 28,
-                              s = 31, f = 33, l = 38, m = 50, f1 = 59, f2 = 60, home = 71, up = 72,
-                              page_up = 73, keypad_minus = 74, left = 75, right = 77,
-                              keypad_plus = 78, end = 79, down = 80, page_down = 81, insert = 82,
-                              del = 83, ctrl_up = 141, ctrl_down = 145;
-}
-
-// One key press: its character (0 for keys without one) and its PC scan code. A key the
-// platform cannot map has scan code 0.
-struct Keystroke {
-    std::uint8_t character = 0;
-    std::uint8_t scan_code = 0;
-    friend bool operator==(Keystroke, Keystroke) = default;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Tones
@@ -331,47 +87,6 @@ class HeadlessTerminal : public Terminal {
     std::vector<std::string> commands;
     CommandOutcome command_outcome;  // what every command gives
 };
-
-// The PC scan code of the key that types a code page 437 character (0 when no key does).
-std::uint8_t scan_code_of_character(std::uint8_t character);
-
-// ---------------------------------------------------------------------------------------------
-// Files
-
-enum class FileError {
-    none,
-    not_found,          // no such file
-    is_directory,       // a directory stands where the file should be
-    not_a_file,         // a device or a pipe stands where the file should be
-    permission_denied,  // the file or its directory may not be read or written
-    name_refused,       // the file system refuses the name (too long, a missing directory)
-    link_outside,       // a symbolic link leads out of the working directory
-    directory_missing,  // the working directory itself no longer exists
-    disk_full,          // no room left, or the file size limit reached
-    write_failed,       // any other failure while writing
-    read_failed,        // any other failure while reading
-    end_of_file,        // the file ended before the number
-    number_too_long,    // a number's text runs on past any number's length: no design file
-    no_file_open,       // a read or write without an open file of that kind
-};
-
-// What went wrong, in a few Italian words for the user ("file inesistente").
-std::string_view describe(FileError error);
-
-struct [[nodiscard]] FileStatus {
-    FileError error = FileError::none;
-    bool ok() const { return error == FileError::none; }
-};
-
-struct [[nodiscard]] NumberRead {
-    float value = 0;
-    FileError error = FileError::none;
-    bool ok() const { return error == FileError::none; }
-};
-
-// The file destination of the print operations.
-struct ToFile {};
-inline constexpr ToFile to_file{};
 
 // ---------------------------------------------------------------------------------------------
 // The console: the screen, a terminal behind it, one text file at a time.
@@ -468,10 +183,5 @@ class Console {
     std::unique_ptr<OpenFile> file_;
     bool input_ended_ = false;
 };
-
-// The file in the directory that a name stands for: the name itself when such a file exists or
-// no other matches; otherwise the existing file whose name differs only in the case of a-z.
-std::filesystem::path resolve_file_name(const std::filesystem::path& directory,
-                                        std::string_view cp437_name);
 
 }  // namespace trasfo::console

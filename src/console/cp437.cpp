@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/console.h"
+#include "console/screen.h"
 
 namespace trasfo::console {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/screen.h"
 
 namespace trasfo::console {
 namespace {

@@ -4,6 +4,8 @@
 // Every rounding decision is that of the exact decimal value of the float, with halves rounding
 // away from zero: by integer division where the numbers fit, by the exact decimal expansion
 // otherwise. The C library's formatted output rounds halves to even and is not used.
+#include "console/number_text.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -18,7 +20,6 @@
 #include <system_error>
 #include <utility>
 
-#include "console/console.h"
 #include "console/internal/number_rounding.h"
 
 namespace trasfo::console {

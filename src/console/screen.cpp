@@ -1,7 +1,7 @@
+#include "console/screen.h"
+
 #include <algorithm>
 #include <array>
-
-#include "console/console.h"
 
 namespace trasfo::console {
 namespace {
