@@ -3,39 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <vector>
 
 #include "app/app.h"
 #include "app/session.h"
+#include "support/allocation_counter.h"
 #include "support/temporary_directory.h"
-
-namespace {
-
-// The count has to outlive every object of the program, so it is the one global of this test.
-std::atomic<std::size_t> allocation_count{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace trasfo::testing {
 namespace {
@@ -48,9 +23,9 @@ class CountingTerminal : public console::HeadlessTerminal {
     CountingTerminal() { allocations_per_key.reserve(256); }
 
     std::optional<console::Keystroke> next_keystroke() override {
-        allocations_per_key.push_back(allocation_count.load() - count_at_last_key_);
+        allocations_per_key.push_back(allocations_so_far() - count_at_last_key_);
         const auto keystroke = HeadlessTerminal::next_keystroke();
-        count_at_last_key_ = allocation_count.load();
+        count_at_last_key_ = allocations_so_far();
         return keystroke;
     }
 

@@ -2,36 +2,11 @@
 // invalid byte goes through the decoder while a counting operator new watches.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "platform/internal/input_decoder.h"
 #include "platform/internal/key_decoder.h"
-
-namespace {
-
-// The count has to outlive every object of the program, so it is the one global of this test.
-std::atomic<std::size_t> allocation_count{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
+#include "support/allocation_counter.h"
 
 namespace trasfo::platform {
 namespace {
@@ -49,7 +24,7 @@ TEST(InputAllocation, DecodingKeysAndRepliesAllocatesNothing) {
         std::string(100, 'x') + "\x1b\\";
     InputDecoder decoder(keyboard_settings("xterm-256color"), utf8_charset(), 25);
     std::size_t keys = 0;
-    const std::size_t before = allocation_count.load();
+    const std::size_t before = trasfo::testing::allocations_so_far();
     std::int64_t now = 0;
     for (int round = 0; round < 3; ++round) {
         std::string_view rest = input;
@@ -64,7 +39,7 @@ TEST(InputAllocation, DecodingKeysAndRepliesAllocatesNothing) {
         decoder.set_kitty_protocol(round == 1);
         decoder.wait_over(now += 1000);
     }
-    EXPECT_EQ(allocation_count.load() - before, 0u);
+    EXPECT_EQ(trasfo::testing::allocations_so_far() - before, 0u);
     EXPECT_GT(keys, 0u);
 }
 
