@@ -138,23 +138,8 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileCompleteNeverAMix) {
     int rounds_killed_in_a_write = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(ready[0]);
-            save_in_a_loop(directory.path(), ready[1]);
-        }
-        ::close(ready[1]);
-        char signal_byte = 0;
-        const bool started = ::read(ready[0], &signal_byte, 1) == 1;
-        ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(started) << "the saving child did not get through its first save";
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(kill_a_saving_child(directory.path(), random))
+            << "the saving child did not get through its first save, or outlived its kill";
 
         EXPECT_EQ(complete_files.count(directory.read("prova.dat")), 1u);
         EXPECT_EQ(complete_files.count(directory.read("ultimo.dat")), 1u);
