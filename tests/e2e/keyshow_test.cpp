@@ -9,10 +9,15 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/child_process.h"
+#include "support/temporary_directory.h"
 #include "tmux_session.h"
 
 namespace trasfo::e2e {
 namespace {
+
+using trasfo::testing::child_of;
+using trasfo::testing::read_whole_file;
 
 namespace fs = std::filesystem;
 
@@ -22,32 +27,6 @@ constexpr std::string_view terminal_modes =
     "cursor=#{cursor_flag} mouse=#{mouse_any_flag}";
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A child process of `parent`, 0 if it has none.
-pid_t child_of(pid_t parent) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        std::getline(stat, text);
-        const auto after_name = text.rfind(')');
-        if (after_name == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(text.substr(after_name + 2));
-        char state = 0;
-        int parent_of_entry = 0;
-        fields >> state >> parent_of_entry;
-        if (parent_of_entry == parent) {
-            return std::stoi(entry.path().filename().string());
-        }
-    }
-    return 0;
-}
 
 // keyshow under sh -c, which notes the terminal settings before and after it and its exit
 // status, and waits for Enter before starting it so that the modes before can be read.
@@ -126,7 +105,7 @@ class Keyshow {
         if (!TmuxSession::wait_until([&] { return fs::exists(directory_ / "status"); })) {
             return "still running";
         }
-        std::string status = read_file(directory_ / "status");
+        std::string status = read_whole_file(directory_ / "status");
         while (!status.empty() && status.back() == '\n') {
             status.pop_back();
         }
@@ -136,7 +115,8 @@ class Keyshow {
     // After the end: the terminal as the shell had it before keyshow.
     void expect_terminal_given_back() {
         EXPECT_EQ(session_->display(terminal_modes), modes_before_);
-        EXPECT_EQ(read_file(directory_ / "stty.after"), read_file(directory_ / "stty.before"));
+        EXPECT_EQ(read_whole_file(directory_ / "stty.after"),
+                  read_whole_file(directory_ / "stty.before"));
     }
 
     // The process that runs keyshow: the shell's child.

@@ -17,8 +17,14 @@
 #include <span>
 #include <sstream>
 
+#include "support/child_process.h"
+#include "support/temporary_directory.h"
+
 namespace trasfo::e2e {
 namespace {
+
+using trasfo::testing::child_of;
+using trasfo::testing::read_whole_file;
 
 namespace fs = std::filesystem;
 
@@ -62,31 +68,6 @@ const PersonaTraits& traits(Persona persona) {
 }
 
 constexpr unsigned kitty_all_keys_with_text = 25;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-pid_t child_of(pid_t parent) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        std::getline(stat, text);
-        const auto after_name = text.rfind(')');
-        if (after_name == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(text.substr(after_name + 2));
-        char state = 0;
-        int parent_of_entry = 0;
-        fields >> state >> parent_of_entry;
-        if (parent_of_entry == parent && state != 'Z') {
-            return std::stoi(entry.path().filename().string());
-        }
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -366,7 +347,7 @@ std::string PersonaTerminal::exit_status(std::chrono::milliseconds timeout) {
     if (!wait_until([&] { return fs::exists(directory_ / "status"); }, timeout)) {
         return "";
     }
-    std::string status = read_file(directory_ / "status");
+    std::string status = read_whole_file(directory_ / "status");
     while (!status.empty() && status.back() == '\n') {
         status.pop_back();
     }

@@ -12,17 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/temporary_directory.h"
 #include "tmux_session.h"
 
 namespace trasfo::e2e {
 namespace {
 
-namespace fs = std::filesystem;
+using trasfo::testing::read_whole_file;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace fs = std::filesystem;
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -159,8 +157,8 @@ TEST_F(Trasfo, HelpRunsTheViewerFoundOnPathAndTheFormComesBack) {
     session->send_keys({"Down", "F1"});
     // The file exists a moment before its line is in it.
     ASSERT_TRUE(TmuxSession::wait_until([&] {
-        return read_file(directory / "lis-ran") == "velcor.dok\n";
-    })) << read_file(directory / "lis-ran");
+        return read_whole_file(directory / "lis-ran") == "velcor.dok\n";
+    })) << read_whole_file(directory / "lis-ran");
     EXPECT_TRUE(session->wait_for_text("ESC= fine"));
     EXPECT_TRUE(shows(1, 58, "ULTIMO"));
     const PaneCell name = session->screen_cells().at(0).at(57);
@@ -178,8 +176,8 @@ TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
     session->send_keys({"Enter"});
     ASSERT_TRUE(shows(1, 58, "TRASF")) << session->screen_text();
     ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "trasf.dat"); }));
-    EXPECT_EQ(read_file(directory / "trasf.dat").substr(0, 14), " 220 \r\n 10000 ");
-    EXPECT_EQ(read_file(directory / "ultimo.dat"), read_file(directory / "trasf.dat"));
+    EXPECT_EQ(read_whole_file(directory / "trasf.dat").substr(0, 14), " 220 \r\n 10000 ");
+    EXPECT_EQ(read_whole_file(directory / "ultimo.dat"), read_whole_file(directory / "trasf.dat"));
 
     session->send_keys({"KP+"});
     EXPECT_TRUE(shows(7, 26, "  9.0"));
@@ -193,7 +191,8 @@ TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
     session->send_text("radio 5");
     session->send_keys({"Enter"});
     ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "radio 5.txt"); }));
-    EXPECT_NE(read_file(directory / "radio 5.txt").find("RADIO: RADIO 5\r\n"), std::string::npos);
+    EXPECT_NE(read_whole_file(directory / "radio 5.txt").find("RADIO: RADIO 5\r\n"),
+              std::string::npos);
     EXPECT_TRUE(shows(1, 58, "TRASF"));
     session->send_keys({"Escape"});
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
@@ -296,7 +295,7 @@ TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
     const std::string install = std::string("\"") + CMAKE_COMMAND + "\" --install \"" +
                                 TRASFO_BINARY_DIR + "\" --prefix \"" + prefix.string() + "\" > \"" +
                                 (directory / "install.log").string() + "\" 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << read_file(directory / "install.log");
+    ASSERT_EQ(std::system(install.c_str()), 0) << read_whole_file(directory / "install.log");
     fs::create_directories(directory / "work");
     start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work");
     expect_help_through_the_installed_viewer(*session);
@@ -400,10 +399,10 @@ TEST_F(Trasfo, AFailedStartEndsWithStatusOneAndTheRealReason) {
         ASSERT_NE(session, nullptr) << error;
         ASSERT_TRUE(TmuxSession::wait_until([&] { return fs::exists(directory / "status"); }))
             << session->screen_text();
-        EXPECT_EQ(read_file(directory / "status"), "1\n");
+        EXPECT_EQ(read_whole_file(directory / "status"), "1\n");
         // Only the message's line: under the sanitizers a report of the terminal library's
         // own allocation follows it.
-        const std::string said = read_file(directory / "err");
+        const std::string said = read_whole_file(directory / "err");
         EXPECT_EQ(said.substr(0, said.find('\n') + 1), c.message) << said;
         session.reset();
     }

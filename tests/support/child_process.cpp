@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace trasfo::testing {
 
 int in_child_process(const std::function<int()>& body) {
@@ -25,6 +29,26 @@ void make_read_only(const std::filesystem::path& directory) {
     fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec |
                                    fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
+}
+
+pid_t child_of(pid_t parent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto after_name = text.rfind(')');
+        if (after_name == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(after_name + 2));
+        char state = 0;
+        int parent_of_entry = 0;
+        fields >> state >> parent_of_entry;
+        if (parent_of_entry == parent && state != 'Z') {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return 0;
 }
 
 }  // namespace trasfo::testing

@@ -2,6 +2,8 @@
 // (a file size limit, giving up root).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -16,5 +18,8 @@ bool give_up_root();
 
 // Takes the write permission of a directory away from everyone (give_up_root makes it count).
 void make_read_only(const std::filesystem::path& directory);
+
+// A live child process of `parent` (zombies left out), 0 if it has none.
+pid_t child_of(pid_t parent);
 
 }  // namespace trasfo::testing

@@ -29,7 +29,11 @@ void TemporaryDirectory::write(const std::string& name, const std::string& bytes
 }
 
 std::string TemporaryDirectory::read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+    return read_whole_file(path_ / name);
+}
+
+std::string read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

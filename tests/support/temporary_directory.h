@@ -6,6 +6,9 @@
 
 namespace trasfo::testing {
 
+// The whole file; empty when there is none.
+std::string read_whole_file(const std::filesystem::path& path);
+
 class TemporaryDirectory {
   public:
     TemporaryDirectory();
