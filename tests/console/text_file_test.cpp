@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/internal/beneath.h"
 #include "support/child_process.h"
 #include "support/small_disk.h"
 #include "support/temporary_directory.h"
@@ -86,73 +87,63 @@ TEST_F(TextFileTest, ReadsNumberAfterNumberThenReportsTheEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_bytes(file("in.dat"), c.bytes);
-        ASSERT_TRUE(console.open_text_file("in.dat").ok());
+        FileReader in = console.open_text_file("in.dat");
+        ASSERT_TRUE(in.ok());
         for (float expected : c.numbers) {
-            const NumberRead read = console.read_number();
+            const NumberRead read = in.read_number();
             ASSERT_TRUE(read.ok()) << describe(read.error);
             EXPECT_EQ(read.value, expected);
         }
-        EXPECT_EQ(console.read_number().error, FileError::end_of_file);
-        EXPECT_EQ(console.read_number().error, FileError::end_of_file);
+        EXPECT_EQ(in.read_number().error, FileError::end_of_file);
+        EXPECT_EQ(in.read_number().error, FileError::end_of_file);
     }
 }
 
 TEST_F(TextFileTest, ANumberLongerThanAnyNumberStopsTheReadingThere) {
     write_bytes(file("in.dat"), " 1 \r\n" + std::string(4097, '9') + "\r\n 2 \r\n");
-    ASSERT_TRUE(console.open_text_file("in.dat").ok());
-    EXPECT_EQ(console.read_number().value, 1);
-    EXPECT_EQ(console.read_number().error, FileError::number_too_long);
-    EXPECT_EQ(console.read_number().error, FileError::end_of_file);
+    FileReader in = console.open_text_file("in.dat");
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(in.read_number().value, 1);
+    EXPECT_EQ(in.read_number().error, FileError::number_too_long);
+    EXPECT_EQ(in.read_number().error, FileError::end_of_file);
     EXPECT_EQ(describe(FileError::number_too_long), "file incompleto");
-}
-
-TEST_F(TextFileTest, ReadingOrWritingWithoutThatKindOfFileOpenFails) {
-    EXPECT_EQ(console.read_number().error, FileError::no_file_open);
-    EXPECT_EQ(console.print_text(to_file, "x", LineEnd::yes).error, FileError::no_file_open);
-
-    ASSERT_TRUE(console.create_text_file("out.txt").ok());
-    EXPECT_EQ(console.read_number().error, FileError::no_file_open);
-    ASSERT_TRUE(console.close_files().ok());
-
-    write_bytes(file("in.dat"), "1\r\n");
-    ASSERT_TRUE(console.open_text_file("in.dat").ok());
-    EXPECT_EQ(console.print_number(to_file, 1, LineEnd::yes).error, FileError::no_file_open);
-    EXPECT_TRUE(console.close_files().ok());
-    EXPECT_TRUE(console.close_files().ok());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Writing
 
 TEST_F(TextFileTest, PrintsWriteTheScreenTextsWithCrLfAndNothingAfterTheLastLine) {
-    ASSERT_TRUE(console.create_text_file("out.txt").ok());
-    EXPECT_TRUE(console.print_number(to_file, 220, LineEnd::yes).ok());
-    EXPECT_TRUE(console.print_number(to_file, -1.5f, LineEnd::no).ok());
-    EXPECT_TRUE(console.print_text(to_file, "", LineEnd::yes).ok());
-    EXPECT_TRUE(console.print_formatted(to_file, "Watt\t###.#  ", {45.5f}, LineEnd::yes).ok());
-    EXPECT_TRUE(console.print_text(to_file, "ULTIMO.dat", LineEnd::yes).ok());
-    ASSERT_TRUE(console.close_files().ok());
+    FileLines out(console.create_text_file("out.txt"));
+    out.number(220);
+    out.bytes(plain_number_text(-1.5f) + ' ');
+    out.text("");
+    out.formatted("Watt\t###.#  ", {45.5f});
+    out.text("ULTIMO.dat");
+    EXPECT_TRUE(out.status().ok());
+    ASSERT_TRUE(out.finish().ok());
     EXPECT_EQ(contents_of(file("out.txt")), " 220 \r\n-1.5 \r\nWatt\t 45.5  \r\nULTIMO.dat\r\n");
 }
 
 TEST_F(TextFileTest, WrittenNumbersReadBackAsTheSameSingles) {
     const std::vector<float> values = {220, 0.7f, 1.0f / 3, -0.035f, 12345678, 1.5e-7f, 0};
-    ASSERT_TRUE(console.create_text_file("round.dat").ok());
+    FileLines out(console.create_text_file("round.dat"));
     for (float value : values) {
-        ASSERT_TRUE(console.print_number(to_file, value, LineEnd::yes).ok());
+        out.number(value);
     }
-    ASSERT_TRUE(console.open_text_file("round.dat").ok());  // closes the written file first
+    ASSERT_TRUE(out.finish().ok());
+    FileReader in = console.open_text_file("round.dat");
     for (float value : values) {
-        EXPECT_EQ(console.read_number().value, number_from_text(plain_number_text(value)));
+        EXPECT_EQ(in.read_number().value, number_from_text(plain_number_text(value)));
     }
 }
 
 TEST_F(TextFileTest, TheTargetKeepsItsOldTextUntilTheNewFileIsClosed) {
     write_bytes(file("design.dat"), "old\r\n");
-    ASSERT_TRUE(console.create_text_file("design.dat").ok());
-    ASSERT_TRUE(console.print_text(to_file, "new", LineEnd::yes).ok());
+    FileLines out(console.create_text_file("design.dat"));
+    out.text("new");
+    ASSERT_TRUE(out.status().ok());
     EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
-    ASSERT_TRUE(console.close_files().ok());
+    ASSERT_TRUE(out.finish().ok());
     EXPECT_EQ(contents_of(file("design.dat")), "new\r\n");
     EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"design.dat"});
 }
@@ -161,9 +152,9 @@ TEST_F(TextFileTest, WritingThroughASymlinkReplacesTheFileItPointsTo) {
     fs::create_directory(file("kept"));
     write_bytes(file("kept/real.dat"), "old\r\n");
     fs::create_symlink("kept/real.dat", file("link.dat"));
-    ASSERT_TRUE(console.create_text_file("link.dat").ok());
-    ASSERT_TRUE(console.print_text(to_file, "new", LineEnd::yes).ok());
-    ASSERT_TRUE(console.close_files().ok());
+    FileLines out(console.create_text_file("link.dat"));
+    out.text("new");
+    ASSERT_TRUE(out.finish().ok());
     EXPECT_TRUE(fs::is_symlink(file("link.dat")));
     EXPECT_EQ(contents_of(file("kept/real.dat")), "new\r\n");
     EXPECT_EQ(names_in(file("kept")), std::vector<std::string>{"real.dat"});
@@ -172,8 +163,7 @@ TEST_F(TextFileTest, WritingThroughASymlinkReplacesTheFileItPointsTo) {
 TEST_F(TextFileTest, AReplacedFileKeepsItsPermissions) {
     write_bytes(file("design.dat"), "old\r\n");
     fs::permissions(file("design.dat"), fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(console.create_text_file("design.dat").ok());
-    ASSERT_TRUE(console.close_files().ok());
+    ASSERT_TRUE(console.create_text_file("design.dat").finish().ok());
     EXPECT_EQ(fs::status(file("design.dat")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -185,9 +175,9 @@ TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
     constexpr uid_t nobody = 65534;
     write_bytes(file("design.dat"), "old\r\n");
     ASSERT_EQ(::chown(file("design.dat").c_str(), nobody, nobody), 0);
-    ASSERT_TRUE(console.create_text_file("design.dat").ok());
-    ASSERT_TRUE(console.print_text(to_file, "new", LineEnd::yes).ok());
-    ASSERT_TRUE(console.close_files().ok());
+    FileLines out(console.create_text_file("design.dat"));
+    out.text("new");
+    ASSERT_TRUE(out.finish().ok());
     struct stat replaced {};
     ASSERT_EQ(::stat(file("design.dat").c_str(), &replaced), 0);
     EXPECT_EQ(replaced.st_uid, nobody);
@@ -196,7 +186,9 @@ TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
 }
 
 // A symbolic link planted in the directory, under the name written or under another spelling
-// of it, must not carry a write out of the directory; one that stays inside is followed.
+// of it, must not carry a write out of the directory; one that stays inside is followed. A name
+// that names a directory is resolved beneath that directory: a link there may not climb out of
+// it either. Both ways of opening a step give the same.
 TEST_F(TextFileTest, AWriteNeverFollowsALinkOutOfTheDirectory) {
     TemporaryDirectory elsewhere;
     write_bytes(elsewhere.path() / "profile", "user's own\n");
@@ -205,7 +197,7 @@ TEST_F(TextFileTest, AWriteNeverFollowsALinkOutOfTheDirectory) {
     fs::create_symlink(elsewhere.path() / "profile", file("ULTIMO.DAT"));
     fs::create_symlink("../" + elsewhere.path().filename().string() + "/profile",
                        file("relative.dat"));
-    fs::create_symlink(elsewhere.path(), file("sub/out"));
+    fs::create_symlink("../param.dat", file("sub/up.dat"));
     fs::create_symlink(elsewhere.path() / "new.dat", file("dangling.dat"));
     fs::create_symlink("../inner", file("sub/in"));
     fs::create_symlink("sub/in/../param.dat", file("inward.dat"));  // inner/.. is here
@@ -215,15 +207,22 @@ TEST_F(TextFileTest, AWriteNeverFollowsALinkOutOfTheDirectory) {
     };
     const Case cases[] = {
         {"ultimo.dat", FileError::link_outside},   {"ULTIMO.DAT", FileError::link_outside},
-        {"relative.dat", FileError::link_outside}, {"sub/out/profile", FileError::link_outside},
+        {"relative.dat", FileError::link_outside}, {"sub/up.dat", FileError::link_outside},
         {"dangling.dat", FileError::link_outside}, {"sub/in/kept.dat", FileError::none},
         {"inward.dat", FileError::none},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(console.create_text_file(c.name).error, c.error);
-        (void)console.print_text(to_file, "design", LineEnd::yes);
-        EXPECT_TRUE(console.close_files().ok());
+    for (const StepOpening opening : {StepOpening::kernel_beneath, StepOpening::plain}) {
+        Console opened(std::make_unique<HeadlessTerminal>(), directory.path(), opening);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.error == FileError::link_outside) {
+                EXPECT_EQ(opened.open_text_file(c.name).status().error, c.error);
+            }
+            FileLines out(opened.create_text_file(c.name));
+            EXPECT_EQ(out.status().error, c.error);
+            out.text("design");
+            EXPECT_EQ(out.finish().error, c.error);
+        }
     }
     EXPECT_EQ(contents_of(elsewhere.path() / "profile"), "user's own\n");
     EXPECT_EQ(names_in(elsewhere.path()), std::vector<std::string>{"profile"});
@@ -251,9 +250,9 @@ TEST_F(TextFileTest, ANameMissingAsGivenFindsTheFileThatDiffersOnlyInLetterCase)
 
 TEST_F(TextFileTest, SavingUnderTwoSpellingsLeavesOneFile) {
     for (const char* name : {"ULTIMO.dat", "ultimo.dat"}) {
-        ASSERT_TRUE(console.create_text_file(name).ok());
-        ASSERT_TRUE(console.print_text(to_file, name, LineEnd::yes).ok());
-        ASSERT_TRUE(console.close_files().ok());
+        FileLines out(console.create_text_file(name));
+        out.text(name);
+        ASSERT_TRUE(out.finish().ok());
     }
     EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"ULTIMO.dat"});
     EXPECT_EQ(contents_of(file("ULTIMO.dat")), "ultimo.dat\r\n");
@@ -262,9 +261,9 @@ TEST_F(TextFileTest, SavingUnderTwoSpellingsLeavesOneFile) {
 }
 
 TEST_F(TextFileTest, NamesReachTheFileSystemAsUtf8WhileTheTextStaysCp437) {
-    ASSERT_TRUE(console.create_text_file("perch\x82.txt").ok());
-    ASSERT_TRUE(console.print_text(to_file, "perch\x82", LineEnd::yes).ok());
-    ASSERT_TRUE(console.close_files().ok());
+    FileLines out(console.create_text_file("perch\x82.txt"));
+    out.text("perch\x82");
+    ASSERT_TRUE(out.finish().ok());
     EXPECT_EQ(contents_of(file("perch\xC3\xA9.txt")), "perch\x82\r\n");
 }
 
@@ -287,11 +286,11 @@ TEST_F(TextFileTest, OpeningAndCreatingReportWhyTheyFailed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(console.open_text_file(c.name).error, c.on_open);
-        EXPECT_EQ(console.create_text_file(c.name).error, c.on_create);
-        (void)console.close_files();
+        EXPECT_EQ(console.open_text_file(c.name).status().error, c.on_open);
+        EXPECT_EQ(console.create_text_file(c.name).finish().error, c.on_create);
     }
-    EXPECT_EQ(console.open_text_file(std::string_view("a\0b", 3)).error, FileError::name_refused);
+    EXPECT_EQ(console.open_text_file(std::string_view("a\0b", 3)).status().error,
+              FileError::name_refused);
     EXPECT_EQ(names_in(directory.path()),
               (std::vector<std::string>{"cartella.dat", "mancante.dat"}));
 }
@@ -304,7 +303,7 @@ TEST_F(TextFileTest, ANameThatIsNoRegularFileIsRefusedForWritingWithoutWaiting) 
     const int outcome = in_child_process([this] {
         ::alarm(20);  // a guard: a write that waits ends here instead of hanging the test
         for (const char* name : {"pipe.dat", "ultimo.dat", "param.dat"}) {
-            if (console.create_text_file(name).error != FileError::not_a_file) {
+            if (console.create_text_file(name).status().error != FileError::not_a_file) {
                 return 1;
             }
         }
@@ -319,7 +318,7 @@ TEST_F(TextFileTest, ANameThatIsNoRegularFileIsRefusedForWritingWithoutWaiting) 
 TEST_F(TextFileTest, OnlyARegularFileIsOpenedForReading) {
     // A pipe would hold the program until someone writes; /dev/zero would never end.
     ASSERT_EQ(::mkfifo(file("tubo.dat").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", file("zero.dat"));
+    // typed as it is: a link to it would lead out of the directory
     // A socket cannot be opened at all (ENXIO): a file it is not, either.
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -328,12 +327,13 @@ TEST_F(TextFileTest, OnlyARegularFileIsOpenedForReading) {
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     socket_path.copy(address.sun_path, socket_path.size());
     ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    for (const char* name : {"tubo.dat", "zero.dat", "presa.dat"}) {
+    for (const char* name : {"tubo.dat", "/dev/zero", "presa.dat"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(console.open_text_file(name).error, FileError::not_a_file);
-        EXPECT_EQ(console.read_number().error, FileError::no_file_open);
+        FileReader in = console.open_text_file(name);
+        EXPECT_EQ(in.status().error, FileError::not_a_file);
+        EXPECT_EQ(in.read_number().error, FileError::not_a_file);
     }
-    EXPECT_EQ(console.create_text_file("presa.dat").error, FileError::not_a_file);
+    EXPECT_EQ(console.create_text_file("presa.dat").status().error, FileError::not_a_file);
     ::close(socket);
 }
 
@@ -344,16 +344,12 @@ TEST_F(TextFileTest, AFullDiskFailsTheWriteAndTheOldFileSurvives) {
     }
     write_bytes(file("design.dat"), "old\r\n");
     disk.fill();
-    ASSERT_TRUE(console.create_text_file("design.dat").ok());
-    FileError error = FileError::none;
-    for (int line = 0; line < 2000 && error == FileError::none; ++line) {
-        error = console.print_text(to_file, "a line of a report", LineEnd::yes).error;
+    FileLines out(console.create_text_file("design.dat"));
+    ASSERT_TRUE(out.status().ok());
+    for (int line = 0; line < 2000 && out.status().ok(); ++line) {
+        out.text("a line of a report");
     }
-    if (error == FileError::none) {
-        error = console.close_files().error;
-    }
-    EXPECT_EQ(error, FileError::disk_full);
-    (void)console.close_files();
+    EXPECT_EQ(out.finish().error, FileError::disk_full);
     EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
     EXPECT_EQ(names_in(directory.path()),
               (std::vector<std::string>{testing::SmallDisk::filler_name, "design.dat"}));
@@ -366,13 +362,14 @@ TEST_F(TextFileTest, TheFileSizeLimitIsADiskFullAndTheOldFileSurvives) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             return 100;
         }
-        if (!console.create_text_file("design.dat").ok()) {
+        FileLines out(console.create_text_file("design.dat"));
+        if (!out.status().ok()) {
             return 101;
         }
         for (int line = 0; line < 10; ++line) {
-            (void)console.print_number(to_file, 220, LineEnd::yes);
+            out.number(220);
         }
-        return static_cast<int>(console.close_files().error);
+        return static_cast<int>(out.finish().error);
     });
     EXPECT_EQ(outcome, static_cast<int>(FileError::disk_full));
     EXPECT_EQ(contents_of(file("design.dat")), "old\r\n");
@@ -391,10 +388,11 @@ TEST_F(TextFileTest, AReadOnlyDirectoryOrFileRefusesTheNewFileAndKeepsTheOldOne)
         if (!testing::give_up_root()) {
             return cannot_drop_privileges;
         }
-        if (console.create_text_file("open/fixed.dat").error != FileError::permission_denied) {
+        if (console.create_text_file("open/fixed.dat").status().error !=
+            FileError::permission_denied) {
             return 100;  // a read-only file in a writable directory
         }
-        return static_cast<int>(console.create_text_file("design.dat").error);
+        return static_cast<int>(console.create_text_file("design.dat").status().error);
     });
     if (outcome == cannot_drop_privileges) {
         GTEST_SKIP() << "cannot run as an unprivileged user";
@@ -412,8 +410,8 @@ TEST_F(TextFileTest, AWorkingDirectoryThatIsGoneIsSaidSo) {
             return 100;
         }
         Console here(std::make_unique<HeadlessTerminal>(), ".");
-        const FileError created = here.create_text_file("ultimo.dat").error;
-        const FileError opened = here.open_text_file("param.dat").error;
+        const FileError created = here.create_text_file("ultimo.dat").status().error;
+        const FileError opened = here.open_text_file("param.dat").status().error;
         return created == FileError::directory_missing && opened == FileError::directory_missing
                    ? 0
                    : 1;
@@ -441,14 +439,15 @@ TEST_F(TextFileTest, TemporariesOfEndedProgramsOfThisHostAreRemoved) {
         write_bytes(file(name), "x");
     }
 
-    ASSERT_TRUE(console.create_text_file("design.dat").ok());
+    FileWriter out = console.create_text_file("design.dat");
+    ASSERT_TRUE(out.ok());
     std::vector<std::string> writing = names_in(directory.path());
     const std::string ours = here + std::to_string(::getpid()) + "-";
     EXPECT_EQ(std::count_if(writing.begin(), writing.end(),
                             [&](const std::string& name) { return name.starts_with(ours); }),
               1);
     console.remove_stale_temporaries();  // a temporary of this very program stays too
-    ASSERT_TRUE(console.close_files().ok());
+    ASSERT_TRUE(out.finish().ok());
 
     std::vector<std::string> kept = {other_host, running, ".trasfo-note.tmp", "design.dat"};
     std::sort(kept.begin(), kept.end());

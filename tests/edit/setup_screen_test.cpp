@@ -314,19 +314,20 @@ TEST_F(SetupScreenTest, FailedWriteIsReportedAndTheValuesStillApply) {
          console::FileError::not_a_file},
         {"a full disk", nullptr, console::FileError::disk_full},
     };
+    // The console keeps the directory it opened first, so the small disk goes in place before
+    // the first case.
+    testing::SmallDisk disk(directory);
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = directory / "param.dat";
         fs::remove_all(file);
-        std::unique_ptr<testing::SmallDisk> disk;
         if (c.make_unwritable != nullptr) {
             c.make_unwritable(file);
         } else {
-            disk = std::make_unique<testing::SmallDisk>(directory);
-            if (!disk->mounted()) {
+            if (!disk.mounted()) {
                 continue;  // mounting a small disk takes root
             }
-            disk->fill();
+            disk.fill();
         }
         app.active_copy = {};
         press(key::keypad_plus);
