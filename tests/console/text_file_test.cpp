@@ -1,7 +1,9 @@
 // Text files: reading numbers, writing lines, replacing files only when complete, letter case,
 // and every failure coming back as a value.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -452,6 +454,258 @@ TEST_F(TextFileTest, TemporariesOfEndedProgramsOfThisHostAreRemoved) {
     std::vector<std::string> kept = {other_host, running, ".trasfo-note.tmp", "design.dat"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names_in(directory.path()), kept);
+}
+
+// Every .trasfo-…tmp under a directory, at any depth (links not followed).
+std::vector<std::string> temporaries_under(const fs::path& directory) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".trasfo-")) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// Another process swaps two names again and again (RENAME_EXCHANGE) while designs are saved
+// through them: a write lands beneath the directory or not at all, and leaves no temporary.
+TEST_F(TextFileTest, ASwapBetweenTheCheckAndTheRenameNeverMovesTheWriteOutside) {
+    struct Race {
+        const char* what;
+        const char* saved;    // the name saved under
+        const char* swapped;  // swapped with "decoy"
+        void (*plant)(const fs::path& place, const fs::path& outside);
+    };
+    const Race races[] = {
+        {"a directory on the link's way swapped with a link outside", "v.dat", "sub",
+         [](const fs::path& place, const fs::path& outside) {
+             fs::create_directory(place / "sub");
+             fs::create_symlink("sub/v.dat", place / "v.dat");
+             fs::create_symlink(outside, place / "decoy");
+         }},
+        {"the name itself swapped with a link outside", "v.dat", "v.dat",
+         [](const fs::path& place, const fs::path& outside) {
+             write_bytes(place / "v.dat", "old\r\n");
+             fs::create_symlink(outside / "v.dat", place / "decoy");
+         }},
+    };
+    constexpr int saves = 300;
+    for (const StepOpening opening : {StepOpening::kernel_beneath, StepOpening::plain}) {
+        for (const Race& race : races) {
+            SCOPED_TRACE(race.what);
+            TemporaryDirectory here;
+            TemporaryDirectory outside;
+            write_bytes(outside.path() / "v.dat", "user's own\n");
+            race.plant(here.path(), outside.path());
+            const pid_t swapper = ::fork();
+            if (swapper == 0) {
+                const fs::path a = here.path() / race.swapped;
+                const fs::path b = here.path() / "decoy";
+                for (long swap = 0; swap < 2'000'000; ++swap) {
+                    ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+                }
+                ::_exit(0);
+            }
+            Console racing(std::make_unique<HeadlessTerminal>(), here.path(), opening);
+            int written = 0;
+            for (int save = 0; save < saves; ++save) {
+                FileLines out(racing.create_text_file(race.saved));
+                out.text("design");
+                written += out.finish().ok() ? 1 : 0;
+            }
+            ::kill(swapper, SIGKILL);
+            ASSERT_EQ(::waitpid(swapper, nullptr, 0), swapper);
+            EXPECT_GT(written, 0) << "no save got through the race";
+            EXPECT_EQ(names_in(outside.path()), std::vector<std::string>{"v.dat"});
+            EXPECT_EQ(contents_of(outside.path() / "v.dat"), "user's own\n");
+            EXPECT_EQ(temporaries_under(here.path()), std::vector<std::string>{});
+        }
+    }
+}
+
+// A typed name names its directory, relative or absolute, links and all; its last part is
+// resolved beneath that directory, so a link planted there cannot lead the write out of it.
+TEST_F(TextFileTest, ATypedNameWritesWhereItSaysAndNeverPastItsOwnDirectory) {
+    TemporaryDirectory root;
+    TemporaryDirectory beyond;
+    const fs::path work = root.path() / "lavoro";
+    const fs::path elsewhere = root.path() / "altrove";
+    const fs::path outside = beyond.path();
+    for (const fs::path& made : {work, elsewhere, elsewhere / "sub"}) {
+        fs::create_directory(made);
+    }
+    write_bytes(outside / "profile", "user's own\n");
+    fs::create_symlink(outside / "profile", root.path() / "esce.dat");  // for ../esce
+    fs::create_symlink("../../" + outside.filename().string() + "/profile",
+                       elsewhere / "esce.dat");                      // for …/altrove/esce
+    fs::create_symlink("sub/dentro.dat", elsewhere / "dentro.dat");  // stays in altrove
+    fs::create_symlink(elsewhere, work / "sub");                     // a directory link
+    fs::create_symlink("../lavoro/x.dat", elsewhere / "sopra.dat");  // leaves altrove
+    struct Case {
+        std::string typed;
+        FileError error;
+        fs::path written;  // where the design lands; empty for a refusal
+    };
+    const Case cases[] = {
+        {"../nome", FileError::none, root.path() / "nome.dat"},
+        {"../esce", FileError::link_outside, {}},
+        {elsewhere.string() + "/nome", FileError::none, elsewhere / "nome.dat"},
+        {elsewhere.string() + "/esce", FileError::link_outside, {}},
+        {elsewhere.string() + "/dentro", FileError::none, elsewhere / "sub/dentro.dat"},
+        {"sub/nome", FileError::none, elsewhere / "nome.dat"},
+        {"sub/sopra", FileError::link_outside, {}},
+        {"sub/esce", FileError::link_outside, {}},
+        {"sub/", FileError::name_refused, {}},
+        {"sub/.", FileError::name_refused, {}},
+        {"sub/..", FileError::name_refused, {}},
+        {".", FileError::name_refused, {}},
+        {"..", FileError::name_refused, {}},
+        {"manca/nome", FileError::name_refused, {}},
+    };
+    Console here(std::make_unique<HeadlessTerminal>(), work);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove(c.written.empty() ? work / "none" : c.written);
+        FileLines out(here.create_typed_file(c.typed, ".dat"));
+        out.text("design");
+        EXPECT_EQ(out.finish().error, c.error);
+        if (!c.written.empty()) {
+            EXPECT_EQ(contents_of(c.written), "design\r\n");
+            EXPECT_TRUE(here.open_typed_file(c.typed, ".dat").ok());
+        } else if (c.error == FileError::link_outside) {
+            EXPECT_EQ(here.open_typed_file(c.typed, ".dat").status().error, c.error);
+        }
+    }
+    EXPECT_EQ(names_in(outside), std::vector<std::string>{"profile"});
+    EXPECT_EQ(contents_of(outside / "profile"), "user's own\n");
+    EXPECT_EQ(names_in(work), std::vector<std::string>{"sub"});
+    EXPECT_EQ(check_typed_name("").error, FileError::none);  // the ending alone: ".dat"
+}
+
+// The clean-up removes a name only when it is exactly one of this host's temporaries, a regular
+// file with one link, owned by this user, whose process has ended.
+TEST_F(TextFileTest, TheCleanUpRemovesOnlyItsOwnTemporaries) {
+    char host_name[256] = {};
+    ASSERT_EQ(::gethostname(host_name, sizeof host_name - 1), 0);
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string host = std::string(".trasfo-") + host_name + "-";
+    const std::string dead = host + std::to_string(ended);
+    const std::string alive = host + std::to_string(::getppid());
+    enum class Kind { file, hard_link, symlink, folder, other_owner };
+    struct Case {
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {dead + "-17.tmp", Kind::file, true},
+        {dead + "-0017.tmp", Kind::file, true},
+        {alive + "-17.tmp", Kind::file, false},
+        {".trasfo-altro-" + std::to_string(ended) + "-17.tmp", Kind::file, false},
+        {dead + "-notes.tmp", Kind::file, false},
+        {dead + "-.tmp", Kind::file, false},
+        {dead + "-my design.tmp", Kind::file, false},
+        {dead + "-12abc.tmp", Kind::file, false},
+        {dead + "-17-18.tmp", Kind::file, false},
+        {dead + "-+17.tmp", Kind::file, false},
+        {host + "-" + std::to_string(ended) + "-17.tmp", Kind::file, false},
+        {host + "+" + std::to_string(ended) + "-17.tmp", Kind::file, false},
+        {dead + "-18.tmp", Kind::hard_link, false},
+        {dead + "-19.tmp", Kind::symlink, false},
+        {dead + "-20.tmp", Kind::folder, false},
+        {dead + "-21.tmp", Kind::other_owner, false},
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<std::string> kept = {"keep.dat", "other.dat"};
+    write_bytes(file("keep.dat"), "x");
+    write_bytes(file("other.dat"), "x");
+    for (const Case& c : cases) {
+        switch (c.kind) {
+            case Kind::file:
+                write_bytes(file(c.name), "x");
+                break;
+            case Kind::hard_link:
+                fs::create_hard_link(file("keep.dat"), file(c.name));
+                break;
+            case Kind::symlink:
+                fs::create_symlink("other.dat", file(c.name));
+                break;
+            case Kind::folder:
+                fs::create_directory(file(c.name));
+                break;
+            case Kind::other_owner:
+                if (!root) {
+                    continue;  // only root can plant another user's file
+                }
+                write_bytes(file(c.name), "x");
+                ASSERT_EQ(::chown(file(c.name).c_str(), 65534, 65534), 0);
+                break;
+        }
+        if (!c.removed) {
+            kept.push_back(c.name);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    console.remove_stale_temporaries();
+    EXPECT_EQ(names_in(directory.path()), kept);
+}
+
+// The writer owns its descriptors: each is closed once, by finish() or by the end of the writer
+// that was not finished, however it was moved; the first failure is the one every later step
+// reports.
+TEST_F(TextFileTest, AWriterClosesItsDescriptorsOnceAndKeepsItsFirstFailure) {
+    auto open_descriptors = [] {
+        std::vector<std::string> open;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            open.push_back(entry.path().filename().string());
+        }
+        std::sort(open.begin(), open.end());
+        return open;
+    };
+    (void)console.open_text_file("warm.dat");  // the working directory is opened once, here
+    const std::vector<std::string> before = open_descriptors();
+    {
+        FileWriter first = console.create_text_file("a.dat");
+        FileWriter moved(std::move(first));
+        FileWriter assigned = console.create_text_file("b.dat");
+        assigned = std::move(moved);  // b.dat's temporary is given up here
+        ASSERT_TRUE(assigned.write("x\r\n").ok());
+        ASSERT_TRUE(assigned.finish().ok());
+        // A descriptor closed twice would close this one, which now has the freed number.
+        const UniqueFd reused(::open(file("a.dat").c_str(), O_RDONLY | O_CLOEXEC));
+        FileWriter unfinished = console.create_text_file("c.dat");
+        (void)unfinished.finish();
+        ASSERT_GE(::fcntl(reused.get(), F_GETFD), 0);
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"a.dat", "c.dat"}));
+
+    // A failure while writing: every later write and the finish report it, nothing is renamed.
+    const int outcome = in_child_process([this] {
+        const rlimit limit{4, 4};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 100;
+        }
+        FileWriter out = console.create_text_file("a.dat");
+        if (out.write("12345678").error != FileError::disk_full) {
+            return 101;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool sticks = out.write("1").error == FileError::disk_full;
+        return sticks && out.finish().error == FileError::disk_full ? 0 : 102;
+    });
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(contents_of(file("a.dat")), "x\r\n");
+    // A creation failure is the writer's failure from the start.
+    FileWriter refused = console.create_text_file("manca/a.dat");
+    EXPECT_EQ(refused.write("x").error, FileError::name_refused);
+    EXPECT_EQ(refused.finish().error, FileError::name_refused);
+    EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"a.dat", "c.dat"}));
 }
 
 TEST(DescribeFileError, GivesItalianReasonsInCp437) {
