@@ -222,6 +222,25 @@ TEST_F(DesignFilesTest, AFailedSaveSaysWhyKeepsTheNameAndRedrawsTheForm) {
     EXPECT_EQ(files_in_directory(), std::vector<std::string>{"cartella.dat"});
 }
 
+// A typed name whose last part names no file is refused as typed, before ".dat" makes it one.
+TEST_F(DesignFilesTest, ANameEndingInADirectoryIsRefusedForSaveAndLoad) {
+    fs::create_directory(file("sub"));
+    for (const std::string typed : {"sub/", "sub/.", "..", "."}) {
+        SCOPED_TRACE(typed);
+        terminal.type_text(typed + "\r ");
+        save_design(app.console, app.design);
+        EXPECT_EQ(message_row(), "Errore: impossibile scrivere " + typed +
+                                     ".dat (nome non valido) - premere un tasto");
+        terminal.type_text(typed + "\r ");
+        load_design(app.console, app.design);
+        EXPECT_EQ(message_row(), "Errore: impossibile leggere " + typed +
+                                     ".dat (nome non valido) - premere un tasto");
+        EXPECT_EQ(app.design.name, "ULTIMO");
+    }
+    EXPECT_EQ(files_in_directory(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(file("sub")));
+}
+
 TEST_F(DesignFilesTest, AnUnwritableUltimoDatFailsTheSave) {
     fs::create_directory(file("ultimo.dat"));
     terminal.type_text("trasf\r ");
