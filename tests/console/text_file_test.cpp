@@ -2,17 +2,22 @@
 // and every failure coming back as a value.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -522,6 +527,56 @@ TEST_F(TextFileTest, ASwapBetweenTheCheckAndTheRenameNeverMovesTheWriteOutside) 
             EXPECT_EQ(temporaries_under(here.path()), std::vector<std::string>{});
         }
     }
+}
+
+// Refuses openat2 with `number` from now on in this process, as a container's filter or an
+// older kernel does; false when no filter could be set.
+bool refuse_openat2(int number) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<unsigned>(number) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 &&
+           ::syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) == -1 && errno == number;
+}
+
+// Where openat2 is refused (EPERM) or missing (ENOSYS), the steps are opened the plain way and
+// the links are judged the same.
+TEST_F(TextFileTest, WithoutOpenat2TheStepsAreOpenedThePlainWayWithTheSameVerdicts) {
+    TemporaryDirectory elsewhere;
+    fs::create_directory(file("sub"));
+    fs::create_symlink(elsewhere.path() / "profile", file("out.dat"));
+    fs::create_symlink("sub/../sub/in.dat", file("in.dat"));
+    for (const int number : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(number);
+        const int outcome = in_child_process([this, number] {
+            if (!refuse_openat2(number)) {
+                return 100;
+            }
+            Console filtered(std::make_unique<HeadlessTerminal>(), directory.path());
+            FileLines in(filtered.create_text_file("in.dat"));
+            in.text("design");
+            if (!in.finish().ok() ||
+                filtered.create_text_file("out.dat").status().error != FileError::link_outside) {
+                return 101;
+            }
+            return filtered.open_text_file("out.dat").status().error == FileError::link_outside
+                       ? 0
+                       : 102;
+        });
+        if (outcome == 100) {
+            GTEST_SKIP() << "cannot filter system calls here";
+        }
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(contents_of(file("sub/in.dat")), "design\r\n");
+        fs::remove(file("sub/in.dat"));
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
 // A typed name names its directory, relative or absolute, links and all; its last part is
