@@ -65,27 +65,6 @@ FileError error_from_errno_for(int number, Access access) {
                                      : error_from_errno(number, access);
 }
 
-struct ErrorText {
-    FileError error;
-    std::string_view text;  // code page 437
-};
-
-constexpr ErrorText error_texts[] = {
-    {FileError::none, "nessun errore"},
-    {FileError::not_found, "file inesistente"},
-    {FileError::is_directory, "\x8A una cartella"},
-    {FileError::not_a_file, "non \x8A un file"},
-    {FileError::permission_denied, "permesso negato"},
-    {FileError::name_refused, "nome non valido"},
-    {FileError::link_outside, "link fuori cartella"},
-    {FileError::directory_missing, "cartella inesistente"},
-    {FileError::disk_full, "disco pieno"},
-    {FileError::write_failed, "errore di scrittura"},
-    {FileError::read_failed, "errore di lettura"},
-    {FileError::end_of_file, "file incompleto"},
-    {FileError::number_too_long, "file incompleto"},
-};
-
 // A number's text longer than this is no number of any file the program writes: the reading
 // stops there instead of running on through a giant file.
 constexpr std::size_t longest_number_text = 4096;
@@ -263,15 +242,6 @@ std::variant<Place, FileError> locate(const WorkingDirectory& working, std::stri
 }
 
 }  // namespace
-
-std::string_view describe(FileError error) {
-    for (const auto& entry : error_texts) {
-        if (entry.error == error) {
-            return entry.text;
-        }
-    }
-    return "errore sconosciuto";
-}
 
 FileStatus check_typed_name(std::string_view cp437_name) {
     // The empty answer with an empty design name is the file ".dat", as it always was.

@@ -33,9 +33,6 @@ enum class FileError {
     number_too_long,    // a number's text runs on past any number's length: no design file
 };
 
-// What went wrong, in a few Italian words for the user ("file inesistente").
-std::string_view describe(FileError error);
-
 struct [[nodiscard]] FileStatus {
     FileError error = FileError::none;
     bool ok() const { return error == FileError::none; }

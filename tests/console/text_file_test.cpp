@@ -98,7 +98,7 @@ TEST_F(TextFileTest, ReadsNumberAfterNumberThenReportsTheEnd) {
         ASSERT_TRUE(in.ok());
         for (float expected : c.numbers) {
             const NumberRead read = in.read_number();
-            ASSERT_TRUE(read.ok()) << describe(read.error);
+            ASSERT_TRUE(read.ok()) << static_cast<int>(read.error);
             EXPECT_EQ(read.value, expected);
         }
         EXPECT_EQ(in.read_number().error, FileError::end_of_file);
@@ -113,7 +113,6 @@ TEST_F(TextFileTest, ANumberLongerThanAnyNumberStopsTheReadingThere) {
     EXPECT_EQ(in.read_number().value, 1);
     EXPECT_EQ(in.read_number().error, FileError::number_too_long);
     EXPECT_EQ(in.read_number().error, FileError::end_of_file);
-    EXPECT_EQ(describe(FileError::number_too_long), "file incompleto");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -235,7 +234,6 @@ TEST_F(TextFileTest, AWriteNeverFollowsALinkOutOfTheDirectory) {
     EXPECT_EQ(names_in(elsewhere.path()), std::vector<std::string>{"profile"});
     EXPECT_EQ(contents_of(file("inner/kept.dat")), "design\r\n");
     EXPECT_EQ(contents_of(file("param.dat")), "design\r\n");
-    EXPECT_EQ(describe(FileError::link_outside), "link fuori cartella");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -424,7 +422,6 @@ TEST_F(TextFileTest, AWorkingDirectoryThatIsGoneIsSaidSo) {
                    : 1;
     });
     EXPECT_EQ(outcome, 0);
-    EXPECT_EQ(describe(FileError::directory_missing), "cartella inesistente");
 }
 
 // Temporaries carry the host and the process that write them; a start-up removes those whose
@@ -761,14 +758,6 @@ TEST_F(TextFileTest, AWriterClosesItsDescriptorsOnceAndKeepsItsFirstFailure) {
     EXPECT_EQ(refused.write("x").error, FileError::name_refused);
     EXPECT_EQ(refused.finish().error, FileError::name_refused);
     EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"a.dat", "c.dat"}));
-}
-
-TEST(DescribeFileError, GivesItalianReasonsInCp437) {
-    EXPECT_EQ(describe(FileError::not_found), "file inesistente");
-    EXPECT_EQ(describe(FileError::is_directory), "\x8A una cartella");
-    EXPECT_EQ(describe(FileError::disk_full), "disco pieno");
-    EXPECT_EQ(describe(FileError::permission_denied), "permesso negato");
-    EXPECT_EQ(describe(FileError::name_refused), "nome non valido");
 }
 
 }  // namespace

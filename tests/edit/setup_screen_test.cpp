@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "console/console.h"
 #include "edit/edit.h"
+#include "form/form.h"
 #include "support/recording_terminal.h"
 #include "support/screen_picture.h"
 #include "support/small_disk.h"
@@ -337,7 +338,7 @@ TEST_F(SetupScreenTest, FailedWriteIsReportedAndTheValuesStillApply) {
 
         ASSERT_EQ(terminal->screens.size(), 3u);
         std::string message = "Errore: impossibile scrivere param.dat (" +
-                              std::string(console::describe(c.error)) + ") - premere un tasto";
+                              std::string(form::describe(c.error)) + ") - premere un tasto";
         message.resize(console::screen_columns, ' ');
         EXPECT_EQ(testing::row_text(screen_at_last_key(), 25), console::cp437_to_utf8(message));
         EXPECT_TRUE(terminal->script.empty());

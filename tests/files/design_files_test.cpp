@@ -4,6 +4,7 @@
 
 #include "files/files.h"
 #include "files_fixture.h"
+#include "form/form.h"
 #include "support/small_disk.h"
 
 namespace trasfo::files {
@@ -289,6 +290,28 @@ TEST_F(DesignFilesTest, AReadOnlyDirectoryFailsTheSave) {
     }
     EXPECT_EQ(outcome, 0);
     EXPECT_TRUE(files_in_directory().empty());
+}
+
+// The reasons the failure message gives, word for word, in code page 437.
+TEST(FileFailureReasons, AreTheItalianWordsOfEachFailure) {
+    using console::FileError;
+    const std::pair<FileError, std::string_view> reasons[] = {
+        {FileError::not_found, "file inesistente"},
+        {FileError::is_directory, "\x8A una cartella"},
+        {FileError::not_a_file, "non \x8A un file"},
+        {FileError::permission_denied, "permesso negato"},
+        {FileError::name_refused, "nome non valido"},
+        {FileError::link_outside, "link fuori cartella"},
+        {FileError::directory_missing, "cartella inesistente"},
+        {FileError::disk_full, "disco pieno"},
+        {FileError::write_failed, "errore di scrittura"},
+        {FileError::read_failed, "errore di lettura"},
+        {FileError::end_of_file, "file incompleto"},
+        {FileError::number_too_long, "file incompleto"},
+    };
+    for (const auto& [error, text] : reasons) {
+        EXPECT_EQ(form::describe(error), text);
+    }
 }
 
 }  // namespace
