@@ -22,6 +22,7 @@
 
 #include "fuzz_support.h"
 #include "platform/internal/input_decoder.h"
+#include "support/key_sequences.h"
 
 namespace {
 
@@ -50,9 +51,12 @@ KeySet known_keys() {
         add(keys, trasfo::platform::decode_character(character, false));
         add(keys, trasfo::platform::decode_character(character, true));
     }
-    for (const char* term : {"xterm", "linux"}) {
+    const std::pair<const char*, std::vector<std::string>> families[] = {
+        {"xterm", trasfo::testing::xterm_key_sequences()},
+        {"linux", trasfo::testing::linux_console_key_sequences()}};
+    for (const auto& [term, sequences] : families) {
         const KeyboardSettings keyboard = trasfo::platform::keyboard_settings(term);
-        for (const std::string& bytes : trasfo::platform::key_sequences(keyboard.family)) {
+        for (const std::string& bytes : sequences) {
             add(keys, trasfo::platform::decode_sequence(bytes, keyboard));
             add(keys, trasfo::platform::decode_sequence("\x1b" + bytes, keyboard));
         }

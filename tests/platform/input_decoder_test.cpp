@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/key_sequences.h"
+
 namespace trasfo::platform {
 
 using console::scan_code_of_character;
@@ -428,9 +430,14 @@ TEST(InputDecoder, KittyEscNeedsNoDelay) {
 
 // Every sequence of the legacy encodings reads as the same key in the stream.
 TEST(InputDecoder, EveryLegacySequenceIsOneKey) {
-    for (const char* term : {"xterm", "linux"}) {
+    const struct {
+        const char* term;
+        std::vector<std::string> sequences;
+    } families[] = {{"xterm", testing::xterm_key_sequences()},
+                    {"linux", testing::linux_console_key_sequences()}};
+    for (const auto& [term, sequences] : families) {
         const KeyboardSettings keyboard = keyboard_settings(term);
-        for (const std::string& bytes : key_sequences(keyboard.family)) {
+        for (const std::string& bytes : sequences) {
             const auto expected = decode_sequence(bytes, keyboard);
             InputDecoder decoder(keyboard, utf8_charset(), escape_delay_ms);
             decoder.feed(bytes + "z", 0);
