@@ -312,6 +312,12 @@ void InputDecoder::ground(unsigned char value) {
 }
 
 void InputDecoder::escape(unsigned char value) {
+    if (is_string_introducer(value)) {
+        keep(value);
+        string_introducer_ = static_cast<char>(value);
+        state_ = State::string_start;
+        return;
+    }
     switch (value) {
         case '[':
             keep(value);
@@ -320,15 +326,6 @@ void InputDecoder::escape(unsigned char value) {
         case 'O':
             keep(value);
             state_ = State::ss3;
-            return;
-        case 'P':
-        case ']':
-        case '_':
-        case '^':
-        case 'X':
-            keep(value);
-            string_introducer_ = static_cast<char>(value);
-            state_ = State::string_start;
             return;
         case escape_byte:
             keep(value);
