@@ -247,6 +247,7 @@ TEST(InputDecoder, AnEscTypedWhileRepliesAreAwaitedIsStillEsc) {
     EXPECT_EQ(all_keys(answered), (std::vector<Keystroke>{esc, typed('['), typed('A')}));
 }
 
+// Either SSH variable, set and not empty, makes the wait the remote one.
 TEST(InputDecoder, RepliesAreAwaitedLongerOverSsh) {
     const struct {
         const char* ssh_tty;
