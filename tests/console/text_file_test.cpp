@@ -705,6 +705,27 @@ TEST_F(TextFileTest, TheCleanUpRemovesOnlyItsOwnTemporaries) {
     std::sort(kept.begin(), kept.end());
     console.remove_stale_temporaries();
     EXPECT_EQ(names_in(directory.path()), kept);
+
+    // In a directory anyone may write to, an ordinary user's clean-up leaves root's temporary
+    // and removes only the user's own.
+    if (root) {
+        const std::string roots = dead + "-22.tmp";
+        write_bytes(file(roots), "x");
+        fs::permissions(directory.path(), fs::perms::all);
+        const int outcome = in_child_process([this] {
+            if (!testing::give_up_root()) {
+                return 100;
+            }
+            Console user(std::make_unique<HeadlessTerminal>(), directory.path());
+            user.remove_stale_temporaries();
+            return 0;
+        });
+        EXPECT_EQ(outcome, 0);
+        std::erase(kept, dead + "-21.tmp");
+        kept.push_back(roots);
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(names_in(directory.path()), kept);
+    }
 }
 
 // The writer owns its descriptors: each is closed once, by finish() or by the end of the writer
