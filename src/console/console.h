@@ -89,7 +89,7 @@ class HeadlessTerminal : public Terminal {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The console: the screen, a terminal behind it, one text file at a time.
+// The console: the screen, a terminal behind it, and the directory its text files are found in.
 
 class Console {
   public:
