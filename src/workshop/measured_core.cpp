@@ -93,7 +93,8 @@ std::span<const DimensionRule> dimension_rules() {
 TypedDimension typed_dimension(std::string_view typed, const DimensionRule& rule, int shown_um) {
     typed = trimmed(typed);
     if (typed.empty()) {
-        return {TypedDimension::kept, shown_um};
+        return shown_um > 0 ? TypedDimension{TypedDimension::kept, shown_um}
+                            : TypedDimension{TypedDimension::out_of_range, 0};
     }
     const bool negative = typed.front() == '-';
     long long um = 0;
@@ -105,6 +106,32 @@ TypedDimension typed_dimension(std::string_view typed, const DimensionRule& rule
         return {TypedDimension::out_of_range, 0};
     }
     return {TypedDimension::taken, static_cast<int>(um)};
+}
+
+std::string millimetre_text(int um) {
+    std::string text = std::to_string(um / um_per_mm);
+    const int rest = um % um_per_mm;
+    if (rest == 0) {
+        return text;
+    }
+    std::string decimals = std::to_string(rest + um_per_mm).substr(1);  // the leading zeros kept
+    while (decimals.back() == '0') {
+        decimals.pop_back();
+    }
+    return text + "." + decimals;
+}
+
+std::string dimension_prompt(const DimensionRule& rule, int shown_um) {
+    std::string prompt = std::string(rule.prompt) + " in mm";
+    if (shown_um > 0) {
+        prompt += " [" + millimetre_text(shown_um) + "]";
+    }
+    return prompt + ": ";
+}
+
+std::string range_refusal(const DimensionRule& rule) {
+    return std::string(rule.prompt) + ": da " + std::to_string(rule.lowest_mm) + " a " +
+           std::to_string(rule.highest_mm) + " mm";
 }
 
 long long ei_area_um2(int tongue_um, int window_width_um, int window_height_um) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace trasfo::workshop {
@@ -40,8 +41,17 @@ struct TypedDimension {
 
 // A typed value in millimetres, with a point or a comma before the decimals and spaces around
 // it; the micrometres are rounded half up from what follows them. An empty text keeps the value
-// shown, which is not checked again. A value outside the rule's range, ends included, is refused.
+// shown, which is not checked again; with no value shown it is out of range. A value outside the
+// rule's range, ends included, is refused.
 TypedDimension typed_dimension(std::string_view typed, const DimensionRule& rule, int shown_um);
+
+// Millimetres without trailing zeros: "28", "28.5", "31.75".
+std::string millimetre_text(int um);
+// The prompt on the entry row, with the value that Enter alone keeps: "Larghezza della colonna
+// in mm [28]: "; without brackets when no value is shown.
+std::string dimension_prompt(const DimensionRule& rule, int shown_um);
+// Why a value was refused: "Larghezza della colonna: da 5 a 100 mm".
+std::string range_refusal(const DimensionRule& rule);
 
 // The area of an E and an I together, in square micrometres, taking the outer legs and the
 // yokes as half the tongue: (2 tongue + 2 window width) x (window height + tongue) - 2 window

@@ -91,6 +91,25 @@ TEST(MeasuredCoreEntry, TypedValues) {
     }
 }
 
+TEST(MeasuredCoreEntry, NothingShownNothingKept) {
+    const TypedDimension typed = typed_dimension("", dimension_rules()[0], 0);
+    EXPECT_EQ(typed.outcome, TypedDimension::out_of_range);
+}
+
+TEST(MeasuredCoreEntry, PromptsAndRefusals) {
+    const DimensionRule& tongue = rule_of(CoreDimension::tongue);
+    const DimensionRule& stack = rule_of(CoreDimension::stack);
+    EXPECT_EQ(dimension_prompt(tongue, 28'000), "Larghezza della colonna in mm [28]: ");
+    EXPECT_EQ(dimension_prompt(tongue, 19'050), "Larghezza della colonna in mm [19.05]: ");
+    EXPECT_EQ(dimension_prompt(stack, 35'500), "Spessore del pacco in mm [35.5]: ");
+    EXPECT_EQ(dimension_prompt(stack, 22'225), "Spessore del pacco in mm [22.225]: ");
+    EXPECT_EQ(dimension_prompt(stack, 5'007), "Spessore del pacco in mm [5.007]: ");
+    EXPECT_EQ(dimension_prompt(stack, 0), "Spessore del pacco in mm: ");
+    EXPECT_EQ(range_refusal(tongue), "Larghezza della colonna: da 5 a 100 mm");
+    EXPECT_EQ(range_refusal(rule_of(CoreDimension::window_height)),
+              "Altezza della finestra: da 5 a 200 mm");
+}
+
 TEST(MeasuredCoreEntry, DimensionsByName) {
     MeasuredCore core{28'000, 14'000, 42'000, 35'000};
     core[CoreDimension::window_height] = 40'000;
