@@ -32,6 +32,7 @@
 #include "platform/internal/input_decoder.h"
 #include "platform/internal/key_decoder.h"
 #include "platform/internal/terminal_glyphs.h"
+#include "platform/internal/terminal_profile.h"
 #include "platform/internal/terminal_signals.h"
 #include "platform/internal/terminfo.h"
 #include "platform/internal/tone.h"
@@ -44,18 +45,6 @@ using console::cp437_to_unicode;
 using console::Terminal;
 namespace {
 
-// The keypad in application mode (DECKPAM), and back in numeric mode.
-constexpr std::string_view keypad_application = "\x1b=";
-constexpr std::string_view keypad_numeric = "\x1b>";
-// xterm: its settings saved, then the keypad in application mode with NumLock on too, and Alt
-// and Meta sending Esc before the key rather than setting the eighth bit; then restored.
-constexpr std::string_view xterm_keyboard_modes =
-    "\x1b[?1035;1036;1039s\x1b[?1035l\x1b[?1036;1039h";
-constexpr std::string_view xterm_keyboard_modes_restored = "\x1b[?1035;1036;1039r";
-// The kitty keyboard protocol: every key as an escape code, with its text (1 | 8 | 16), pushed
-// on the flag stack of the screen we draw on, and popped before leaving it.
-constexpr std::string_view kitty_keyboard_push = "\x1b[>25u";
-constexpr std::string_view kitty_keyboard_pop = "\x1b[<u";
 // Asked once at start-up: the keyboard protocol's flags, the terminal's name and version
 // (XTVERSION), and the primary device attributes, which every terminal answers, and last.
 constexpr std::string_view start_up_queries = "\x1b[?u\x1b[>0q\x1b[c";
@@ -253,10 +242,8 @@ class NcursesTerminal final : public Terminal {
     KeyboardSettings keyboard_;
     InputDecoder input_;
     bool input_ended_ = false;
-    bool xterm_ = false;           // xterm itself: its own keyboard modes are set
-    bool kitty_protocol_ = false;  // keys come by the kitty keyboard protocol
-    PlusMinusRule plus_minus_ = PlusMinusRule::keypad_only;
-    bool closed_ = false;  // the terminal is the user's again, for good
+    std::optional<TerminalProfile> profile_;  // once the terminal has answered
+    bool closed_ = false;                     // the terminal is the user's again, for good
     ColourDepth colour_depth_ = ColourDepth::none;
     std::optional<FrameWriter> writer_;
     // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
@@ -370,13 +357,12 @@ void NcursesTerminal::ask_the_terminal() {
         }
     }
     const TerminalReplies& replies = input_.replies();
-    kitty_protocol_ = replies.keyboard_protocol;
-    input_.set_kitty_protocol(kitty_protocol_);
-    xterm_ = terminal_is_xterm(replies.version(), setting_text(settings_.terminal_type),
-                               setting_text(settings_.xterm_version));
-    const bool keypad_told_apart =
-        kitty_protocol_ || xterm_ || keyboard_.family == TerminalFamily::linux_console;
-    plus_minus_ = plus_minus_rule(setting_text(settings_.plus_minus), keypad_told_apart);
+    profile_.emplace(
+        TerminalFindings{replies.keyboard_protocol, replies.version(), keyboard_.family,
+                         setting_text(settings_.terminal_type),
+                         setting_text(settings_.xterm_version), setting_text(settings_.plus_minus)},
+        terminal_capability);
+    input_.set_kitty_protocol(profile_->quirks().kitty_protocol);
 }
 
 void NcursesTerminal::write_to_terminal(std::string_view text) {
@@ -393,46 +379,17 @@ void NcursesTerminal::write_to_terminal(std::string_view text) {
 // The keyboard protocol is pushed once the alternate screen is on, which curses' own output,
 // written first, sees to.
 void NcursesTerminal::enter_key_modes() {
-    std::string modes = terminal_capability("smkx");
-    modes += keypad_application;
-    if (xterm_) {
-        modes += xterm_keyboard_modes;
-    }
-    if (kitty_protocol_) {
-        modes += kitty_keyboard_push;
-    }
-    write_to_terminal(modes);
+    write_to_terminal(profile_->enter_modes());
 }
 
 void NcursesTerminal::leave_key_modes() {
-    std::string modes;
-    if (kitty_protocol_) {
-        modes += kitty_keyboard_pop;
-    }
-    if (xterm_) {
-        modes += xterm_keyboard_modes_restored;
-    }
-    modes += keypad_numeric;
-    modes += terminal_capability("rmkx");
-    write_to_terminal(modes);
+    write_to_terminal(profile_->leave_modes());
 }
 
 // A crash must not leave the user in the program's modes: what it takes to get out of them is
 // prepared now, for a signal handler that can do no more than write it.
 void NcursesTerminal::arm_crash_restore() {
-    std::string reset =
-        terminal_capability("sgr0") + terminal_capability("op") + terminal_capability("cnorm");
-    if (kitty_protocol_) {
-        reset += kitty_keyboard_pop;
-    }
-    if (xterm_) {
-        reset += xterm_keyboard_modes_restored;
-    }
-    reset += keypad_numeric;
-    reset += terminal_capability("rmkx");
-    reset += terminal_capability("rmcup");
-    reset += "\r\n";
-    signals_->arm_crash_restore(reset, user_modes_);
+    signals_->arm_crash_restore(profile_->crash_restore(), user_modes_);
 }
 
 // Whatever a library prints on stderr would land on the form.
@@ -629,7 +586,7 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
         }
         if (window_fits()) {
             if (const auto keystroke = input_.take()) {
-                return apply_plus_minus_rule(*keystroke, plus_minus_);
+                return apply_plus_minus_rule(*keystroke, profile_->plus_minus());
             }
         }
         if (input_ended_) {
