@@ -150,6 +150,11 @@ std::array<TerminalGlyph, 256> legacy_locale_glyphs() {
     return glyphs;
 }
 
+// Whether the program's process group has the terminal, rather than the shell.
+bool in_foreground() {
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
 bool no_descriptor_left() {
     const console::UniqueFd probe(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!probe.valid()) {
@@ -214,6 +219,7 @@ class NcursesTerminal final : public Terminal {
     void give_back_terminal();
 
     void attend_to_events();
+    void set_modes_again();
     void adopt_new_size();
     void take_size_and_forget_contents();
     void paint();
@@ -244,6 +250,7 @@ class NcursesTerminal final : public Terminal {
     bool input_ended_ = false;
     std::optional<TerminalProfile> profile_;  // once the terminal has answered
     bool closed_ = false;                     // the terminal is the user's again, for good
+    bool modes_lost_ = false;  // continued after a stop it did not see, not yet set again
     ColourDepth colour_depth_ = ColourDepth::none;
     std::optional<FrameWriter> writer_;
     // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
@@ -442,13 +449,34 @@ void NcursesTerminal::attend_to_events() {
     if (stopped) {
         stop_for_the_shell();
     }
-    // Going on after a stop notes a resize too: the screen is repainted once.
-    if (signals_->take_resize() || stopped) {
+    // Stopped from outside (SIGSTOP) the program had no chance to give the terminal back, and
+    // the shell has since had it its own way; after a stop of its own the terminal was taken
+    // back already.
+    if (signals_->take_continued() && !stopped) {
+        modes_lost_ = true;
+    }
+    // Going on after a stop notes a resize too: the screen is repainted once, and not from
+    // the background, where the shell has the terminal.
+    bool repaint = signals_->take_resize() || stopped;
+    if (modes_lost_ && in_foreground()) {
+        set_modes_again();
+        repaint = true;
+    }
+    if (repaint && !modes_lost_) {
         adopt_new_size();
     }
     if (tone_failed_.exchange(false)) {
         beep();
     }
+}
+
+// The terminal modes as curses set them, the program's modes without pushing or saving again
+// what is still pushed or saved, and the cursor as the next frame wants it.
+void NcursesTerminal::set_modes_again() {
+    modes_lost_ = false;
+    reset_prog_mode();
+    write_to_terminal(profile_->modes_again());
+    cursor_shown_ = -1;
 }
 
 // The next frame is drawn whole, at the terminal's present size.

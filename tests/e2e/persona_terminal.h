@@ -37,11 +37,13 @@ class PersonaTerminal {
   public:
     // Runs the program (arguments as given, no shell) in the directory, in a session of its own
     // on the terminal, with the persona's TERM and environment and the extra variables; nothing
-    // inherited from the test's environment but HOME.
+    // inherited from the test's environment but HOME. The signals given are ignored in the
+    // program from its start, as under nohup.
     static std::unique_ptr<PersonaTerminal> start(Persona persona,
                                                   const std::vector<std::string>& command,
                                                   const std::filesystem::path& directory,
-                                                  const Environment& extra = {});
+                                                  const Environment& extra = {},
+                                                  const std::vector<int>& ignored_signals = {});
     ~PersonaTerminal();
     PersonaTerminal(const PersonaTerminal&) = delete;
     PersonaTerminal& operator=(const PersonaTerminal&) = delete;
@@ -51,6 +53,11 @@ class PersonaTerminal {
     // lower-case letter.
     void press(std::string_view key);
     void send(std::string_view bytes);
+
+    // What a shell does with the terminal while the program is stopped without knowing it: its
+    // own terminal modes (those from before the program), the keypad and cursor keys in their
+    // normal modes, and the keyboard protocol's flags cleared.
+    void act_as_the_shell();
 
     // Replies to the program's queries wait until released, as from a slow or distant terminal.
     void hold_replies() { holding_replies_ = true; }
