@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <csignal>
 #include <utility>
 
 #include "console/internal/text_file.h"
@@ -7,7 +8,11 @@
 namespace trasfo::console {
 
 Console::Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory)
-    : terminal_(std::move(terminal)), directory_(std::move(directory)) {}
+    : terminal_(std::move(terminal)), directory_(std::move(directory)) {
+    // Past the file size limit a write is to fail (and count as a full disk), not to kill us;
+    // set once, for every file the console will write.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 Console::~Console() {
     (void)close_files();

@@ -93,7 +93,9 @@ class HeadlessTerminal : public Terminal {
 
 class Console {
   public:
-    // File names are taken relative to the directory (the current one for the program).
+    // File names are taken relative to the directory (the current one for the program). The
+    // process ignores SIGXFSZ from here on: a write past the file size limit fails as a full
+    // disk would.
     explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".");
     ~Console();
     Console(const Console&) = delete;

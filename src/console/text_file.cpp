@@ -12,7 +12,6 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <string>
 #include <system_error>
 
@@ -396,8 +395,6 @@ FileStatus Console::create_text_file(std::string_view name) {
     // A file left open by a caller that did not close it is finished here; its outcome is the
     // business of whoever skipped the close.
     (void)close_files();
-    // Past the file size limit a write is to fail (and count as a full disk), not to kill us.
-    std::signal(SIGXFSZ, SIG_IGN);
     if (holds_nul(name)) {
         return {FileError::name_refused};
     }
