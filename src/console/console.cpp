@@ -18,6 +18,11 @@ Console::~Console() {
     (void)close_files();
 }
 
+void Console::present_last_clear() {
+    terminal_->present_last_clear(screen_);
+    screen_.start_next_frame();
+}
+
 // The terminal has seen every change so far: the next frame's changes count from here.
 void Console::present() {
     terminal_->present(screen_);

@@ -89,6 +89,7 @@ class NcursesTerminal final : public Terminal {
     ~NcursesTerminal() override;
 
     void present(const Screen& screen) override;
+    void present_last_clear(const Screen& screen) override;
     std::optional<Keystroke> next_keystroke() override;
     void bell() override;
     void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
@@ -228,6 +229,21 @@ void NcursesTerminal::present(const Screen& screen) {
         return;
     }
     painter_.show(screen);
+}
+
+// The program's own screen goes when the terminal is given back: clearing it in the default
+// colours is enough. Without one (the Linux console) the clear stays, in the program's colours,
+// once the program has ended.
+void NcursesTerminal::present_last_clear(const Screen& screen) {
+    attend_to_events();
+    if (session_.closed()) {
+        return;
+    }
+    if (session_.profile().quirks().own_screen) {
+        painter_.clear_in_default_colours();
+    } else {
+        painter_.show(screen);
+    }
 }
 
 void NcursesTerminal::bell() {

@@ -123,6 +123,16 @@ void TerminalPainter::repaint() {
     }
 }
 
+// Cheaper than any frame where the description cannot erase in colour, which would take a
+// space for every cell.
+void TerminalPainter::clear_in_default_colours() {
+    write_all(STDOUT_FILENO, hand_over());
+    write_all(STDOUT_FILENO, terminal_capability("clear"));
+    writer_->forget_contents();
+    shown_.reset();
+    curses_clears_next_ = true;
+}
+
 // Frames go out through the frame writer, which sends only what changed; curses clears the
 // terminal before a whole frame and shows the message of a small window.
 void TerminalPainter::paint() {

@@ -74,6 +74,7 @@ TerminalQuirks find_quirks(const TerminalFindings& findings) {
 TerminalProfile::TerminalProfile(const TerminalFindings& findings, CapabilityLookup capability)
     : quirks_(find_quirks(findings)),
       plus_minus_(plus_minus_rule(findings.plus_minus, quirks_.keypad_told_apart)) {
+    quirks_.own_screen = !capability("smcup").empty();
     for (const TerminalMode& mode : terminal_modes) {
         if (applies(mode.needs, quirks_)) {
             enter_ += bytes_of(mode.enter, capability);

@@ -96,7 +96,7 @@ void TerminalSession::lend(std::string_view attributes_normal) {
 }
 
 void TerminalSession::clear_without_alternate_screen() const {
-    if (terminal_capability("smcup").empty()) {
+    if (!profile_->quirks().own_screen) {
         write_all(STDOUT_FILENO, terminal_capability("sgr0") + terminal_capability("op") +
                                      terminal_capability("clear"));
     }

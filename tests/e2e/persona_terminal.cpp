@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,10 @@ std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
         environment.push_back(std::string("HOME=") + home);
     }
     for (const auto& [name, value] : traits(persona).environment) {
-        environment.push_back(name + "=" + value);
+        const auto given = [&name](const auto& variable) { return variable.first == name; };
+        if (std::none_of(extra.begin(), extra.end(), given)) {
+            environment.push_back(name + "=" + value);
+        }
     }
     for (const auto& [name, value] : extra) {
         environment.push_back(name + "=" + value);

@@ -36,7 +36,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 class PersonaTerminal {
   public:
     // Runs the program (arguments as given, no shell) in the directory, in a session of its own
-    // on the terminal, with the persona's TERM and environment and the extra variables; nothing
+    // on the terminal, with the persona's TERM and environment and the extra variables (which
+    // win over the persona's own); nothing
     // inherited from the test's environment but HOME. The signals given are ignored in the
     // program from its start, as under nohup.
     static std::unique_ptr<PersonaTerminal> start(Persona persona,
@@ -79,6 +80,10 @@ class PersonaTerminal {
     const std::vector<std::size_t>& pushed_when_leaving() const { return pushed_when_leaving_; }
     // Whether the program ever sent these bytes.
     bool received(std::string_view bytes) const;
+    // How many bytes the program has sent so far.
+    std::size_t received_count() const { return output_.size(); }
+    // A cell as the terminal shows it now.
+    const testing::Appearance& cell(int row, int column) const { return model_.cell(row, column); }
 
     // The program (the session leader's child), 0 once it has ended.
     pid_t program_pid() const;

@@ -309,6 +309,34 @@ TEST(KittyPersona, SignalsIgnoredFromTheStartStayIgnored) {
     session.expect_terminal_given_back();
 }
 
+// The program ends on a cleared screen. Where the description has a screen for the program,
+// which goes as the program leaves, it is cleared in the terminal's default colours: tmux's
+// description cannot erase in a colour, and a clear in the program's black would take a space
+// for each of the 2,000 cells. The Linux console keeps the clear in sight, in light grey on
+// black.
+TEST(VtePersona, TheLastClearCostsNoMoreThanAClearAndStaysBlackWhereItStaysInSight) {
+    struct Case {
+        const char* terminal_type;
+        int background;  // of the cleared cells; -1 is the terminal's default
+    };
+    for (const Case& terminal :
+         {Case{"xterm-256color", -1}, Case{"tmux-256color", -1}, Case{"linux", 0}}) {
+        SCOPED_TRACE(terminal.terminal_type);
+        PersonaSession session(
+            Persona::vte, {.environment = {{"ESCDELAY", "25"}, {"TERM", terminal.terminal_type}}});
+        ASSERT_TRUE(session.started());
+        PersonaTerminal& session_terminal = session.terminal();
+        const std::size_t before = session_terminal.received_count();
+        session_terminal.press("Esc");
+        EXPECT_EQ(session_terminal.exit_status(), "0");
+        EXPECT_LT(session_terminal.received_count() - before, 200u);
+        for (const auto& [row, column] : {std::pair{1, 1}, std::pair{13, 40}, std::pair{25, 80}}) {
+            EXPECT_EQ(session_terminal.cell(row, column).character, U' ');
+            EXPECT_EQ(session_terminal.cell(row, column).background, terminal.background);
+        }
+    }
+}
+
 // Keys typed while the terminal's replies are on their way wait behind them, in order.
 TEST(SlowPersona, KeysTypedDuringTheQueriesAreKept) {
     PersonaSession session(Persona::vte, {.hold_replies = true});

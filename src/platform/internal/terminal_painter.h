@@ -24,6 +24,8 @@ class TerminalPainter {
     void forget_terminal();
     // As forget_terminal, and the screen last shown drawn again at once.
     void repaint();
+    // The whole terminal cleared in its default colours, whatever the frames showed.
+    void clear_in_default_colours();
     // The bytes that make the terminal's attributes normal, as curses believes them before it
     // writes.
     const std::string& hand_over();

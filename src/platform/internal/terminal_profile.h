@@ -17,6 +17,7 @@ struct TerminalQuirks {
     bool xterm = false;              // xterm itself: its own keyboard modes are set
     bool kitty_protocol = false;     // keys come by the kitty keyboard protocol
     bool keypad_told_apart = false;  // the keypad's + and - come apart from the main keyboard's
+    bool own_screen = false;         // the description has a screen for the program (smcup)
 };
 
 // What start-up learnt: the replies to its queries and the settings that bear on them.
