@@ -36,8 +36,6 @@ namespace {
 // Asked once at start-up: the keyboard protocol's flags, the terminal's name and version
 // (XTVERSION), and the primary device attributes, which every terminal answers, and last.
 constexpr std::string_view start_up_queries = "\x1b[?u\x1b[>0q\x1b[c";
-// How long start-up waits for the replies of a terminal that answers nothing.
-constexpr int reply_wait_ms = 200;
 
 // Whether the program's process group has the terminal, rather than the shell.
 bool in_foreground() {
@@ -170,11 +168,12 @@ NcursesTerminal::~NcursesTerminal() {
     delscreen(curses_);
 }
 
-// One batch of queries, and a short wait for the replies: they tell whether the keyboard
-// protocol is there and whether this is xterm.
+// One batch of queries, and a short wait for the replies (longer over SSH): they tell whether
+// the keyboard protocol is there and whether this is xterm.
 TerminalProfile NcursesTerminal::ask_the_terminal() {
     session_.write(start_up_queries);
-    const TerminalReplies& replies = input_.await_replies(reply_wait_ms);
+    const TerminalReplies& replies = input_.await_replies(
+        reply_wait_ms(setting_text(settings_.ssh_tty), setting_text(settings_.ssh_connection)));
     TerminalProfile profile(
         TerminalFindings{replies.keyboard_protocol, replies.version(), input_.keyboard().family,
                          setting_text(settings_.terminal_type),

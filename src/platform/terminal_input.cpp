@@ -59,6 +59,7 @@ TerminalInput::TerminalInput(const Settings& settings)
 
 const TerminalReplies& TerminalInput::await_replies(int wait_ms) {
     const std::int64_t until = now_ms() + wait_ms;
+    input_.await_replies(until);
     while (!input_.replies().attributes && !ended_ && now_ms() < until && input_.room() > 0) {
         pollfd terminal = {STDIN_FILENO, POLLIN, 0};
         const auto left = static_cast<int>(std::max<std::int64_t>(until - now_ms(), 0));
