@@ -71,6 +71,26 @@ TerminalQuirks find_quirks(const TerminalFindings& findings) {
 
 }  // namespace
 
+PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart) {
+    const std::string_view asked = setting != nullptr ? setting : "";
+    if (asked == "tastiera") {
+        return PlusMinusRule::main_keys_step;
+    }
+    if (asked == "tastierino" || keypad_told_apart) {
+        return PlusMinusRule::keypad_only;
+    }
+    return PlusMinusRule::main_keys_step;
+}
+
+bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
+                       const char* xterm_version) {
+    if (version_reply) {
+        return version_reply->starts_with("XTerm(");
+    }
+    const std::string_view type = terminal_type != nullptr ? terminal_type : "";
+    return xterm_version != nullptr && *xterm_version != '\0' && type.starts_with("xterm");
+}
+
 TerminalProfile::TerminalProfile(const TerminalFindings& findings, CapabilityLookup capability)
     : quirks_(find_quirks(findings)),
       plus_minus_(plus_minus_rule(findings.plus_minus, quirks_.keypad_told_apart)) {

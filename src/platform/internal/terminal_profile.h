@@ -30,6 +30,17 @@ struct TerminalFindings {
     const char* plus_minus = nullptr;     // TRASFO_PIU_MENO
 };
 
+// The rule for TRASFO_PIU_MENO (null when unset): "tastiera" makes the main keys step,
+// "tastierino" keeps the PC's rule; otherwise the main keys step unless the terminal tells the
+// keypad apart.
+PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart);
+
+// Whether the terminal is xterm itself: its XTVERSION reply names it; without a reply, xterm's
+// own XTERM_VERSION with a TERM of the xterm kind (XTERM_VERSION alone is inherited by every
+// program started from an xterm, other terminals and tmux among them).
+bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
+                       const char* xterm_version);
+
 // A string capability of the terminal's description, empty when it lacks it.
 using CapabilityLookup = std::string (*)(const char* name);
 
