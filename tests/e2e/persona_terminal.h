@@ -79,6 +79,8 @@ class PersonaTerminal {
     // The kitty keyboard flags pushed on each screen's stack and not popped.
     std::size_t pushed_on_alternate() const { return stacks_[1].size(); }
     std::size_t pushed_on_main() const { return stacks_[0].size(); }
+    // The kitty keyboard flags in force on the screen shown now (0 when none are pushed).
+    unsigned kitty_flags() const;
     // The pushes still on the alternate screen's stack each time the program left it.
     const std::vector<std::size_t>& pushed_when_leaving() const { return pushed_when_leaving_; }
     // Whether the program ever sent these bytes.
@@ -105,7 +107,6 @@ class PersonaTerminal {
     void control_sequence(std::string_view sequence);
     void answer(std::string_view reply);
     std::string encode(std::string_view key) const;
-    unsigned kitty_flags() const;
 
     Persona persona_;
     int master_;

@@ -193,6 +193,9 @@ TEST_P(EveryPersona, ContinuedFromOutsideTheKeysAreRawAgain) {
     terminal.press("KP+");
     EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
     EXPECT_EQ(terminal.pushed_on_alternate(), pushed);
+    if (GetParam() == Persona::kitty) {
+        EXPECT_EQ(terminal.kitty_flags(), 25u) << "every key as an escape code, with its text";
+    }
     terminal.press("Esc");
     EXPECT_EQ(terminal.exit_status(), "0");
     session.expect_terminal_given_back();
@@ -247,6 +250,7 @@ TEST(KittyPersona, ASuspendPopsTheProtocolAndGoingOnPushesItAgain) {
     terminal.press("Up");
     terminal.press("KP+");
     EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    EXPECT_FALSE(terminal.received("\x1b[=25u")) << "the taking back set the modes already";
     terminal.press("Esc");
     EXPECT_EQ(terminal.exit_status(), "0");
     session.expect_terminal_given_back();
