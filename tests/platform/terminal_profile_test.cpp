@@ -99,5 +99,22 @@ TEST(TerminalProfile, EachTerminalsModesInOutAndOnTheCrashPath) {
     }
 }
 
+// A description without a screen for the program, as the Linux console's: nothing to enter or
+// leave, and the clear it ends on stays in sight.
+std::string capability_without_own_screen(const char* name) {
+    const std::string_view wanted = name;
+    return wanted == "smcup" || wanted == "rmcup" ? "" : named_capability(name);
+}
+
+TEST(TerminalProfile, AScreenOfItsOwnWhereTheDescriptionHasOne) {
+    const TerminalFindings linux_console{false,   std::nullopt, TerminalFamily::linux_console,
+                                         "linux", nullptr,      nullptr};
+    const TerminalProfile with_screen(linux_console, named_capability);
+    const TerminalProfile without_screen(linux_console, capability_without_own_screen);
+    EXPECT_TRUE(with_screen.quirks().own_screen);
+    EXPECT_FALSE(without_screen.quirks().own_screen);
+    EXPECT_EQ(without_screen.crash_restore(), "<sgr0><op><cnorm>\x1b><rmkx>\r\n");
+}
+
 }  // namespace
 }  // namespace trasfo::platform
