@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "calc/calc.h"
+#include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -156,8 +157,10 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     c.window_height_mm = mm(3 * lamination.module_um);
     c.gross_section_cm2 = results.core_section / c.stacking_factor;
     c.needed_stack_mm = needed_stack_mm(results, lamination, core.stacking);
+    c.steel = &steel_grades()[static_cast<std::size_t>(core.steel)];
     if (core.stack_mm <= 0) {
         c.net_section_cm2 = c.iron_g = c.iron_loss_w = nan;
+        c.in_hand_gauss = c.specific_loss = nan;
         return c;
     }
     c.net_section_cm2 =
@@ -168,8 +171,12 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     const float module_cm = static_cast<float>(lamination.module_um) / 10000.0f;
     const float stack_cm = static_cast<float>(core.stack_mm) / 10.0f;
     c.iron_g = 24.0f * module_cm * module_cm * stack_cm * c.stacking_factor * iron_density;
-    c.iron_loss_w =
-        c.iron_g / 1000.0f * specific_iron_loss(design.value(design::flux_density_field));
+    const InHandFlux flux = in_hand_flux_density(design.value(design::flux_density_field),
+                                                 results.core_section, c.net_section_cm2);
+    c.in_hand_gauss = flux.gauss;
+    c.core_smaller = flux.core_smaller;
+    c.specific_loss = specific_iron_loss(*c.steel, c.in_hand_gauss, c.thickness_um, grade_loss_hz);
+    c.iron_loss_w = c.iron_g / 1000.0f * c.specific_loss;
     return c;
 }
 

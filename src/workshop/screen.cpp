@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -38,6 +39,7 @@ constexpr std::string_view too_small_text =
 constexpr std::string_view no_section_text =
     "Sezione non calcolabile (----): watt in più lasciati come sono";
 constexpr std::string_view sheet_written_text = "Foglio scritto: ";
+constexpr std::string_view watts_back_text = "Watt in più rimessi com'erano: ";
 
 constexpr int frame_first_row = 2;
 constexpr int core_row = 3;
@@ -53,7 +55,7 @@ struct Template {
     std::string title;
     std::array<std::string, 23> frame;
     std::string legend, heading, wall, allowance;
-    std::string more_watts, too_small, no_section, sheet_written;
+    std::string more_watts, too_small, no_section, sheet_written, watts_back, core_smaller;
 };
 
 const Template& screen_template() {
@@ -77,12 +79,17 @@ const Template& screen_template() {
         t.too_small = cp437(too_small_text);
         t.no_section = cp437(no_section_text);
         t.sheet_written = cp437(sheet_written_text);
+        t.watts_back = cp437(watts_back_text);
+        std::string smaller = cp437(core_smaller_text);
+        smaller[0] = 'N';
+        t.core_smaller = smaller;
         return t;
     }();
     return converted;
 }
 
 constexpr int wall_colour = light_grey;
+constexpr int warning_colour = light_red;
 constexpr int allowance_colour = dark_grey;
 
 constexpr std::array<std::string_view, 6> winding_names = {"Prim", "BT 1", "BT 2",
@@ -146,7 +153,8 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
         .figure("###", stack, bright_white)
         .label(" mm ")
         .figure("\\          \\", settings.chosen_by_hand ? "a mano" : "automatico")
-        .label(" spessore ")
+        .figure("\\      \\", c.steel->name, bright_white)
+        .label(" da ")
         .figure("#.##", static_cast<float>(c.thickness_um) / 1000.0f, bright_white)
         .label(" mm  fattore ")
         .figure("#.##", c.stacking_factor, bright_white);
@@ -188,8 +196,7 @@ void draw_winding(console::Console& console, int row, const Winding& w) {
     }
 }
 
-void draw_totals(console::Console& console, const Design& design, const Results& results,
-                 const Figures& f) {
+void draw_totals(console::Console& console, const Results& results, const Figures& f) {
     const float build_mm = static_cast<float>(f.total_build_um) / 1000.0f;
     const bool known = f.verdict != Verdict::unknown;
     RowWriter(console, totals_first_row)
@@ -222,8 +229,8 @@ void draw_totals(console::Console& console, const Design& design, const Results&
         .label(" W  ferro ")
         .figure("##.##", f.iron_loss_w)
         .label(" W a ")
-        .figure("#####", design.value(design::flux_density_field))
-        .label(" gauss");
+        .figure("#####", f.core.in_hand_gauss, f.core.core_smaller ? warning_colour : cyan)
+        .label(" gauss nel nucleo");
     RowWriter(console, totals_first_row + 3).label(" Filo da comprare, metri con i capi e grammi:");
     for (int i = 0; i < f.wire_count; ++i) {
         const WireToBuy& wire = f.wire[static_cast<std::size_t>(i)];
@@ -248,12 +255,24 @@ void draw_totals(console::Console& console, const Design& design, const Results&
     }
 }
 
-void draw_message(console::Console& console, const Message& message) {
+void draw_message(console::Console& console, const Message& message, const Figures& figures,
+                  float form_gauss) {
     const Template& t = screen_template();
     console.set_colours(light_cyan, black);
     console.move_cursor(message_row, 3);
     switch (message.kind) {
         case Message::none:
+            if (figures.core.core_smaller) {
+                console.set_colours(warning_colour, black);
+                console.screen().put_characters(t.core_smaller);
+                console.print_formatted(": ##### gauss invece di #####",
+                                        {figures.core.in_hand_gauss, form_gauss},
+                                        console::LineEnd::no);
+            }
+            break;
+        case Message::watts_back:
+            console.screen().put_characters(t.watts_back);
+            console.print_formatted("##.# W", {message.watts}, console::LineEnd::no);
             break;
         case Message::watts_set:
             console.screen().put_characters(t.more_watts);
@@ -290,8 +309,8 @@ void draw_workshop(console::Console& console, const Design& design, const Result
     for (const Winding& w : figures.listed()) {
         draw_winding(console, row++, w);
     }
-    draw_totals(console, design, results, figures);
-    draw_message(console, message);
+    draw_totals(console, results, figures);
+    draw_message(console, message, figures, design.value(design::flux_density_field));
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns);
     const Template& t = screen_template();
     RowWriter(console, picture_top + picture_rows, picture_left)

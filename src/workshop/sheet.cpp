@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -129,10 +130,17 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
         "  Sezione lorda richiesta ###.## cmq (pacco di ### mm), del nucleo ###.## cmq",
         {c.gross_section_cm2, c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
          c.net_section_cm2});
-    out.formatted(
-        "  Ferro ##### g, perdite nel ferro ##.## W (#.## W/kg a ##### gauss)",
-        {c.iron_g, c.iron_loss_w, specific_iron_loss(design.value(design::flux_density_field)),
-         design.value(design::flux_density_field)});
+    const std::array<console::FormatItem, 1> iron = {c.iron_g};
+    const std::array<console::FormatItem, 3> loss = {c.iron_loss_w, c.specific_loss,
+                                                     c.in_hand_gauss};
+    out.line("  Ferro " + console::format_items("#####", iron) + " g di lamiera " +
+             std::string(c.steel->name) +
+             console::format_items(": perdite ##.## W (#.## W/kg a ##### gauss)", loss));
+    if (c.core_smaller) {
+        out.formatted(
+            "  " + std::string(core_smaller_text) + ": ##### gauss contro ##### del modulo",
+            {c.in_hand_gauss, design.value(design::flux_density_field)});
+    }
 }
 
 void windings_part(SheetText& out, const Figures& f) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "workshop/watts_undo.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -34,8 +35,11 @@ void step_setting(int& setting, int step, int lowest, int highest, Settings& set
     settings.chosen_by_hand = true;
 }
 
-void set_extra_watts(Workbench& bench, Message& message) {
+void set_extra_watts(Workbench& bench, WattsUndo& undo, Message& message) {
     const ExtraWatts found = extra_watts_for_core(bench.design, bench.active, bench.settings.core);
+    if (found.outcome != ExtraWattsOutcome::no_section) {
+        undo.remember(bench.design.extra_watts);
+    }
     switch (found.outcome) {
         case ExtraWattsOutcome::set:
             bench.design.extra_watts = found.watts;
@@ -74,9 +78,22 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
     message.file_name = file_name;
 }
 
+void undo_extra_watts(Workbench& bench, WattsUndo& undo, Message& message) {
+    if (const std::optional<float> before = undo.take()) {
+        bench.design.extra_watts = *before;
+        message.kind = Message::watts_back;
+        message.watts = *before;
+    }
+}
+
+// The next grade of steel, round to the first after the last.
+void next_steel(CoreChoice& core) {
+    core.steel = (core.steel + 1) % static_cast<int>(steel_grades().size());
+}
+
 // Acts on one key; false when the key leaves the workshop.
 bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const Figures& figures,
-         Message& message) {
+         WattsUndo& undo, Message& message) {
     Settings& settings = bench.settings;
     CoreChoice& core = settings.core;
     switch (key_code) {
@@ -113,7 +130,13 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
             settings.chosen_by_hand = false;
             break;
         case key::enter:
-            set_extra_watts(bench, message);
+            set_extra_watts(bench, undo, message);
+            break;
+        case key::del:
+            undo_extra_watts(bench, undo, message);
+            break;
+        case key::g:
+            next_steel(core);
             break;
         case key::f:
             write_sheet(bench, results, figures, message);
@@ -128,6 +151,7 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
 
 void run_workshop(Workbench& bench) {
     Message message;
+    WattsUndo undo;
     for (;;) {
         const Results results = calc::calculate(bench.design, bench.active);
         if (!bench.settings.chosen_by_hand) {
@@ -137,7 +161,7 @@ void run_workshop(Workbench& bench) {
         draw_workshop(bench.console, bench.design, results, bench.settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;
-        if (!act(bench, key_code, results, figures, message)) {
+        if (!act(bench, key_code, results, figures, undo, message)) {
             break;
         }
     }

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "design/design.h"
 #include "form/form.h"
+#include "workshop/steel.h"
 
 namespace trasfo::workshop {
 
@@ -39,10 +40,6 @@ inline constexpr int first_thickness = 1;
 inline constexpr int lowest_stacking = 85, highest_stacking = 97, first_stacking = 92;
 inline constexpr int longest_stack_mm = 400;
 
-// The specific iron loss of ordinary silicon-iron laminations at 50 Hz, W/kg, at a flux density
-// in gauss.
-float specific_iron_loss(float gauss);
-
 // ---------------------------------------------------------------------------------------------
 // The workshop's settings: the chosen core, kept until Home or the end of the program.
 
@@ -51,6 +48,7 @@ struct CoreChoice {
     int stack_mm = 0;                 // 0 while the design gives no section to stack
     int thickness = first_thickness;  // index into thicknesses_um
     int stacking = first_stacking;    // hundredths
+    int steel = first_steel_grade;    // index into steel_grades()
     friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
 };
 
@@ -114,6 +112,12 @@ struct CoreFigures {
     float net_section_cm2 = 0;    // of the chosen core
     int lamination_count = 0;     // E and I pairs
     float iron_g = 0;
+    const SteelGrade* steel = nullptr;
+    // The flux density the form's turns give in this core, and whether it is smaller than the
+    // design: its flux density more than 2 % above the form's.
+    float in_hand_gauss = 0;
+    bool core_smaller = false;
+    float specific_loss = 0;  // W/kg at that flux density, thickness and the mains frequency
     float iron_loss_w = 0;
 };
 
@@ -186,7 +190,14 @@ using Clock = std::chrono::system_clock::time_point (*)();
 
 // The line that says what the last key did.
 struct Message {
-    enum Kind { none, watts_set, core_too_small, no_section, sheet_written } kind = none;
+    enum Kind {
+        none,
+        watts_set,
+        watts_back,
+        core_too_small,
+        no_section,
+        sheet_written
+    } kind = none;
     float watts = 0;
     std::string file_name;  // code page 437
 };

@@ -34,6 +34,11 @@ struct WorkshopSession : Session {
             terminal->press(k);
         }
     }
+    void press(const std::vector<std::uint8_t>& keys) {
+        for (std::uint8_t k : keys) {
+            terminal->press(k);
+        }
+    }
 };
 
 const ColourLegend workshop_colours = {
@@ -50,8 +55,8 @@ const std::string workshop_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
 ║ Lamierino EI 96    colonna 32.00 mm  finestra 16.00 x 48.00 mm   │▌█████▌█▒  ║
-║ Pacco  32 mm automatico   spessore 0.50 mm  fattore 0.92         │▌█████▌█▒  ║
-║ Lamierini   59 ferro  1384 g perdite  3.18 W sezione  9.42 cmq   │▌█████▌█▒  ║
+║ Pacco  32 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌█████▌█▒  ║
+║ Lamierini   59 ferro  1384 g perdite  3.07 W sezione  9.42 cmq   │▌█████▌█▒  ║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
 ║ Avv.  Volt Spire  Filo Str Spess  Metri Grammi  Ohm70 V car  Diff│▌█████▌█▒  ║
 ║ Prim 220.0  1072 0.380  10  4.75  159.9  161.3 29.094            │▌█████▌█▒  ║
@@ -63,7 +68,7 @@ const std::string workshop_screen =
 ╟▀▀▀ TOTALI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
 ║ Spessore 10.54 x 1.15 = 12.12 mm su 15.00 utili   81%  ci sta    │▌█████▌█▒  ║
 ║ Ingombro previsto   9.1 cmq (solo filo   3.4)  finestra   7.7 cmq│▌█████▌█▒  ║
-║ Perdite: rame  2.81 W  ferro  3.18 W a 10000 gauss               │▌█████▌█▒  ║
+║ Perdite: rame  2.81 W  ferro  3.07 W a  9811 gauss nel nucleo    │▌█████▌█▒  ║
 ║ Filo da comprare, metri con i capi e grammi:                     │▌█████▌█▒  ║
 ║ 0.380 mm   167.9 m  161.3 g      0.150 mm   598.2 m   89.5 g     │▌█████▌█▒  ║
 ║ 0.700 mm     4.2 m   13.5 g      1.200 mm     6.8 m   65.0 g     │▌█████▌█▒  ║
@@ -78,7 +83,7 @@ const std::string workshop_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPP456g.__g
-ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPP456g.__g
+ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPP456g.__g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
@@ -149,12 +154,12 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         {std::vector<std::uint8_t>(15, key::up), 3, " Lamierino EI 150   colonna 50.00 mm"},
         {{key::right, key::right}, 4, " Pacco  34 mm a mano"},
         {{key::left}, 5, " Lamierini   58"},
-        {{key::page_up}, 4, " Pacco  32 mm a mano       spessore 0.65 mm  fattore 0.92"},
+        {{key::page_up}, 4, " Pacco  32 mm a mano      M530-50A da 0.65 mm  fattore 0.92"},
         {{key::page_down, key::page_down},
          4,
-         " Pacco  32 mm a mano       spessore 0.35 mm  fattore 0.92"},
+         " Pacco  32 mm a mano      M530-50A da 0.35 mm  fattore 0.92"},
         {std::vector<std::uint8_t>(9, key::keypad_plus), 4,
-         " Pacco  32 mm a mano       spessore 0.50 mm  fattore 0.97"},
+         " Pacco  32 mm a mano      M530-50A da 0.50 mm  fattore 0.97"},
         {std::vector<std::uint8_t>(9, key::keypad_minus), 5, " Lamierini   55"},
         {{key::up, key::home}, 3, " Lamierino EI 96    colonna 32.00 mm"},
     };
@@ -169,6 +174,80 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         EXPECT_EQ(text_at(shown, c.row, 1, static_cast<int>(c.shown.size()) + 1), "║" + c.shown)
             << c.shown;
     }
+}
+
+// G steps the steel round its three grades, PgUp and PgDn the thickness; the iron loss follows.
+// The radio set's EI 96 at 32 mm carries 10000 x 9.24252 / 9.4208 = 9810.8 gauss; 1383.73 g of
+// iron. M530-50A: 1.47 + 0.9054 x (2.30 - 1.47) = 2.2215 W/kg, 3.07 W. M400-50A: the shape scaled
+// by 1.70 / 2.30, 1.6420 W/kg, 2.27 W; M800-50A by 3.60 / 2.30, 3.4771 W/kg, 4.81 W. At 0.65 mm
+// the eddy-current part, 0.4604 x 0.98108^2 = 0.4431 W/kg at 0.50 mm, grows by 0.69 of itself:
+// 2.5273 W/kg, 3.50 W; at 0.35 mm it shrinks by 0.51: 1.9955 W/kg, 2.76 W.
+TEST(WorkshopKeys, SteelGradeAndThicknessSetTheIronLoss) {
+    struct Case {
+        std::vector<std::uint8_t> keys;
+        std::string grade, loss;
+    };
+    const std::vector<Case> cases = {
+        {{}, "M530-50A", " 3.07"},
+        {{key::g}, "M400-50A", " 2.27"},
+        {{key::g, key::g}, "M800-50A", " 4.81"},
+        {{key::g, key::g, key::g}, "M530-50A", " 3.07"},
+        {{key::page_up}, "M530-50A", " 3.50"},
+        {{key::page_down}, "M530-50A", " 2.76"},
+        {{key::page_up, key::g, key::g}, "M800-50A", " 5.52"},
+    };
+    for (const Case& c : cases) {
+        WorkshopSession session;
+        session.press({key::f2});
+        session.press(c.keys);
+        session.run();
+        const console::Screen& shown = session.workshop_frame();
+        EXPECT_EQ(text_at(shown, 4, 28, 8), c.grade) << c.grade << c.loss;
+        EXPECT_EQ(text_at(shown, 17, 32, 5), c.loss) << c.grade << c.loss;
+        EXPECT_EQ(text_at(shown, 5, 40, 5), c.loss) << c.grade << c.loss;
+    }
+}
+
+// A core in hand smaller than the design: EI 96 at 30 mm has 8.832 cm2 for the design's 9.24252,
+// 10000 x 9.24252 / 8.832 = 10464.8 gauss, 4.6 % over the form's: in the warning colour, and the
+// message row says so while no key has anything to say.
+TEST(WorkshopScreen, ACoreSmallerThanTheDesignIsFlagged) {
+    WorkshopSession session;
+    session.press({key::f2, key::left, key::left});
+    session.run();
+    const console::Screen& shown = session.workshop_frame();
+    EXPECT_EQ(text_at(shown, 17, 42, 5), "10465");
+    EXPECT_EQ(colours_at(shown, 17, 42), (console::Colours{12, 0}));
+    EXPECT_EQ(text_at(shown, 23, 3, 60),
+              "Nucleo più piccolo del progetto: 10465 gauss invece di 10000");
+    EXPECT_EQ(colours_at(shown, 23, 3), (console::Colours{12, 0}));
+    // One millimetre less than the pick, 31 mm, is 9.1264 cm2: 1.3 % over, within the 2 %.
+    WorkshopSession close;
+    close.press({key::f2, key::left});
+    close.run();
+    EXPECT_EQ(text_at(close.workshop_frame(), 17, 42, 5), "10127");
+    EXPECT_EQ(colours_at(close.workshop_frame(), 17, 42), (console::Colours{3, 0}));
+    EXPECT_EQ(text_at(close.workshop_frame(), 23, 3, 60), std::string(60, ' '));
+}
+
+// Canc puts back the extra watts as they were before the last Enter, once: Enter at 32 mm sets
+// 2.0 W, at 40 mm (11.776 cm2) more; Canc gives back the 2.0 W, a second Canc does nothing.
+TEST(WorkshopKeys, CancUndoesTheLastEnterOnce) {
+    WorkshopSession session;
+    session.press({key::f2, key::enter});
+    session.press(std::vector<std::uint8_t>(8, key::right));
+    session.press({key::enter, key::del, key::del, key::f2});
+    session.run();
+    EXPECT_EQ(session.app.design.extra_watts, 2.0f);
+    constexpr int first_canc = 1 + 1 + 8 + 1 + 1;  // the frame after it
+    EXPECT_EQ(text_at(session.frame(first_canc), 23, 3, 37),
+              "Watt in più rimessi com'erano:  2.0 W");
+    EXPECT_EQ(text_at(session.frame(first_canc + 1), 23, 3, 36), std::string(36, ' '));
+
+    WorkshopSession nothing_to_undo;
+    nothing_to_undo.press({key::f2, key::del, key::f2});
+    nothing_to_undo.run();
+    EXPECT_EQ(nothing_to_undo.app.design.extra_watts, 0.0f);
 }
 
 // A core chosen by hand stays when the design changes; Home asks for the automatic pick again.
@@ -225,7 +304,7 @@ NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
   Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
-  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss)
+  Ferro  1384 g di lamiera M530-50A: perdite  3.07 W (2.22 W/kg a  9811 gauss)
 
 AVVOLGIMENTI, DAL NUCLEO IN FUORI
   Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira mm
@@ -251,7 +330,7 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
 TOTALI
   Spessore degli avvolgimenti 10.54 mm x 1.15 = 12.12 mm su 15.00 mm utili:  81%
   Verdetto: ci sta
-  Perdite: rame  2.81 W, ferro  3.18 W, totale  5.99 W
+  Perdite: rame  2.81 W, ferro  3.07 W, totale  5.88 W
 
 FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)
   0.380 mm    167.9 m    161.3 g

@@ -71,7 +71,9 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
              {8000, 1.47},
              {20000, 5.30 * (20.0 / 15.0) * (20.0 / 15.0)},
          }) {
-        expect_close(specific_iron_loss(c.gauss), c.watts_per_kg, std::to_string(c.gauss));
+        expect_close(specific_iron_loss(steel_grades()[first_steel_grade], c.gauss,
+                                        grade_thickness_um, grade_loss_hz),
+                     c.watts_per_kg, std::to_string(c.gauss));
     }
 }
 
@@ -83,7 +85,9 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
 // needs 1004.62 / 28 = 35.9 -> 36 mm, within twice its tongue, but its windings take 12.772 mm
 // x 1.15 = 14.688 mm of 13 mm: no fit. EI 96 (tongue 32, window 16 x 48 mm) needs 1004.62 / 32
 // = 31.39 -> 32 mm and fits. Laminations 32 x 0.92 / 0.5 = 58.88 -> 59. Iron 24 x 1.6^2 cm2 x
-// 3.2 cm x 0.92 x 7.65 = 1383.73 g; at 10000 gauss 2.30 W/kg: 3.1826 W.
+// 3.2 cm x 0.92 x 7.65 = 1383.73 g. The core's net 3.2 x 3.2 x 0.92 = 9.4208 cm2 carries the
+// form's 10000 gauss of 9.24252 cm2 at 10000 x 9.24252 / 9.4208 = 9810.8 gauss: M530-50A at
+// 0.50 mm, 1.47 + 0.9054 x 0.83 = 2.2215 W/kg, 3.0739 W.
 //
 // Windings, 46 mm between the bobbin's walls; the mean turn is 2 x (32 + 32) = 128 mm plus
 // 2 pi r:
@@ -120,7 +124,9 @@ TEST_F(RadioSetOnItsPick, CoreOfTheAutomaticPick) {
     expect_close(figures.core.gross_section_cm2, 10.0462, "gross section");
     expect_close(figures.core.net_section_cm2, 9.4208, "net section of the core");
     expect_close(figures.core.iron_g, 1383.73, "iron weight");
-    expect_close(figures.core.iron_loss_w, 3.1826, "iron loss");
+    expect_close(figures.core.in_hand_gauss, 9810.8, "flux density in the core");
+    EXPECT_FALSE(figures.core.core_smaller);
+    expect_close(figures.core.iron_loss_w, 3.0739, "iron loss");
     // The size below is the one whose windings do not fit.
     CoreChoice smaller = core;
     smaller.lamination = index_of("EI 84");
