@@ -21,7 +21,6 @@ CoreShape shape_of(const MeasuredCore& core);
 // The smallest whole-mm stack whose net section carries a net section in cmq on this tongue;
 // longest_stack_mm + 1 when even the longest stack does not, 0 when there is no section.
 int stack_for_section(float net_section_cm2, const CoreShape& shape, int stacking);
-inline constexpr int beyond_longest_stack_mm = longest_stack_mm + 1;
 
 // The net section of a stack in mm, in cmq.
 float net_section_cm2(const CoreShape& shape, float stack_mm, int stacking);

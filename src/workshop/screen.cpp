@@ -56,6 +56,7 @@ struct Template {
     std::array<std::string, 23> frame;
     std::string legend, heading, wall, allowance;
     std::string more_watts, too_small, no_section, sheet_written, watts_back, core_smaller;
+    std::string no_lamination;
 };
 
 const Template& screen_template() {
@@ -83,6 +84,9 @@ const Template& screen_template() {
         std::string smaller = cp437(core_smaller_text);
         smaller[0] = 'N';
         t.core_smaller = smaller;
+        std::string none = cp437(no_lamination_text);
+        none[0] = 'N';
+        t.no_lamination = none;
         return t;
     }();
     return converted;
@@ -148,11 +152,14 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
         .figure("##.##", c.window_height_mm)
         .label(" mm");
     const float stack = c.stack_mm > 0 ? static_cast<float>(c.stack_mm) : NAN;
-    RowWriter(console, core_row + 1)
-        .label(" Pacco ")
-        .figure("###", stack, bright_white)
-        .label(" mm ")
-        .figure("\\          \\", settings.chosen_by_hand ? "a mano" : "automatico")
+    RowWriter stack_row(console, core_row + 1);
+    stack_row.label(" Pacco ");
+    if (!settings.chosen_by_hand && c.needed_stack_mm > longest_stack_mm) {
+        stack_row.figure("\\          \\", beyond_longest_stack_text, warning_colour).label(" ");
+    } else {
+        stack_row.figure("###", stack, bright_white).label(" mm ");
+    }
+    stack_row.figure("\\          \\", settings.chosen_by_hand ? "a mano" : "automatico")
         .figure("\\      \\", c.steel->name, bright_white)
         .label(" da ")
         .figure("#.##", static_cast<float>(c.thickness_um) / 1000.0f, bright_white)
@@ -196,24 +203,36 @@ void draw_winding(console::Console& console, int row, const Winding& w) {
     }
 }
 
+int band_colour(FitBand band) {
+    switch (band) {
+        case FitBand::fits:
+            return light_green;
+        case FitBand::at_the_limit:
+            return yellow;
+        case FitBand::does_not_fit:
+        case FitBand::unknown:
+            break;
+    }
+    return light_red;
+}
+
 void draw_totals(console::Console& console, const Results& results, const Figures& f) {
-    const float build_mm = static_cast<float>(f.total_build_um) / 1000.0f;
-    const bool known = f.verdict != Verdict::unknown;
+    const FitReading& fit = f.fit;
+    const bool known = fit.band != FitBand::unknown;
+    const auto hundredths = [&](int value) {
+        return known ? static_cast<float>(value) / 100.0f : NAN;
+    };
     RowWriter(console, totals_first_row)
         .label(" Spessore ")
-        .figure("##.##", known ? build_mm : NAN)
-        .label(" x 1.15 = ")
-        .figure("##.##", known ? build_mm * 1.15f : NAN)
-        .label(" mm su ")
-        .figure("##.##", static_cast<float>(f.usable_width_um) / 1000.0f)
-        .label(" utili ")
-        .figure("####", f.fill_percent)
-        .label("%  ")
-        .figure("\\        \\",
-                f.verdict == Verdict::fits           ? "ci sta"
-                : f.verdict == Verdict::does_not_fit ? "non ci sta"
-                                                     : "----",
-                f.verdict == Verdict::fits ? light_green : light_red);
+        .figure("##.##", hundredths(fit.build_hundredths))
+        .label(" su ")
+        .figure("##.##", hundredths(fit.allowed_hundredths))
+        .label(" mm (")
+        .figure("##.##", hundredths(fit.usable_hundredths))
+        .label("/1.15) ")
+        .figure("###.#", known ? static_cast<float>(fit.fill_tenths) / 10.0f : NAN)
+        .label("% ")
+        .figure("\\               \\", band_text(fit.band), band_colour(fit.band));
     const float window_cm2 = f.core.window_width_mm * f.core.window_height_mm / 100.0f;
     RowWriter(console, totals_first_row + 1)
         .label(" Ingombro previsto ")
@@ -256,13 +275,16 @@ void draw_totals(console::Console& console, const Results& results, const Figure
 }
 
 void draw_message(console::Console& console, const Message& message, const Figures& figures,
-                  float form_gauss) {
+                  float form_gauss, bool failed_pick) {
     const Template& t = screen_template();
     console.set_colours(light_cyan, black);
     console.move_cursor(message_row, 3);
     switch (message.kind) {
         case Message::none:
-            if (figures.core.core_smaller) {
+            if (failed_pick) {
+                console.set_colours(warning_colour, black);
+                console.screen().put_characters(t.no_lamination);
+            } else if (figures.core.core_smaller) {
                 console.set_colours(warning_colour, black);
                 console.screen().put_characters(t.core_smaller);
                 console.print_formatted(": ##### gauss invece di #####",
@@ -310,7 +332,10 @@ void draw_workshop(console::Console& console, const Design& design, const Result
         draw_winding(console, row++, w);
     }
     draw_totals(console, results, figures);
-    draw_message(console, message, figures, design.value(design::flux_density_field));
+    // The automatic pick fell back on the largest size: none takes the stack within twice its
+    // tongue.
+    const bool failed_pick = !settings.chosen_by_hand && figures.core.stack_over_twice_tongue;
+    draw_message(console, message, figures, design.value(design::flux_density_field), failed_pick);
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns);
     const Template& t = screen_template();
     RowWriter(console, picture_top + picture_rows, picture_left)

@@ -126,10 +126,17 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
     out.formatted("  Pacco ### mm, spessore #.## mm, fattore di pacco #.##: #### lamierini E+I",
                   {stack, static_cast<float>(c.thickness_um) / 1000.0f, c.stacking_factor,
                    c.stack_mm > 0 ? static_cast<float>(c.lamination_count) : none});
-    out.formatted(
-        "  Sezione lorda richiesta ###.## cmq (pacco di ### mm), del nucleo ###.## cmq",
-        {c.gross_section_cm2, c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
-         c.net_section_cm2});
+    if (c.needed_stack_mm > longest_stack_mm) {
+        out.formatted("  Sezione lorda richiesta ###.## cmq (pacco " +
+                          std::string(beyond_longest_stack_text) + "), del nucleo ###.## cmq",
+                      {c.gross_section_cm2, c.net_section_cm2});
+    } else {
+        out.formatted(
+            "  Sezione lorda richiesta ###.## cmq (pacco di ### mm), del nucleo ###.## cmq",
+            {c.gross_section_cm2,
+             c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
+             c.net_section_cm2});
+    }
     const std::array<console::FormatItem, 1> iron = {c.iron_g};
     const std::array<console::FormatItem, 3> loss = {c.iron_loss_w, c.specific_loss,
                                                      c.in_hand_gauss};
@@ -200,17 +207,17 @@ void windings_part(SheetText& out, const Figures& f) {
 }
 
 void totals_part(SheetText& out, const Figures& f) {
-    const bool known = f.verdict != Verdict::unknown;
-    const float none = std::numeric_limits<float>::quiet_NaN();
-    const float build_mm = known ? static_cast<float>(f.total_build_um) / 1000.0f : none;
+    const FitReading& fit = f.fit;
     out.line("TOTALI");
-    out.formatted(
-        "  Spessore degli avvolgimenti ##.## mm x 1.15 = ##.## mm su ##.## mm utili: ###%",
-        {build_mm, build_mm * 1.15f, static_cast<float>(f.usable_width_um) / 1000.0f,
-         f.fill_percent});
-    out.line(f.verdict == Verdict::fits           ? "  Verdetto: ci sta"
-             : f.verdict == Verdict::does_not_fit ? "  Verdetto: non ci sta"
-                                                  : "  Verdetto: ----");
+    if (fit.band == FitBand::unknown) {
+        out.line("  Spessore: ----");
+    } else {
+        out.line("  Spessore " + decimal_text(fit.build_hundredths, 2) + " mm su " +
+                 decimal_text(fit.allowed_hundredths, 2) + " mm ammessi (" +
+                 decimal_text(fit.usable_hundredths, 2) +
+                 " mm utili / 1.15): " + decimal_text(fit.fill_tenths, 1) + "%");
+    }
+    out.line("  Verdetto: " + std::string(band_text(fit.band)));
     out.formatted("  Perdite: rame ##.## W, ferro ##.## W, totale ##.## W",
                   {f.copper_loss_w, f.iron_loss_w, f.copper_loss_w + f.iron_loss_w});
     out.line();

@@ -24,8 +24,10 @@ void choose_lamination(Settings& settings, const Results& results, int step) {
     const int lamination = std::clamp(core.lamination + step, 0, last_lamination());
     if (lamination != core.lamination) {
         core.lamination = lamination;
-        core.stack_mm = needed_stack_mm(
-            results, laminations()[static_cast<std::size_t>(lamination)], core.stacking);
+        core.stack_mm =
+            std::min(needed_stack_mm(results, laminations()[static_cast<std::size_t>(lamination)],
+                                     core.stacking),
+                     longest_stack_mm);
     }
     settings.chosen_by_hand = true;
 }

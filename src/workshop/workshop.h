@@ -15,6 +15,7 @@
 #include "design/design.h"
 #include "form/form.h"
 #include "workshop/steel.h"
+#include "workshop/verdict.h"
 
 namespace trasfo::workshop {
 
@@ -39,6 +40,7 @@ inline constexpr int first_thickness = 1;
 // The stacking factor, in hundredths.
 inline constexpr int lowest_stacking = 85, highest_stacking = 97, first_stacking = 92;
 inline constexpr int longest_stack_mm = 400;
+inline constexpr int beyond_longest_stack_mm = longest_stack_mm + 1;
 
 // ---------------------------------------------------------------------------------------------
 // The workshop's settings: the chosen core, kept until Home or the end of the program.
@@ -108,9 +110,11 @@ struct CoreFigures {
     float window_width_mm = 0;
     float window_height_mm = 0;
     float gross_section_cm2 = 0;  // the design's net section over the stacking factor
-    int needed_stack_mm = 0;      // that section on this tongue; 0 when there is none
-    float net_section_cm2 = 0;    // of the chosen core
-    int lamination_count = 0;     // E and I pairs
+    // That section on this tongue; 0 when there is none, beyond_longest_stack_mm beyond 400 mm.
+    int needed_stack_mm = 0;
+    bool stack_over_twice_tongue = false;  // the needed stack, against the pick's rule
+    float net_section_cm2 = 0;             // of the chosen core
+    int lamination_count = 0;              // E and I pairs
     float iron_g = 0;
     const SteelGrade* steel = nullptr;
     // The flux density the form's turns give in this core, and whether it is smaller than the
@@ -129,6 +133,7 @@ struct Figures {
     int usable_width_um = 0;
     float fill_percent = 0;  // the build with the allowance, of the usable width
     Verdict verdict = Verdict::unknown;
+    FitReading fit;  // the verdict in its band and figures, as shown
     std::array<WireToBuy, max_windings> wire{};
     int wire_count = 0;
     float copper_loss_w = 0;
@@ -140,7 +145,7 @@ struct Figures {
 };
 
 // The smallest stack that carries the design's section on a lamination, in whole mm; 0 when the
-// design gives no section.
+// design gives no section, beyond_longest_stack_mm when no stack up to 400 mm does.
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking);
 
 // Everything the workshop shows for a core.

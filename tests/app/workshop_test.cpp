@@ -66,7 +66,7 @@ const std::string workshop_screen =
 ║ BT 2   6.3    33 1.200   1  1.46    6.5   65.0  0.118  6.32  0.4%│▌█████▌█▒  ║
 ║                                                                  │▌█████▌█▒  ║
 ╟▀▀▀ TOTALI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
-║ Spessore 10.54 x 1.15 = 12.12 mm su 15.00 utili   81%  ci sta    │▌█████▌█▒  ║
+║ Spessore 10.54 su 13.04 mm (15.00/1.15)  80.9% ci sta            │▌█████▌█▒  ║
 ║ Ingombro previsto   9.1 cmq (solo filo   3.4)  finestra   7.7 cmq│▌█████▌█▒  ║
 ║ Perdite: rame  2.81 W  ferro  3.07 W a  9811 gauss nel nucleo    │▌█████▌█▒  ║
 ║ Filo da comprare, metri con i capi e grammi:                     │▌█████▌█▒  ║
@@ -94,7 +94,7 @@ ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
 ggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPP456g.__g
+gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggLLLLLLLLLLLLLLLLLgg1PPP456g.__g
 ggggggggggggggggggggCCCCCggggggggggggggggCCCCCggggggggggggCCCCCggggg1PPP456g.__g
 ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
@@ -328,7 +328,7 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 2         6.3      6.77       6.32     0.4
 
 TOTALI
-  Spessore degli avvolgimenti 10.54 mm x 1.15 = 12.12 mm su 15.00 mm utili:  81%
+  Spessore 10.54 mm su 13.04 mm ammessi (15.00 mm utili / 1.15): 80.9%
   Verdetto: ci sta
   Perdite: rame  2.81 W, ferro  3.07 W, totale  5.88 W
 

@@ -138,7 +138,7 @@ TEST_F(Trasfo, WorkshopOnF2WithTheOption) {
     EXPECT_EQ(cells(4, 2, 13), " Pacco  32 mm");
     EXPECT_EQ(cells(5, 2, 15), " Lamierini   59");
     EXPECT_EQ(cells(8, 2, 54), " Prim 220.0  1072 0.380  10  4.75  159.9  161.3 29.094");
-    EXPECT_EQ(cells(15, 58, 6), "ci sta");
+    EXPECT_EQ(cells(15, 50, 6), "ci sta");
     session->send_keys({"f", "Enter"});
     EXPECT_TRUE(session->wait_for_text("Foglio scritto")) << session->screen_text();
     EXPECT_TRUE(fs::exists(directory / "ULTIMO-avvolgimenti.txt"));

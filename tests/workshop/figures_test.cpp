@@ -258,6 +258,11 @@ TEST_F(Boundary, BuildExactlyAtTheWindowsEdgeFits) {
 
     EXPECT_EQ(fit_verdict(10000, 11500), Verdict::fits);
     EXPECT_EQ(fit_verdict(10001, 11500), Verdict::does_not_fit);
+    // Exactly the edge fits at its limit, and reads 100.0 %; 10.850 x 1.15 / 11.5 is 108.5 %.
+    EXPECT_EQ(edge.fit.band, FitBand::at_the_limit);
+    EXPECT_EQ(edge.fit.fill_tenths, 1000);
+    EXPECT_EQ(over.fit.band, FitBand::does_not_fit);
+    EXPECT_EQ(over.fit.fill_tenths, 1085);
 }
 
 // The picture's steps across the 12.5 mm window, 22 of them: the wall, the two windings, the
@@ -315,6 +320,52 @@ TEST(AutomaticPick, LargestWhenNothingFitsAndNoStackWithoutASection) {
     const CoreChoice none = automatic_pick(design, results, CoreChoice{});
     EXPECT_EQ(none.stack_mm, 0);
     EXPECT_EQ(workshop_figures(design, results, none).verdict, Verdict::unknown);
+}
+
+design::Design high_voltage_only(float volts, float amperes, int windings) {
+    design::Design design = radio_set();
+    for (int k = 1; k <= 5; ++k) {
+        design.value(design::Design::voltage_field(k)) = k >= 4 && k < 4 + windings ? volts : 0;
+        design.value(design::Design::current_field(k)) = k >= 4 && k < 4 + windings ? amperes : 0;
+    }
+    return design;
+}
+
+// 5 kW from one 500 V 10 A winding: 6000 W consumed, a net section of 1.35 x 77.46 = 104.57 cm2,
+// gross 113.66 cm2; on EI 150's 50 mm tongue 227.3 -> 228 mm, more than twice the tongue, and
+// so on every smaller size: the pick falls back on the largest and says why.
+TEST(AutomaticPick, NoLaminationWithinTwiceItsTongue) {
+    const design::Design design = high_voltage_only(500, 10, 1);
+    const calc::Results results = calc::calculate(design, setup);
+    const CoreChoice pick = automatic_pick(design, results, CoreChoice{});
+    EXPECT_EQ(pick.lamination, index_of("EI 150"));
+    EXPECT_EQ(pick.stack_mm, 228);
+    const Figures f = workshop_figures(design, results, pick);
+    EXPECT_EQ(f.core.needed_stack_mm, 228);
+    EXPECT_TRUE(f.core.stack_over_twice_tongue);
+    // The radio set's pick keeps within the rule.
+    const design::Design radio = radio_set();
+    const calc::Results radio_results = calc::calculate(radio, setup);
+    EXPECT_FALSE(workshop_figures(radio, radio_results,
+                                  automatic_pick(radio, radio_results, CoreChoice{}))
+                     .core.stack_over_twice_tongue);
+}
+
+// 20 kW from two 500 V 20 A windings: 24000 W consumed, 1.35 x 154.92 = 209.14 cm2 net, gross
+// 227.33 cm2, 454.7 mm on EI 150: beyond the longest stack. The core stops at 400 mm, which is
+// not the stack the design needs, and nothing fits.
+TEST(StackLimit, BeyondTheLongestStackNothingFits) {
+    const design::Design design = high_voltage_only(500, 20, 2);
+    const calc::Results results = calc::calculate(design, setup);
+    const CoreChoice pick = automatic_pick(design, results, CoreChoice{});
+    EXPECT_EQ(pick.lamination, index_of("EI 150"));
+    EXPECT_EQ(pick.stack_mm, longest_stack_mm);
+    const Figures f = workshop_figures(design, results, pick);
+    EXPECT_EQ(f.core.needed_stack_mm, beyond_longest_stack_mm);
+    EXPECT_EQ(f.verdict, Verdict::does_not_fit);
+    EXPECT_EQ(f.fit.band, FitBand::does_not_fit);
+    EXPECT_EQ(needed_stack_text(f.core.needed_stack_mm), "oltre 400 mm");
+    EXPECT_TRUE(f.core.core_smaller);
 }
 
 // Enter: the radio set's section is 9.2425 cm2 with no extra watts. EI 96 at 32 mm and 0.92

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "calc/calc.h"
+#include "support/screen_picture.h"
+#include "workshop/workshop.h"
+
+namespace trasfo::workshop {
+namespace {
+
+const design::SetupParameters setup{80, 1.35f, 4.5f, 1.3f};
+
+// The workshop screen of a design with only high-voltage windings, on its automatic pick.
+struct HighVoltageScreen {
+    console::Console console{std::make_unique<console::HeadlessTerminal>()};
+    design::Design design;
+    HighVoltageScreen(float volts, float amperes, int windings) {
+        design::set_default_design(design);
+        for (int k = 1; k <= 5; ++k) {
+            const bool wound = k >= 4 && k < 4 + windings;
+            design.value(design::Design::voltage_field(k)) = wound ? volts : 0;
+            design.value(design::Design::current_field(k)) = wound ? amperes : 0;
+        }
+        const calc::Results results = calc::calculate(design, setup);
+        Settings settings;
+        settings.core = automatic_pick(design, results, settings.core);
+        const Figures figures = workshop_figures(design, results, settings.core);
+        draw_workshop(console, design, results, settings, figures, Message{});
+    }
+    std::string text(int row, int column, int length) const {
+        return testing::text_at(console.screen(), row, column, length);
+    }
+};
+
+// 5 kW on one winding needs 228 mm of EI 150, more than twice its tongue: the outcome row says
+// no lamination suits, over the largest size shown.
+TEST(WorkshopScreenText, AFailedPickIsSaid) {
+    const HighVoltageScreen shown(500, 10, 1);
+    EXPECT_EQ(shown.text(3, 2, 16), " Lamierino EI 15");
+    EXPECT_EQ(shown.text(4, 2, 24), " Pacco 228 mm automatico");
+    EXPECT_EQ(shown.text(23, 3, 55), "Nessun lamierino adatto: pacco oltre 2 volte la colonna");
+    EXPECT_EQ(testing::colours_at(shown.console.screen(), 23, 3), (console::Colours{12, 0}));
+}
+
+// 20 kW needs 455 mm: the stack reads beyond the longest, and nothing fits.
+TEST(WorkshopScreenText, BeyondTheLongestStackIsSaid) {
+    const HighVoltageScreen shown(500, 20, 2);
+    EXPECT_EQ(shown.text(4, 2, 30), " Pacco oltre 400 mm automatico");
+    EXPECT_NE(testing::row_text(shown.console.screen(), 15).find("non ci sta"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trasfo::workshop
