@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "calc/calc.h"
+#include "workshop/primary_load.h"
 #include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
@@ -146,6 +147,28 @@ void add_wire_to_buy(Figures& f, const Winding& w) {
     f.wire[static_cast<std::size_t>(f.wire_count++)] = {w.bare, w.length_to_buy_m, w.copper_g};
 }
 
+// The primary carries the current that flows: what the secondaries deliver and lose, and the
+// iron loss, not the form's current with its extra watts. Its wire stays the form's.
+void flowing_primary_current(Figures& f, const Results& results) {
+    Winding& primary = f.windings[0];
+    if (!primary.has_wire || !std::isfinite(primary.resistance_warm)) {
+        return;
+    }
+    float secondaries_copper_w = 0;
+    for (const Winding& w : f.listed()) {
+        if (w.secondary != 0 && w.has_wire && std::isfinite(w.copper_loss_w)) {
+            secondaries_copper_w += w.copper_loss_w;
+        }
+    }
+    const PrimaryLoad load =
+        primary_load({results.delivered_power, secondaries_copper_w, f.core.iron_loss_w,
+                      primary.voltage, primary.resistance_warm});
+    f.copper_loss_w += load.copper_loss_w - primary.copper_loss_w;
+    primary.current = load.current;
+    primary.drop_v = load.drop_v;
+    primary.copper_loss_w = load.copper_loss_w;
+}
+
 CoreFigures core_figures(const Design& design, const Results& results, const CoreChoice& core) {
     const Lamination& lamination = laminations()[static_cast<std::size_t>(core.lamination)];
     CoreFigures c;
@@ -232,6 +255,7 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
         }
         f.windings[static_cast<std::size_t>(f.winding_count++)] = w;
     }
+    flowing_primary_current(f, results);
     voltages(f);
 
     f.total_build_um = inner_builds_um;

@@ -220,6 +220,8 @@ void totals_part(SheetText& out, const Figures& f) {
     out.line("  Verdetto: " + std::string(band_text(fit.band)));
     out.formatted("  Perdite: rame ##.## W, ferro ##.## W, totale ##.## W",
                   {f.copper_loss_w, f.iron_loss_w, f.copper_loss_w + f.iron_loss_w});
+    out.formatted("  Corrente del primario a pieno carico ##.### A, la sola parte attiva",
+                  {f.windings[0].current});
     out.line();
     out.line("FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)");
     for (const WireToBuy& wire : std::span(f.wire).first(static_cast<std::size_t>(f.wire_count))) {

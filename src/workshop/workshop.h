@@ -71,7 +71,7 @@ inline constexpr std::array<int, max_windings> winding_order = {0, 4, 5, 1, 2, 3
 struct Winding {
     int secondary = 0;      // 0 for the primary, else 1 ... 5
     float voltage = 0;      // asked for, V
-    float current = 0;      // A (the form's primary current for the primary)
+    float current = 0;      // A; for the primary the current that flows at full load
     bool has_wire = false;  // a voltage without a current has no wire, no layers, no figures
     float turns = 0;        // whole turns; NaN when the design gives none
     float bare = 0;         // mm

@@ -60,15 +60,15 @@ const std::string workshop_screen =
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
 ║ Avv.  Volt Spire  Filo Str Spess  Metri Grammi  Ohm70 V car  Diff│▌█████▌█▒  ║
 ║ Prim 220.0  1072 0.380  10  4.75  159.9  161.3 29.094            │▌█████▌█▒  ║
-║ AT 4 320.0  1630 0.150   7  1.69  276.2   43.4  322.4 313.8 -1.9%│▌█████▌█▒  ║
-║ AT 5 320.0  1630 0.150   7  1.69  293.5   46.1  342.6 313.1 -2.2%│▌█████▌█▒  ║
-║ BT 1   4.0    21 0.700   1  0.95    4.0   13.5  0.212  4.04  1.0%│▌█████▌█▒  ║
-║ BT 2   6.3    33 1.200   1  1.46    6.5   65.0  0.118  6.32  0.4%│▌█████▌█▒  ║
+║ AT 4 320.0  1630 0.150   7  1.69  276.2   43.4  322.4 314.2 -1.8%│▌█████▌█▒  ║
+║ AT 5 320.0  1630 0.150   7  1.69  293.5   46.1  342.6 313.5 -2.0%│▌█████▌█▒  ║
+║ BT 1   4.0    21 0.700   1  0.95    4.0   13.5  0.212  4.05  1.1%│▌█████▌█▒  ║
+║ BT 2   6.3    33 1.200   1  1.46    6.5   65.0  0.118  6.33  0.5%│▌█████▌█▒  ║
 ║                                                                  │▌█████▌█▒  ║
 ╟▀▀▀ TOTALI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
 ║ Spessore 10.54 su 13.04 mm (15.00/1.15)  80.9% ci sta            │▌█████▌█▒  ║
 ║ Ingombro previsto   9.1 cmq (solo filo   3.4)  finestra   7.7 cmq│▌█████▌█▒  ║
-║ Perdite: rame  2.81 W  ferro  3.07 W a  9811 gauss nel nucleo    │▌█████▌█▒  ║
+║ Perdite: rame  2.69 W  ferro  3.07 W a  9811 gauss nel nucleo    │▌█████▌█▒  ║
 ║ Filo da comprare, metri con i capi e grammi:                     │▌█████▌█▒  ║
 ║ 0.380 mm   167.9 m  161.3 g      0.150 mm   598.2 m   89.5 g     │▌█████▌█▒  ║
 ║ 0.700 mm     4.2 m   13.5 g      1.200 mm     6.8 m   65.0 g     │▌█████▌█▒  ║
@@ -315,22 +315,23 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 2    6.3    33   1.200     1.262        36      1        1.46    195.9
 
   Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
-  Prim  159.9       167.9  161.3   24.316   29.094   6.20     1.321
+  Prim  159.9       167.9  161.3   24.316   29.094   5.92     1.205
   AT 4  276.2       290.0   43.4  269.456  322.404  11.28     0.395
   AT 5  293.5       308.2   46.1  286.342  342.609  11.99     0.420
   BT 1    4.0         4.2   13.5    0.177    0.212   0.15     0.104
   BT 2    6.5         6.8   65.0    0.099    0.118   0.26     0.571
 
   Avv. Richiesti V A vuoto V A carico V Diff. %
-  AT 4       320.0    334.51     313.81    -1.9
-  AT 5       320.0    334.51     313.10    -2.2
-  BT 1         4.0      4.31       4.04     1.0
-  BT 2         6.3      6.77       6.32     0.4
+  AT 4       320.0    334.51     314.23    -1.8
+  AT 5       320.0    334.51     313.52    -2.0
+  BT 1         4.0      4.31       4.05     1.1
+  BT 2         6.3      6.77       6.33     0.5
 
 TOTALI
   Spessore 10.54 mm su 13.04 mm ammessi (15.00 mm utili / 1.15): 80.9%
   Verdetto: ci sta
-  Perdite: rame  2.81 W, ferro  3.07 W, totale  5.88 W
+  Perdite: rame  2.69 W, ferro  3.07 W, totale  5.77 W
+  Corrente del primario a pieno carico  0.203 A, la sola parte attiva
 
 FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)
   0.380 mm    167.9 m    161.3 g

@@ -94,19 +94,24 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
 //   primary 1072 turns: 46 / 0.41 -> 112 a layer, 10 layers, 10 x 0.41 + 9 x 0.05 + 0.2 =
 //     4.750 mm; r = 1 + 2.375 = 3.375 mm; turn 149.206 mm; 159.949 m; bare section 0.113411
 //     mm2: 161.265 g, 0.017241 x 159.949 / 0.113411 = 24.3156 ohm, x 1.1965 = 29.0937 ohm;
-//     drop 0.213055 x 29.0937 = 6.19854 V, loss 1.32063 W.
+//     its current and drop below, after the secondaries.
 //   AT 4, 1630 turns: 270 a layer, 7 layers, 1.690 mm; r = 1 + 4.75 + 0.845 = 6.595 mm; turn
 //     169.438 mm; 276.183 m; 0.0176715 mm2: 43.388 g, 269.456 ohm, 322.404 ohm; drop 11.2841
 //     V, loss 0.39494 W; at no load 220 x 1630 / 1072 = 334.515 V, at full load 334.515 -
-//     11.2841 - 6.19854 x 1630 / 1072 = 313.806 V, -1.936 %.
+//     11.2841 - 5.92018 x 1630 / 1072 = 314.229 V, -1.803 %.
 //   AT 5, 1630 turns: as AT 4 with r = 8.285 mm; turn 180.056 mm, 293.492 m, 46.107 g, 286.342
-//     and 342.609 ohm, drop 11.9913 V, 313.099 V at full load.
+//     and 342.609 ohm, drop 11.9913 V, loss 0.41970 W, 313.522 V at full load, -2.024 %.
 //   BT 1, 21 turns: 61 a layer, 1 layer, 0.948 mm; r = 1 + 8.13 + 0.474 = 9.604 mm; turn
 //     188.344 mm; 3.95522 m; 13.5319 g; 0.177193 and 0.212012 ohm; drop 0.148408 V; no load
-//     4.30970 V, full load 4.30970 - 0.148408 - 6.19854 x 21 / 1072 = 4.03987 V, +0.997 %.
+//     4.30970 V, full load 4.30970 - 0.148408 - 5.92018 x 21 / 1072 = 4.04532 V, +1.133 %.
 //   BT 2, 33 turns: 36 a layer, 1 layer, 1.462 mm; r = 10.809 mm; turn 195.915 mm; 6.46519 m;
 //     65.0034 g; 0.0985579 and 0.117925 ohm; drop 0.259434 V, loss 0.570755 W; no load
-//     6.77239 V, full load 6.32214 V, +0.351 %.
+//     6.77239 V, full load 6.33071 V, +0.487 %.
+//   The primary's current is what flows, not the form's 0.213055 A with its extra watts: the
+//     39.06 W delivered, 0.39494 + 0.41970 + 0.103886 + 0.570755 = 1.48928 W in the
+//     secondaries' copper and 3.07391 W in the iron, 43.6232 W / 220 = 0.198287 A; with its own
+//     0.198287^2 x 29.0937 = 1.14390 W, 44.7671 / 220 = 0.203487 A. Drop 0.203487 x 29.0937 =
+//     5.92018 V, loss 1.20468 W.
 // Total build 4.750 + 1.690 + 1.690 + 0.948 + 1.462 = 10.540 mm, x 1.15 = 12.121 mm of the
 // 15 mm beside the bobbin wall: 80.81 %, it fits.
 class RadioSetOnItsPick : public ::testing::Test {
@@ -144,7 +149,7 @@ TEST_F(RadioSetOnItsPick, EveryWindingLayerByLayer) {
         double mean_turn_mm, length_m, copper_g, cold, warm, drop;
     };
     const std::vector<Expected> table = {
-        {0, 1072, 112, 10, 4750, 149.206, 159.949, 161.265, 24.3156, 29.0937, 6.19854},
+        {0, 1072, 112, 10, 4750, 149.206, 159.949, 161.265, 24.3156, 29.0937, 5.92018},
         {4, 1630, 270, 7, 1690, 169.438, 276.183, 43.388, 269.456, 322.404, 11.2841},
         {5, 1630, 270, 7, 1690, 180.056, 293.492, 46.107, 286.342, 342.609, 11.9913},
         {1, 21, 61, 1, 948, 188.344, 3.95522, 13.5319, 0.177193, 0.212012, 0.148408},
@@ -173,20 +178,21 @@ TEST_F(RadioSetOnItsPick, EveryWindingLayerByLayer) {
 
 TEST_F(RadioSetOnItsPick, TotalsAndVoltagesAtNoLoadAndFullLoad) {
     EXPECT_EQ(figures.total_build_um, 10540);
+    expect_close(figures.windings[0].current, 0.203487, "the primary's flowing current");
     EXPECT_EQ(figures.usable_width_um, 15000);
     expect_close(figures.fill_percent, 80.807, "fill");
     EXPECT_EQ(figures.verdict, Verdict::fits);
-    expect_close(figures.copper_loss_w, 1.32063 + 0.39494 + 0.41970 + 0.103886 + 0.570755,
+    expect_close(figures.copper_loss_w, 1.20468 + 0.39494 + 0.41970 + 0.103886 + 0.570755,
                  "copper loss");
 
     struct Voltages {
         std::size_t place;
         double no_load, full_load, percent;
     };
-    for (const Voltages& v : std::vector<Voltages>{{1, 334.515, 313.806, -1.936},
-                                                   {2, 334.515, 313.099, -2.157},
-                                                   {3, 4.30970, 4.03987, 0.997},
-                                                   {4, 6.77239, 6.32214, 0.351}}) {
+    for (const Voltages& v : std::vector<Voltages>{{1, 334.515, 314.229, -1.803},
+                                                   {2, 334.515, 313.522, -2.024},
+                                                   {3, 4.30970, 4.04532, 1.133},
+                                                   {4, 6.77239, 6.33071, 0.487}}) {
         const Winding& w = figures.windings[v.place];
         expect_close(w.no_load_v, v.no_load, "no load");
         expect_close(w.full_load_v, v.full_load, "full load");
@@ -346,9 +352,9 @@ TEST(AutomaticPick, NoLaminationWithinTwiceItsTongue) {
     // The radio set's pick keeps within the rule.
     const design::Design radio = radio_set();
     const calc::Results radio_results = calc::calculate(radio, setup);
-    EXPECT_FALSE(workshop_figures(radio, radio_results,
-                                  automatic_pick(radio, radio_results, CoreChoice{}))
-                     .core.stack_over_twice_tongue);
+    EXPECT_FALSE(
+        workshop_figures(radio, radio_results, automatic_pick(radio, radio_results, CoreChoice{}))
+            .core.stack_over_twice_tongue);
 }
 
 // 20 kW from two 500 V 20 A windings: 24000 W consumed, 1.35 x 154.92 = 209.14 cm2 net, gross
