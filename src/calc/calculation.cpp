@@ -1,4 +1,4 @@
-// The transformer calculation at 50 Hz. Every named quantity is rounded to a float as soon as
+// The transformer calculation. Every named quantity is rounded to a float as soon as
 // its formula is done. A figure that cannot be computed (a zero divisor, the square root of a
 // negative number, an overflow) becomes NaN or an infinity and only spoils the figures that
 // are derived from it.
@@ -11,7 +11,6 @@
 namespace trasfo::calc {
 namespace {
 
-constexpr float mains_frequency = 50.0f;
 constexpr float voltage_equation_factor = 4.44f;
 constexpr float lines_per_weber = 1e8f;
 constexpr float primary_current_density = 2.0f;  // A/mm2, fixed for the primary wire
@@ -53,9 +52,11 @@ float fill_term(const Wire& wire, float turns) {
 
 }  // namespace
 
-Results calculate(const design::Design& design, const design::SetupParameters& active) {
+Results calculate(const design::Design& design, const design::SetupParameters& active,
+                  float mains_hz) {
     using design::Design;
     Results r;
+    r.mains_hz = mains_hz;
 
     for (int j = 1; j <= design::secondary_count; ++j) {
         r.winding_power[slot(j)] =
@@ -72,7 +73,7 @@ Results calculate(const design::Design& design, const design::SetupParameters& a
     r.indicator_value = indicator_value(r.consumed_power);
     r.core_section = std::sqrt(r.consumed_power) * active.section_index;
 
-    r.turns_per_volt = quotient(lines_per_weber, mains_frequency * r.core_section *
+    r.turns_per_volt = quotient(lines_per_weber, mains_hz * r.core_section *
                                                      design.value(design::flux_density_field) *
                                                      voltage_equation_factor);
     r.primary_turns = r.turns_per_volt * design.value(design::primary_voltage_field);

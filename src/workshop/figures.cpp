@@ -12,12 +12,7 @@ namespace trasfo::workshop {
 namespace {
 
 constexpr int um_per_mm = 1000;
-constexpr int bobbin_wall_um = 1000;
-constexpr int interlayer_paper_um = 50;
-constexpr int insulation_after_winding_um = 200;
 constexpr long long longest_build_um = 10'000'000;
-// The allowance for the bulge of hand winding, as a ratio of hundredths.
-constexpr int allowance_hundredths = 115;
 constexpr float lead_allowance = 1.05f;
 constexpr float copper_density = 8.89f;                     // g/cm3
 constexpr float iron_density = 7.65f;                       // g/cm3
@@ -52,10 +47,11 @@ float whole_turns(float turns, bool primary) {
     return primary ? std::floor(turns + 0.5f) : std::ceil(turns);
 }
 
-Winding winding_of(const Design& design, const Results& results, int secondary) {
+Winding winding_of(const Design& design, const Results& results, Role role) {
     Winding w;
-    w.secondary = secondary;
-    if (secondary == 0) {
+    w.role = role;
+    const int secondary = secondary_of(role);
+    if (role == Role::primary) {
         w.voltage = design.value(design::primary_voltage_field);
         w.current = results.primary_current;
         w.turns = whole_turns(results.primary_turns, true);
@@ -121,7 +117,7 @@ void no_figures(Winding& w) {
 void voltages(Figures& f) {
     const Winding& primary = f.windings[0];
     for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
-        if (w.secondary == 0) {
+        if (w.role == Role::primary) {
             continue;
         }
         const float ratio = w.turns / primary.turns;
@@ -188,7 +184,7 @@ int needed_stack_mm(const Results& results, const Lamination& lamination, int st
 
 Verdict fit_verdict(int total_build_um, int usable_width_um) {
     const long long allowed = static_cast<long long>(usable_width_um) * 100;
-    const long long taken = static_cast<long long>(total_build_um) * allowance_hundredths;
+    const long long taken = static_cast<long long>(total_build_um) * allowance_percent;
     return taken <= allowed ? Verdict::fits : Verdict::does_not_fit;
 }
 
@@ -202,9 +198,9 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     bool all_laid = core.stack_mm > 0;
     bool every_turn_known = true;
     int inner_builds_um = 0;
-    for (int secondary : winding_order) {
-        Winding w = winding_of(design, results, secondary);
-        if (secondary != 0 && !(w.voltage > 0)) {
+    for (Role role : winding_order) {
+        Winding w = winding_of(design, results, role);
+        if (role != Role::primary && !(w.voltage > 0)) {
             continue;  // a secondary without a voltage is not wound
         }
         if (w.has_wire) {
@@ -227,7 +223,7 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     voltages(f);
 
     f.total_build_um = inner_builds_um;
-    f.fill_percent = static_cast<float>(f.total_build_um) * 1.15f /
+    f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
                      static_cast<float>(f.usable_width_um) * 100.0f;
     f.iron_loss_w = f.core.iron_loss_w;
     if (!every_turn_known || core.stack_mm <= 0) {
@@ -257,7 +253,7 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
 }
 
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
-                                const CoreChoice& core) {
+                                const CoreChoice& core, float mains_hz) {
     const Lamination& lamination = laminations()[static_cast<std::size_t>(core.lamination)];
     const float target = mm(tongue_um(lamination)) * static_cast<float>(core.stack_mm) *
                          stacking_factor(core.stacking) / 100.0f;
@@ -265,7 +261,7 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
     trial.values = design.values;
     const auto results_with = [&](float watts) {
         trial.extra_watts = watts;
-        return calc::calculate(trial, active);
+        return calc::calculate(trial, active, mains_hz);
     };
     const Results bare = results_with(0);
     if (core.stack_mm <= 0 || !std::isfinite(bare.core_section) || !std::isfinite(target)) {

@@ -85,9 +85,6 @@ const Template& screen_template() {
 constexpr int wall_colour = light_grey;
 constexpr int allowance_colour = dark_grey;
 
-constexpr std::array<std::string_view, 6> winding_names = {"Prim", "BT 1", "BT 2",
-                                                           "BT 3", "AT 4", "AT 5"};
-
 // Labels in the frame's green, figures in the calculation's cyan, written left to right.
 class RowWriter {
   public:
@@ -166,8 +163,7 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
 void draw_winding(console::Console& console, int row, const Winding& w) {
     RowWriter line(console, row);
     line.label(" ")
-        .figure("\\  \\", winding_names[static_cast<std::size_t>(w.secondary)],
-                winding_colour(w.secondary))
+        .figure("\\  \\", look_of(w.role).short_name, look_of(w.role).colour)
         .figure(" ###.#", w.voltage)
         .figure(" #####", w.turns);
     if (!w.has_wire) {
@@ -181,7 +177,7 @@ void draw_winding(console::Console& console, int row, const Winding& w) {
         .figure(" ####.#", w.length_m)
         .figure(" ####.#", w.copper_g)
         .figure(w.resistance_warm < 100 ? " ##.###" : " ####.#", w.resistance_warm);
-    if (w.secondary != 0) {
+    if (w.role != Role::primary) {
         line.figure(w.full_load_v < 100 ? " ##.##" : " ###.#", w.full_load_v)
             .figure(" ##.#", w.regulation_percent)
             .label("%");
@@ -195,8 +191,10 @@ void draw_totals(console::Console& console, const Design& design, const Results&
     RowWriter(console, totals_first_row)
         .label(" Spessore ")
         .figure("##.##", known ? build_mm : NAN)
-        .label(" x 1.15 = ")
-        .figure("##.##", known ? build_mm * 1.15f : NAN)
+        .label(" x ")
+        .figure("#.##", allowance_factor, green)
+        .label(" = ")
+        .figure("##.##", known ? build_mm * allowance_factor : NAN)
         .label(" mm su ")
         .figure("##.##", static_cast<float>(f.usable_width_um) / 1000.0f)
         .label(" utili ")
@@ -239,10 +237,9 @@ void draw_totals(console::Console& console, const Design& design, const Results&
     RowWriter voltages(console, totals_first_row + 7);
     voltages.label(" A vuoto:");
     for (const Winding& w : f.listed()) {
-        if (w.secondary != 0) {
+        if (w.role != Role::primary) {
             voltages.label(" ")
-                .figure("\\  \\", winding_names[static_cast<std::size_t>(w.secondary)],
-                        winding_colour(w.secondary))
+                .figure("\\  \\", look_of(w.role).short_name, look_of(w.role).colour)
                 .figure(w.no_load_v < 100 ? " ##.##" : " ###.#", w.no_load_v);
         }
     }

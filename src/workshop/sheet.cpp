@@ -15,14 +15,8 @@ namespace {
 constexpr std::string_view sheet_ending = "-avvolgimenti.txt";
 constexpr std::size_t longest_line = 80;
 
-constexpr std::array<std::string_view, 6> winding_names = {"Prim", "BT 1", "BT 2",
-                                                           "BT 3", "AT 4", "AT 5"};
-constexpr std::array<std::string_view, 6> long_names = {"primario", "BT 1", "BT 2",
-                                                        "BT 3",     "AT 4", "AT 5"};
-constexpr std::array<char, 6> picture_marks = {'P', '1', '2', '3', '4', '5'};
-
 std::string_view name_of(const Winding& w) {
-    return winding_names[static_cast<std::size_t>(w.secondary)];
+    return look_of(w.role).short_name;
 }
 
 // Characters as a reader counts them: UTF-8 continuation bytes take no column.
@@ -103,9 +97,9 @@ std::string date_text(std::chrono::system_clock::time_point date) {
 
 void design_part(SheetText& out, const Design& design, const Results& results) {
     out.line("PROGETTO");
-    out.formatted(
-        "  Primario ##### V a ##### gauss, 50 Hz",
-        {design.value(design::primary_voltage_field), design.value(design::flux_density_field)});
+    out.formatted("  Primario ##### V a ##### gauss, ## Hz",
+                  {design.value(design::primary_voltage_field),
+                   design.value(design::flux_density_field), results.mains_hz});
     out.formatted("  Watt erogati ###.#, consumati ###.#, watt in più ##.#",
                   {results.delivered_power, results.consumed_power, design.extra_watts});
     out.formatted("  Sezione netta ###.# cmq, spire per volt ##.###, corrente primaria #.### A",
@@ -186,7 +180,7 @@ void windings_part(SheetText& out, const Figures& f) {
                           {"Diff. %", "###.#"}});
     voltages.heading(out);
     for (const Winding& w : f.listed()) {
-        if (w.secondary != 0) {
+        if (w.role != Role::primary) {
             voltages.row(out, w, {w.voltage, w.no_load_v, w.full_load_v, w.regulation_percent});
         }
     }
@@ -198,9 +192,9 @@ void totals_part(SheetText& out, const Figures& f) {
     const float build_mm = known ? static_cast<float>(f.total_build_um) / 1000.0f : none;
     out.line("TOTALI");
     out.formatted(
-        "  Spessore degli avvolgimenti ##.## mm x 1.15 = ##.## mm su ##.## mm utili: ###%",
-        {build_mm, build_mm * 1.15f, static_cast<float>(f.usable_width_um) / 1000.0f,
-         f.fill_percent});
+        "  Spessore degli avvolgimenti ##.## mm x #.## = ##.## mm su ##.## mm utili: ###%",
+        {build_mm, allowance_factor, build_mm * allowance_factor,
+         static_cast<float>(f.usable_width_um) / 1000.0f, f.fill_percent});
     out.line(f.verdict == Verdict::fits           ? "  Verdetto: ci sta"
              : f.verdict == Verdict::does_not_fit ? "  Verdetto: non ci sta"
                                                   : "  Verdetto: ----");
@@ -224,14 +218,14 @@ void picture_part(SheetText& out, const Figures& f) {
         row += band.kind == Band::wall        ? '#'
                : band.kind == Band::allowance ? '.'
                : band.kind == Band::free      ? ' '
-                                         : picture_marks[static_cast<std::size_t>(band.secondary)];
+                                              : look_of(band.role).mark;
     }
     row += "│";
     std::vector<std::string> legend = {"# rocchetto"};
     for (const Winding& w : f.listed()) {
         if (w.in_fit()) {
-            legend.push_back(std::string(1, picture_marks[static_cast<std::size_t>(w.secondary)]) +
-                             ' ' + std::string(long_names[static_cast<std::size_t>(w.secondary)]));
+            legend.push_back(std::string(1, look_of(w.role).mark) + ' ' +
+                             std::string(look_of(w.role).long_name));
         }
     }
     legend.push_back(". scorta per la bombatura");

@@ -1,11 +1,39 @@
-// The workshop's data: the scrapless EI laminations and the iron loss of their steel.
+// The workshop's data: the windings' names and colours, the scrapless EI laminations and the
+// iron loss of their steel.
 #include <array>
+#include <cassert>
 #include <cmath>
 
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
 namespace {
+
+using namespace console::colour;
+
+// By role, in the order of the enumeration. The colours are dark ones, so that a winding can
+// stand behind a half block in the picture.
+constexpr std::array<RoleLook, 6> role_looks = {{
+    {"Prim", "primario", 'P', red},
+    {"BT 1", "BT 1", '1', cyan},
+    {"BT 2", "BT 2", '2', green},
+    {"BT 3", "BT 3", '3', brown},
+    {"AT 4", "AT 4", '4', magenta},
+    {"AT 5", "AT 5", '5', blue},
+}};
+
+struct RoleSecondary {
+    Role role;
+    int secondary;
+};
+constexpr std::array<RoleSecondary, 6> role_secondaries = {{
+    {Role::primary, 0},
+    {Role::bt1, 1},
+    {Role::bt2, 2},
+    {Role::bt3, 3},
+    {Role::at4, 4},
+    {Role::at5, 5},
+}};
 
 // The scrapless EI series as IEC 60740-1 (DIN 41302 before it) lists it, each size by its
 // module x, the width of the window; the tongue is 2x. Two sizes of the series are inch sizes,
@@ -48,6 +76,21 @@ constexpr std::array<LossPoint, 9> iron_loss_table = {{
 }};
 
 }  // namespace
+
+const RoleLook& look_of(Role role) {
+    const auto index = static_cast<std::size_t>(role);
+    assert(index < role_looks.size());
+    return role_looks[index];
+}
+
+int secondary_of(Role role) {
+    for (const RoleSecondary& entry : role_secondaries) {
+        if (entry.role == role) {
+            return entry.secondary;
+        }
+    }
+    return 0;
+}
 
 std::span<const Lamination> laminations() {
     return lamination_table;

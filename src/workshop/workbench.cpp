@@ -35,7 +35,8 @@ void step_setting(int& setting, int step, int lowest, int highest, Settings& set
 }
 
 void set_extra_watts(Workbench& bench, Message& message) {
-    const ExtraWatts found = extra_watts_for_core(bench.design, bench.active, bench.settings.core);
+    const ExtraWatts found =
+        extra_watts_for_core(bench.design, bench.active, bench.settings.core, bench.mains_hz);
     switch (found.outcome) {
         case ExtraWattsOutcome::set:
             bench.design.extra_watts = found.watts;
@@ -135,7 +136,7 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
 void run_workshop(Workbench& bench) {
     Message message;
     for (;;) {
-        const Results results = calc::calculate(bench.design, bench.active);
+        const Results results = calc::calculate(bench.design, bench.active, bench.mains_hz);
         if (!bench.settings.chosen_by_hand) {
             bench.settings.core = automatic_pick(bench.design, results, bench.settings.core);
         }

@@ -39,9 +39,32 @@ inline constexpr int first_thickness = 1;
 inline constexpr int lowest_stacking = 85, highest_stacking = 97, first_stacking = 92;
 inline constexpr int longest_stack_mm = 400;
 
-// The specific iron loss of ordinary silicon-iron laminations at 50 Hz, W/kg, at a flux density
-// in gauss.
+// The specific iron loss of ordinary silicon-iron laminations, W/kg, at a flux density in gauss,
+// measured at the mains frequency below.
 float specific_iron_loss(float gauss);
+inline constexpr float iron_loss_table_hz = 50.0f;
+
+// The bobbin, the insulation and the allowance for the bulge of hand winding: the build of every
+// winding and the verdict come from these alone.
+inline constexpr int bobbin_wall_um = 1000;
+inline constexpr int interlayer_paper_um = 50;
+inline constexpr int insulation_after_winding_um = 200;
+inline constexpr int allowance_percent = 115;  // the build times 1.15 must fit the usable width
+inline constexpr float allowance_factor = static_cast<float>(allowance_percent) / 100.0f;
+
+// The windings a set's transformer can have, each by its role.
+enum class Role : std::uint8_t { primary, bt1, bt2, bt3, at4, at5 };
+
+// How a role is named and drawn: on the screen, on the sheet, in the picture.
+struct RoleLook {
+    std::string_view short_name;  // "Prim", "AT 4"
+    std::string_view long_name;   // "primario"
+    char mark;                    // its letter in the sheet's picture
+    int colour;  // in the picture and on its name; it can stand behind a half block
+};
+const RoleLook& look_of(Role role);
+// The form's secondary a role winds, 1 to 5; 0 for the primary.
+int secondary_of(Role role);
 
 // ---------------------------------------------------------------------------------------------
 // The workshop's settings: the chosen core, kept until Home or the end of the program.
@@ -64,12 +87,13 @@ struct Settings {
 
 enum class Verdict { fits, does_not_fit, unknown };
 
-// The windings in winding order: the primary next to the core, then 4, 5, 1, 2, 3.
+// The windings in winding order: the primary next to the core, then AT 4, AT 5, BT 1, 2 and 3.
 inline constexpr int max_windings = 6;
-inline constexpr std::array<int, max_windings> winding_order = {0, 4, 5, 1, 2, 3};
+inline constexpr std::array<Role, max_windings> winding_order = {
+    Role::primary, Role::at4, Role::at5, Role::bt1, Role::bt2, Role::bt3};
 
 struct Winding {
-    int secondary = 0;      // 0 for the primary, else 1 ... 5
+    Role role = Role::primary;
     float voltage = 0;      // asked for, V
     float current = 0;      // A (the form's primary current for the primary)
     bool has_wire = false;  // a voltage without a current has no wire, no layers, no figures
@@ -157,7 +181,7 @@ struct ExtraWatts {
     float watts = 0;
 };
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
-                                const CoreChoice& core);
+                                const CoreChoice& core, float mains_hz);
 
 // ---------------------------------------------------------------------------------------------
 // The window's picture
@@ -165,13 +189,11 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
 // What stands at a step of the window's width, counted from the tongue.
 struct Band {
     enum Kind { wall, winding, allowance, free } kind = free;
-    int secondary = 0;  // of a winding: 0 for the primary
+    Role role = Role::primary;  // of a winding
     friend bool operator==(Band, Band) = default;
 };
 // The band at the middle of step `step` of `steps` across the window.
 Band band_at(const Figures& figures, int step, int steps);
-// Each winding's colour, in the picture and on its name in the table.
-int winding_colour(int secondary);
 
 // The window's cross-section to scale in block characters, from row `top`, column `left`:
 // `rows` rows of `columns` cells, two steps a cell.
@@ -196,13 +218,14 @@ void draw_workshop(console::Console& console, const Design& design, const Result
                    const Settings& settings, const Figures& figures, const Message& message);
 
 // What the workshop works on: the design (Enter changes its extra watts), the active setup
-// parameters, its own settings and the clock.
+// parameters, its own settings, the clock and the mains frequency.
 struct Workbench {
     console::Console& console;
     Design& design;
     const SetupParameters& active;
     Settings& settings;
     Clock clock;
+    float mains_hz;
 };
 
 // F2: the workshop screen until F2 or Esc (or the end of the input), then the main form drawn

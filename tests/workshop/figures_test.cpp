@@ -108,7 +108,7 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
 class RadioSetOnItsPick : public ::testing::Test {
   protected:
     design::Design design = radio_set();
-    calc::Results results = calc::calculate(design, setup);
+    calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
     CoreChoice core = automatic_pick(design, results, CoreChoice{});
     Figures figures = workshop_figures(design, results, core);
 };
@@ -132,24 +132,24 @@ TEST_F(RadioSetOnItsPick, CoreOfTheAutomaticPick) {
 
 TEST_F(RadioSetOnItsPick, EveryWindingLayerByLayer) {
     struct Expected {
-        int secondary;
+        Role role;
         float turns;
         int turns_per_layer, layers, build_um;
         double mean_turn_mm, length_m, copper_g, cold, warm, drop;
     };
     const std::vector<Expected> table = {
-        {0, 1072, 112, 10, 4750, 149.206, 159.949, 161.265, 24.3156, 29.0937, 6.19854},
-        {4, 1630, 270, 7, 1690, 169.438, 276.183, 43.388, 269.456, 322.404, 11.2841},
-        {5, 1630, 270, 7, 1690, 180.056, 293.492, 46.107, 286.342, 342.609, 11.9913},
-        {1, 21, 61, 1, 948, 188.344, 3.95522, 13.5319, 0.177193, 0.212012, 0.148408},
-        {2, 33, 36, 1, 1462, 195.915, 6.46519, 65.0034, 0.0985579, 0.117925, 0.259434},
+        {Role::primary, 1072, 112, 10, 4750, 149.206, 159.949, 161.265, 24.3156, 29.0937, 6.19854},
+        {Role::at4, 1630, 270, 7, 1690, 169.438, 276.183, 43.388, 269.456, 322.404, 11.2841},
+        {Role::at5, 1630, 270, 7, 1690, 180.056, 293.492, 46.107, 286.342, 342.609, 11.9913},
+        {Role::bt1, 21, 61, 1, 948, 188.344, 3.95522, 13.5319, 0.177193, 0.212012, 0.148408},
+        {Role::bt2, 33, 36, 1, 1462, 195.915, 6.46519, 65.0034, 0.0985579, 0.117925, 0.259434},
     };
     ASSERT_EQ(figures.listed().size(), table.size()) << "secondary 3 has no voltage";
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Winding& w = figures.windings[i];
         const Expected& e = table[i];
-        SCOPED_TRACE(e.secondary);
-        EXPECT_EQ(w.secondary, e.secondary);
+        SCOPED_TRACE(look_of(e.role).short_name);
+        EXPECT_EQ(w.role, e.role);
         EXPECT_EQ(w.turns, e.turns);
         EXPECT_EQ(w.turns_per_layer, e.turns_per_layer);
         EXPECT_EQ(w.layers, e.layers);
@@ -264,15 +264,15 @@ TEST_F(Boundary, PictureStepsFromTheTongueOutwards) {
             marks += band.kind == Band::wall        ? 'w'
                      : band.kind == Band::allowance ? '.'
                      : band.kind == Band::free      ? ' '
-                                                    : static_cast<char>('0' + band.secondary);
+                                                    : look_of(band.role).mark;
         }
         return marks;
     };
     // Wall to 1 mm, primary to 5.75, secondary to 11.0, allowance to 12.5: the edge.
-    EXPECT_EQ(steps(with(860, 264)), "ww00000000111111111...");
+    EXPECT_EQ(steps(with(860, 264)), "wwPPPPPPPP111111111...");
     // 5 layers to 3.45 mm, one to 4.45, allowance to 4.97; the steps' middles are 0.568 mm apart.
-    EXPECT_EQ(steps(with(430, 44)), "ww000011." + std::string(13, ' '));
-    EXPECT_EQ(steps(with(860, 400)), "ww00000000111111111111");
+    EXPECT_EQ(steps(with(430, 44)), "wwPPPP11." + std::string(13, ' '));
+    EXPECT_EQ(steps(with(860, 400)), "wwPPPPPPPP111111111111");
 }
 
 TEST_F(Boundary, WindingsWithoutWireOrTurns) {
@@ -300,7 +300,7 @@ TEST(AutomaticPick, LargestWhenNothingFitsAndNoStackWithoutASection) {
     design::Design design = radio_set();
     design.value(design::Design::current_field(2)) = 9.99f;  // a thick 6.3 V winding
     design.value(design::Design::voltage_field(2)) = 200;
-    calc::Results results = calc::calculate(design, setup);
+    calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
     const CoreChoice big = automatic_pick(design, results, CoreChoice{});
     EXPECT_EQ(big.lamination, index_of("EI 150"));
     EXPECT_EQ(workshop_figures(design, results, big).verdict, Verdict::does_not_fit);
@@ -318,33 +318,36 @@ TEST(AutomaticPick, LargestWhenNothingFitsAndNoStackWithoutASection) {
 TEST(ExtraWattsForCore, SmallestHalfWattThatReachesTheCore) {
     const design::Design design = radio_set();
     CoreChoice core{.lamination = index_of("EI 96"), .stack_mm = 32};
-    ExtraWatts set = extra_watts_for_core(design, setup, core);
+    ExtraWatts set = extra_watts_for_core(design, setup, core, calc::italian_mains_hz);
     EXPECT_EQ(set.outcome, ExtraWattsOutcome::set);
     EXPECT_EQ(set.watts, 2.0f);
     design::Design with = design;
     with.extra_watts = set.watts;
-    EXPECT_GE(calc::calculate(with, setup).core_section, 9.4208f);
+    EXPECT_GE(calc::calculate(with, setup, calc::italian_mains_hz).core_section, 9.4208f);
     with.extra_watts = set.watts - 0.5f;
-    EXPECT_LT(calc::calculate(with, setup).core_section, 9.4208f);
+    EXPECT_LT(calc::calculate(with, setup, calc::italian_mains_hz).core_section, 9.4208f);
 
     // A big core from a design that already carries extra watts: they are replaced.
     core = {.lamination = index_of("EI 150"), .stack_mm = 60};
     with.extra_watts = 7.5f;
-    set = extra_watts_for_core(with, setup, core);
+    set = extra_watts_for_core(with, setup, core, calc::italian_mains_hz);
     EXPECT_EQ(set.outcome, ExtraWattsOutcome::set);
     with.extra_watts = set.watts;
-    EXPECT_GE(calc::calculate(with, setup).core_section, 27.6f);
+    EXPECT_GE(calc::calculate(with, setup, calc::italian_mains_hz).core_section, 27.6f);
     with.extra_watts = set.watts - 0.5f;
-    EXPECT_LT(calc::calculate(with, setup).core_section, 27.6f);
+    EXPECT_LT(calc::calculate(with, setup, calc::italian_mains_hz).core_section, 27.6f);
 
     core = {.lamination = index_of("EI 96"), .stack_mm = 30};
-    EXPECT_EQ(extra_watts_for_core(design, setup, core).outcome, ExtraWattsOutcome::core_too_small);
+    EXPECT_EQ(extra_watts_for_core(design, setup, core, calc::italian_mains_hz).outcome,
+              ExtraWattsOutcome::core_too_small);
 
     design::SetupParameters wasteful = setup;
     wasteful.efficiency = 250;  // no consumed power to take a root of
-    EXPECT_EQ(extra_watts_for_core(design, wasteful, core).outcome, ExtraWattsOutcome::no_section);
+    EXPECT_EQ(extra_watts_for_core(design, wasteful, core, calc::italian_mains_hz).outcome,
+              ExtraWattsOutcome::no_section);
     core.stack_mm = 0;
-    EXPECT_EQ(extra_watts_for_core(design, setup, core).outcome, ExtraWattsOutcome::no_section);
+    EXPECT_EQ(extra_watts_for_core(design, setup, core, calc::italian_mains_hz).outcome,
+              ExtraWattsOutcome::no_section);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(WindingSheetText, LinesWithinEightyColumnsAndAWindingWithoutCurrent) {
     design::set_default_design(design);
     design.value(design::Design::voltage_field(3)) = 12.6f;  // a voltage, no current: 64.2 turns
     const design::SetupParameters setup{80, 1.35f, 4.5f, 1.3f};
-    const calc::Results results = calc::calculate(design, setup);
+    const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
     const CoreChoice core = automatic_pick(design, results, CoreChoice{});
     const Figures figures = workshop_figures(design, results, core);
     const std::string name(120, 'N');
