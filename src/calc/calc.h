@@ -52,6 +52,10 @@ struct WireSize {
 // diameter that is not a finite number.
 WireSize wire_lookup(float computed_bare_diameter);
 
+// The primary's wire for a current, by the primary's own rule: 2 A/mm2 and the standard size
+// for the diameter of that section.
+Wire primary_wire_for(float current);
+
 // The figure shown at the top right for a consumed power.
 float indicator_value(float consumed_power);
 

@@ -52,6 +52,10 @@ float fill_term(const Wire& wire, float turns) {
 
 }  // namespace
 
+Wire primary_wire_for(float current) {
+    return wire_for_section(current / primary_current_density);
+}
+
 Results calculate(const design::Design& design, const design::SetupParameters& active,
                   float mains_hz) {
     using design::Design;
@@ -85,7 +89,7 @@ Results calculate(const design::Design& design, const design::SetupParameters& a
     }
     r.primary_current = quotient(r.consumed_power, design.value(design::primary_voltage_field));
 
-    r.primary_wire = wire_for_section(r.primary_current / primary_current_density);
+    r.primary_wire = primary_wire_for(r.primary_current);
     for (int j = 1; j <= design::secondary_count; ++j) {
         r.secondary_wires[slot(j)] = wire_for_section(quotient(
             design.value(Design::current_field(j)), design.value(Design::density_field(j))));

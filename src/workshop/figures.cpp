@@ -1,6 +1,7 @@
 // The workshop's arithmetic: the core from the design's section, the windings layer by layer in
 // the core's window, their wire, weights, resistances, drops and losses. Builds are summed in
 // whole micrometres, so that a build at the window's very edge gets the same verdict anywhere.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -47,6 +48,10 @@ float whole_turns(float turns, bool primary) {
     return primary ? std::floor(turns + 0.5f) : std::ceil(turns);
 }
 
+void set_has_wire(Winding& w) {
+    w.has_wire = w.current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+}
+
 Winding winding_of(const Design& design, const Results& results, Role role) {
     Winding w;
     w.role = role;
@@ -65,8 +70,69 @@ Winding winding_of(const Design& design, const Results& results, Role role) {
         w.bare = results.secondary_wires[index].bare;
         w.enamelled = results.secondary_wires[index].enamelled;
     }
-    w.has_wire = w.current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+    set_has_wire(w);
     return w;
+}
+
+// The windings to lay, in winding order, before they are laid.
+struct Plan {
+    std::array<Winding, max_windings> windings{};
+    int count = 0;
+    void add(const Winding& w) { windings[static_cast<std::size_t>(count++)] = w; }
+};
+
+// The sections of a tapped primary from the core outwards. Tap k has the whole turns of the
+// turns per volt at its voltage; section k runs from tap k-1 to tap k and has the primary's
+// wire for the watts consumed over tap k. With the mains across the tap at the form's voltage,
+// the sections up to it carry the primary current and those above it none.
+void plan_sections(Plan& plan, const Results& results, const TapSet& set, int form_tap) {
+    float below = 0;
+    const auto taps = set.taps();
+    for (std::size_t k = 0; k < taps.size(); ++k) {
+        Winding w;
+        w.role = Role::primary_section;
+        w.voltage = static_cast<float>(taps[k]);
+        w.tap_turns = whole_turns(results.turns_per_volt * w.voltage, true);
+        w.turns = w.tap_turns - below;
+        below = w.tap_turns;
+        w.rated_current = results.consumed_power / w.voltage;
+        const calc::Wire wire = calc::primary_wire_for(w.rated_current);
+        w.bare = wire.bare;
+        w.enamelled = wire.enamelled;
+        w.current = static_cast<int>(k) <= form_tap ? results.primary_current : 0.0f;
+        w.has_wire = w.rated_current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+        // The next section starts a new layer on this one's interlayer paper.
+        w.after_um = k + 1 < taps.size() ? interlayer_paper_um : insulation_after_winding_um;
+        plan.add(w);
+    }
+}
+
+Plan plan_windings(const Design& design, const Results& results, const WindingChoice& choice) {
+    Plan plan;
+    const bool joined = choice.joined_ht && join_refusal(design) == JoinRefusal::none;
+    const TapSet* set = choice.tap_set > 0 && choice.tap_set <= static_cast<int>(tap_sets().size())
+                            ? &tap_sets()[static_cast<std::size_t>(choice.tap_set - 1)]
+                            : nullptr;
+    const int form_tap = set ? tap_at(*set, design.value(design::primary_voltage_field)) : -1;
+    for (Role role : winding_order) {
+        if (role == Role::primary && form_tap >= 0) {
+            plan_sections(plan, results, *set, form_tap);
+            continue;
+        }
+        if (joined && role == Role::at5) {
+            continue;
+        }
+        Winding w = winding_of(design, results, role);
+        if (role != Role::primary && !(w.voltage > 0)) {
+            continue;  // a secondary without a voltage is not wound
+        }
+        if (joined && role == Role::at4) {
+            w.role = Role::joined_ht;
+            w.turns *= 2;  // twice AT 4's whole turns, so that the tap is at half
+        }
+        plan.add(w);
+    }
+    return plan;
 }
 
 // Turns per layer, layers and build; false when the winding cannot be laid in this window.
@@ -81,11 +147,10 @@ bool lay_out(Winding& w, int window_height_um) {
     }
     const int turns = static_cast<int>(w.turns);
     const int layers = (turns + w.turns_per_layer - 1) / w.turns_per_layer;
-    const long long build_um = layers == 0
-                                   ? 0
-                                   : static_cast<long long>(layers) * diameter_um +
-                                         static_cast<long long>(layers - 1) * interlayer_paper_um +
-                                         insulation_after_winding_um;
+    const long long build_um =
+        layers == 0 ? 0
+                    : static_cast<long long>(layers) * diameter_um +
+                          static_cast<long long>(layers - 1) * interlayer_paper_um + w.after_um;
     if (build_um > longest_build_um) {
         return false;  // far beyond any window
     }
@@ -94,38 +159,129 @@ bool lay_out(Winding& w, int window_height_um) {
     return true;
 }
 
+struct Copper {
+    float section_mm2;
+    float resistance_cold, resistance_warm;
+};
+Copper copper_of(float bare_mm, float length_m) {
+    const float section = pi / 4.0f * bare_mm * bare_mm;
+    const float cold = copper_resistivity * length_m / section;
+    return {section, cold, cold * (1.0f + copper_temperature_coefficient * warm_rise)};
+}
+
 void wire_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_um) {
     const float radius_mm = mm(bobbin_wall_um + inner_builds_um) + mm(w.build_um) / 2.0f;
     w.mean_turn_mm = 2.0f * (tongue_mm + stack_mm) + 2.0f * pi * radius_mm;
     w.length_m = w.turns * w.mean_turn_mm / 1000.0f;
     w.length_to_buy_m = w.length_m * lead_allowance;
-    const float bare_section_mm2 = pi / 4.0f * w.bare * w.bare;
+    const Copper copper = copper_of(w.bare, w.length_m);
     // metres times mm2 are cm3: 1 m x 1 mm2 = 1000 mm3.
-    w.copper_g = w.length_m * bare_section_mm2 * copper_density;
-    w.resistance_cold = copper_resistivity * w.length_m / bare_section_mm2;
-    w.resistance_warm = w.resistance_cold * (1.0f + copper_temperature_coefficient * warm_rise);
+    w.copper_g = w.length_m * copper.section_mm2 * copper_density;
+    w.resistance_cold = copper.resistance_cold;
+    w.resistance_warm = copper.resistance_warm;
     w.drop_v = w.current * w.resistance_warm;
     w.copper_loss_w = w.current * w.current * w.resistance_warm;
+}
+
+// A centre-tapped winding, half by half: each turn is as long as the mean turn of the layer it
+// lies in, measured at that layer's middle, so that the outer half comes out longer.
+void halves_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_um) {
+    const int diameter_um = to_um(w.enamelled);
+    const int turns = static_cast<int>(w.turns);
+    const int half = turns / 2;
+    std::array<double, 2> length_mm{};
+    for (int layer = 0; layer < w.layers; ++layer) {
+        const int first = layer * w.turns_per_layer;
+        const int last = std::min(turns, first + w.turns_per_layer);  // one past
+        const double middle_um = bobbin_wall_um + inner_builds_um +
+                                 layer * (diameter_um + interlayer_paper_um) + diameter_um / 2.0;
+        const double turn_mm =
+            2.0 * (tongue_mm + stack_mm) + 2.0 * std::numbers::pi * middle_um / 1000.0;
+        length_mm[0] += std::max(0, std::min(last, half) - first) * turn_mm;
+        length_mm[1] += std::max(0, last - std::max(first, half)) * turn_mm;
+    }
+    w.length_m = w.copper_g = w.resistance_cold = w.resistance_warm = w.copper_loss_w = 0;
+    for (std::size_t i = 0; i < w.halves.size(); ++i) {
+        Half& h = w.halves[i];
+        h.turns = static_cast<float>(i == 0 ? half : turns - half);
+        h.length_m = static_cast<float>(length_mm[i] / 1000.0);
+        const Copper copper = copper_of(w.bare, h.length_m);
+        h.copper_g = h.length_m * copper.section_mm2 * copper_density;
+        h.resistance_cold = copper.resistance_cold;
+        h.resistance_warm = copper.resistance_warm;
+        h.drop_v = w.current * h.resistance_warm;
+        h.copper_loss_w = w.current * w.current * h.resistance_warm;
+        w.length_m += h.length_m;
+        w.copper_g += h.copper_g;
+        w.resistance_cold += h.resistance_cold;
+        w.resistance_warm += h.resistance_warm;
+        w.copper_loss_w += h.copper_loss_w;
+    }
+    w.mean_turn_mm = w.length_m * 1000.0f / w.turns;
+    w.length_to_buy_m = w.length_m * lead_allowance;
+    w.drop_v = w.halves[1].drop_v;  // the outer half's, the larger
 }
 
 void no_figures(Winding& w) {
     w.mean_turn_mm = w.length_m = w.length_to_buy_m = w.copper_g = nan;
     w.resistance_cold = w.resistance_warm = w.drop_v = w.copper_loss_w = nan;
+    w.tap_resistance_cold = w.tap_resistance_warm = nan;
+}
+
+bool is_primary(Role role) {
+    return role == Role::primary || role == Role::primary_section;
+}
+
+// The taps' resistances from the start, and the primary as connected: its turns at the form's
+// voltage and its drop, the sum of the sections that carry the current.
+void primary_connection(Figures& f, const Design& design) {
+    const float form_volts = design.value(design::primary_voltage_field);
+    f.primary_voltage = form_volts;
+    float cold = 0, warm = 0;
+    for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
+        if (w.role == Role::primary) {
+            f.primary_turns = w.turns;
+            f.primary_drop_v = w.has_wire ? w.drop_v : 0.0f;
+        } else if (w.role == Role::primary_section) {
+            cold += w.resistance_cold;
+            warm += w.resistance_warm;
+            w.tap_resistance_cold = cold;
+            w.tap_resistance_warm = warm;
+            if (w.voltage == form_volts) {
+                f.primary_turns = w.tap_turns;
+                f.primary_drop_v = w.has_wire ? w.current * warm : 0.0f;
+            }
+        }
+    }
+}
+
+void full_load(float& full_load_v, float& percent, float no_load_v, float own_drop,
+               float referred_drop, float asked) {
+    full_load_v = no_load_v - own_drop - referred_drop;
+    percent = (full_load_v - asked) / asked * 100.0f;
 }
 
 // Each secondary at no load and at full load, its own drop and the primary's referred to it.
-void voltages(Figures& f) {
-    const Winding& primary = f.windings[0];
+void voltages(Figures& f, const Design& design) {
+    const float primary_volts = design.value(design::primary_voltage_field);
     for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
-        if (w.role == Role::primary) {
+        if (is_primary(w.role)) {
             continue;
         }
-        const float ratio = w.turns / primary.turns;
-        w.no_load_v = primary.voltage * ratio;
+        const bool joined = w.role == Role::joined_ht;
+        const float turns = joined ? w.turns / 2 : w.turns;
+        const float ratio = turns / f.primary_turns;
+        w.no_load_v = primary_volts * ratio;
         const float own_drop = w.has_wire ? w.drop_v : 0.0f;
-        const float primary_drop = primary.has_wire ? primary.drop_v : 0.0f;
-        w.full_load_v = w.no_load_v - own_drop - primary_drop * ratio;
-        w.regulation_percent = (w.full_load_v - w.voltage) / w.voltage * 100.0f;
+        full_load(w.full_load_v, w.regulation_percent, w.no_load_v, own_drop,
+                  f.primary_drop_v * ratio, w.voltage);
+        if (joined) {
+            for (Half& h : w.halves) {
+                h.no_load_v = w.no_load_v;
+                full_load(h.full_load_v, h.regulation_percent, h.no_load_v,
+                          w.has_wire ? h.drop_v : 0.0f, f.primary_drop_v * ratio, w.voltage);
+            }
+        }
     }
 }
 
@@ -188,7 +344,8 @@ Verdict fit_verdict(int total_build_um, int usable_width_um) {
     return taken <= allowed ? Verdict::fits : Verdict::does_not_fit;
 }
 
-Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core) {
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
+                         const WindingChoice& windings) {
     Figures f;
     f.core = core_figures(design, results, core);
     const Lamination& lamination = *f.core.lamination;
@@ -198,16 +355,17 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     bool all_laid = core.stack_mm > 0;
     bool every_turn_known = true;
     int inner_builds_um = 0;
-    for (Role role : winding_order) {
-        Winding w = winding_of(design, results, role);
-        if (role != Role::primary && !(w.voltage > 0)) {
-            continue;  // a secondary without a voltage is not wound
-        }
+    const Plan plan = plan_windings(design, results, windings);
+    for (Winding w : std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         if (w.has_wire) {
             every_turn_known = every_turn_known && std::isfinite(w.turns);
             if (lay_out(w, window_height_um) && core.stack_mm > 0) {
-                wire_figures(w, f.core.tongue_mm, static_cast<float>(core.stack_mm),
-                             inner_builds_um);
+                const float stack_mm = static_cast<float>(core.stack_mm);
+                if (w.role == Role::joined_ht) {
+                    halves_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
+                } else {
+                    wire_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
+                }
                 inner_builds_um += w.build_um;
                 add_wire_to_buy(f, w);
                 f.copper_loss_w += w.copper_loss_w;
@@ -220,7 +378,8 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
         }
         f.windings[static_cast<std::size_t>(f.winding_count++)] = w;
     }
-    voltages(f);
+    primary_connection(f, design);
+    voltages(f, design);
 
     f.total_build_um = inner_builds_um;
     f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
@@ -236,7 +395,8 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     return f;
 }
 
-CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core) {
+CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
+                          const WindingChoice& windings) {
     CoreChoice pick = core;
     const auto count = static_cast<int>(laminations().size());
     for (int i = 0; i < count; ++i) {
@@ -245,11 +405,32 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
         pick.stack_mm = needed_stack_mm(results, lamination, core.stacking);
         const bool stack_in_proportion = pick.stack_mm * um_per_mm <= 2 * tongue_um(lamination);
         if (pick.stack_mm > 0 && stack_in_proportion &&
-            workshop_figures(design, results, pick).verdict == Verdict::fits) {
+            workshop_figures(design, results, pick, windings).verdict == Verdict::fits) {
             return pick;
         }
     }
     return pick;  // the largest, with its verdict
+}
+
+JoinRefusal join_refusal(const Design& design) {
+    const auto field = [&](int (*of)(int), int secondary) { return design.value(of(secondary)); };
+    constexpr int at4 = 4, at5 = 5;
+    const auto in_use = [&](int k) {
+        return field(Design::voltage_field, k) > 0 && field(Design::current_field, k) > 0;
+    };
+    if (!in_use(at4) || !in_use(at5)) {
+        return JoinRefusal::not_both_in_use;
+    }
+    if (field(Design::voltage_field, at4) != field(Design::voltage_field, at5)) {
+        return JoinRefusal::voltages_differ;
+    }
+    if (field(Design::current_field, at4) != field(Design::current_field, at5)) {
+        return JoinRefusal::currents_differ;
+    }
+    if (field(Design::density_field, at4) != field(Design::density_field, at5)) {
+        return JoinRefusal::densities_differ;
+    }
+    return JoinRefusal::none;
 }
 
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,

@@ -1,6 +1,7 @@
 // The winding sheet: the design's figures, the core, the windings in winding order with every
 // figure of the workshop, the wire to buy and the window's picture, for today's printers and
 // editors (UTF-8, LF, at most 80 columns).
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <limits>
@@ -15,10 +16,6 @@ namespace {
 constexpr std::string_view sheet_ending = "-avvolgimenti.txt";
 constexpr std::size_t longest_line = 80;
 
-std::string_view name_of(const Winding& w) {
-    return look_of(w.role).short_name;
-}
-
 // Characters as a reader counts them: UTF-8 continuation bytes take no column.
 std::size_t columns_of(std::string_view text) {
     std::size_t columns = 0;
@@ -26,6 +23,26 @@ std::size_t columns_of(std::string_view text) {
         columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
     }
     return columns;
+}
+
+// A winding's name: a section of the primary by the voltage of its tap.
+std::string name_of(const Winding& w) {
+    if (w.role == Role::primary_section) {
+        return console::format_items("P ###", std::array<console::FormatItem, 1>{w.voltage});
+    }
+    return std::string(look_of(w.role).short_name);
+}
+
+bool is_primary(Role role) {
+    return role == Role::primary || role == Role::primary_section;
+}
+
+std::size_t name_width(const Figures& f) {
+    std::size_t width = 4;
+    for (const Winding& w : f.listed()) {
+        width = std::max(width, columns_of(name_of(w)));
+    }
+    return width;
 }
 
 class SheetText {
@@ -53,22 +70,27 @@ std::string padded(std::string_view text, std::size_t width) {
     return std::string(width - std::min(width, columns_of(text)), ' ') + std::string(text);
 }
 
+std::string left_aligned(std::string_view text, std::size_t width) {
+    return std::string(text) + std::string(width - std::min(width, columns_of(text)), ' ');
+}
+
 class Table {
   public:
-    explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
+    explicit Table(std::vector<Column> columns, std::size_t name_width = 4)
+        : columns_(std::move(columns)), name_width_(name_width) {}
 
     void heading(SheetText& out) const {
-        std::string line = "  " + std::string(columns_[0].heading);
+        std::string line = "  " + left_aligned(columns_[0].heading, name_width_);
         for (std::size_t i = 1; i < columns_.size(); ++i) {
             line += padded(columns_[i].heading, width(i));
         }
         out.line(line);
     }
-    // The winding's name, then its figures; a text in place of the figures when given.
-    void row(SheetText& out, const Winding& w, std::initializer_list<console::FormatItem> figures,
+    // The row's name, then its figures; a text in place of the figures when given.
+    void row(SheetText& out, std::string_view name,
+             std::initializer_list<console::FormatItem> figures,
              std::string_view instead = {}) const {
-        std::string line =
-            "  " + console::format_items("\\  \\", std::array<console::FormatItem, 1>{name_of(w)});
+        std::string line = "  " + left_aligned(name, name_width_);
         std::size_t i = 1;
         for (const console::FormatItem& figure : figures) {
             line += padded(console::format_items(columns_[i].field,
@@ -84,6 +106,7 @@ class Table {
         return std::max(columns_of(columns_[i].heading), columns_[i].field.size()) + 1;
     }
     std::vector<Column> columns_;
+    std::size_t name_width_;
 };
 
 std::string date_text(std::chrono::system_clock::time_point date) {
@@ -132,6 +155,7 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
 
 void windings_part(SheetText& out, const Figures& f) {
     const float none = std::numeric_limits<float>::quiet_NaN();
+    const std::size_t names = name_width(f);
     out.line("AVVOLGIMENTI, DAL NUCLEO IN FUORI");
     const Table layout({{"Avv.", ""},
                         {"Volt", "####.#"},
@@ -141,15 +165,17 @@ void windings_part(SheetText& out, const Figures& f) {
                         {"Sp/strato", "####"},
                         {"Strati", "###"},
                         {"Spessore mm", "##.##"},
-                        {"Spira mm", "####.#"}});
+                        {"Spira mm", "####.#"}},
+                       names);
     layout.heading(out);
     for (const Winding& w : f.listed()) {
         if (!w.has_wire) {
-            layout.row(out, w, {w.voltage, w.turns}, "   nessuna corrente: non si avvolge");
+            layout.row(out, name_of(w), {w.voltage, w.turns},
+                       "   nessuna corrente: non si avvolge");
             continue;
         }
         const bool laid = w.layers > 0;
-        layout.row(out, w,
+        layout.row(out, name_of(w),
                    {w.voltage, w.turns, w.bare, w.enamelled,
                     laid ? static_cast<float>(w.turns_per_layer) : none,
                     laid ? static_cast<float>(w.layers) : none,
@@ -163,13 +189,15 @@ void windings_part(SheetText& out, const Figures& f) {
                       {"Ohm 20°C", "####.###"},
                       {"Ohm 70°C", "####.###"},
                       {"Cdt V", "###.##"},
-                      {"Perdite W", "##.###"}});
+                      {"Perdite W", "##.###"}},
+                     names);
     wire.heading(out);
     for (const Winding& w : f.listed()) {
         if (w.has_wire) {
-            wire.row(out, w,
-                     {w.length_m, w.length_to_buy_m, w.copper_g, w.resistance_cold,
-                      w.resistance_warm, w.drop_v, w.copper_loss_w});
+            wire.row(
+                out, name_of(w),
+                {w.length_m, w.length_to_buy_m, w.copper_g, w.resistance_cold, w.resistance_warm,
+                 w.role == Role::joined_ht ? none : w.drop_v, w.copper_loss_w});
         }
     }
     out.line();
@@ -177,11 +205,81 @@ void windings_part(SheetText& out, const Figures& f) {
                           {"Richiesti V", "###.#"},
                           {"A vuoto V", "###.##"},
                           {"A carico V", "###.##"},
-                          {"Diff. %", "###.#"}});
+                          {"Diff. %", "###.#"}},
+                         names);
     voltages.heading(out);
     for (const Winding& w : f.listed()) {
-        if (w.role != Role::primary) {
-            voltages.row(out, w, {w.voltage, w.no_load_v, w.full_load_v, w.regulation_percent});
+        if (!is_primary(w.role) && w.role != Role::joined_ht) {
+            voltages.row(out, name_of(w),
+                         {w.voltage, w.no_load_v, w.full_load_v, w.regulation_percent});
+        }
+    }
+}
+
+// The taps of the primary, counted from its start, the inner end next to the core.
+void taps_part(SheetText& out, const Figures& f) {
+    out.line("PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)");
+    out.line("  Ogni sezione comincia uno strato nuovo; la presa esce alla sua fine.");
+    const Table taps({{"Presa", ""},
+                      {"Spire", "#####"},
+                      {"Sezione A", "#.###"},
+                      {"Filo mm", "#.###"},
+                      {"Strati", "###"},
+                      {"Ohm 20°C", "####.###"},
+                      {"Ohm 70°C", "####.###"}},
+                     6);
+    taps.heading(out);
+    for (const Winding& w : f.listed()) {
+        if (w.role == Role::primary_section) {
+            taps.row(out, name_of(w),
+                     {w.tap_turns, w.rated_current, w.bare,
+                      w.layers > 0 ? static_cast<float>(w.layers)
+                                   : std::numeric_limits<float>::quiet_NaN(),
+                      w.tap_resistance_cold, w.tap_resistance_warm});
+        }
+    }
+    out.formatted("  La rete va fra l'inizio e la presa a ### V: caduta #.## V sul primario.",
+                  {f.primary_voltage, f.primary_drop_v});
+}
+
+// The two halves of AT 4+5: the centre tap at half the turns, the outer half the longer.
+void halves_part(SheetText& out, const Winding& w) {
+    out.formatted("AT 4+5 A PRESA CENTRALE: ##### SPIRE, LA PRESA A ##### DALL'INIZIO",
+                  {w.turns, w.halves[0].turns});
+    out.formatted("  Di seguito, senza isolamento fra le due metà; a vuoto ###.## V ogni metà.",
+                  {w.no_load_v});
+    const Table halves({{"Metà", ""},
+                        {"Spire", "#####"},
+                        {"Metri", "####.#"},
+                        {"Grammi", "####.#"},
+                        {"Ohm 20°C", "####.###"},
+                        {"Ohm 70°C", "####.###"},
+                        {"Cdt V", "###.##"},
+                        {"A carico V", "###.##"},
+                        {"Diff. %", "###.#"}},
+                       7);
+    halves.heading(out);
+    for (std::size_t i = 0; i < w.halves.size(); ++i) {
+        const Half& h = w.halves[i];
+        halves.row(out, i == 0 ? "interna" : "esterna",
+                   {h.turns, h.length_m, h.copper_g, h.resistance_cold, h.resistance_warm, h.drop_v,
+                    h.full_load_v, h.regulation_percent});
+    }
+    const float difference = (w.halves[1].resistance_cold - w.halves[0].resistance_cold) /
+                             w.halves[0].resistance_cold * 100.0f;
+    out.formatted("  L'esterna ha il ##.#% di resistenza in più: le sue spire sono più lunghe.",
+                  {difference});
+}
+
+void taps_and_halves_part(SheetText& out, const Figures& f) {
+    if (!f.listed().empty() && f.listed().front().role == Role::primary_section) {
+        out.line();
+        taps_part(out, f);
+    }
+    for (const Winding& w : f.listed()) {
+        if (w.role == Role::joined_ht && w.in_fit()) {
+            out.line();
+            halves_part(out, w);
         }
     }
 }
@@ -223,7 +321,8 @@ void picture_part(SheetText& out, const Figures& f) {
     row += "│";
     std::vector<std::string> legend = {"# rocchetto"};
     for (const Winding& w : f.listed()) {
-        if (w.in_fit()) {
+        const bool named = w.role == Role::primary_section && &w != &f.listed().front();
+        if (w.in_fit() && !named) {
             legend.push_back(std::string(1, look_of(w.role).mark) + ' ' +
                              std::string(look_of(w.role).long_name));
         }
@@ -260,6 +359,7 @@ std::string winding_sheet(const Design& design, const Results& results, const Fi
     core_part(out, design, figures);
     out.line();
     windings_part(out, figures);
+    taps_and_halves_part(out, figures);
     out.line();
     totals_part(out, figures);
     out.line();

@@ -13,13 +13,25 @@ using namespace console::colour;
 
 // By role, in the order of the enumeration. The colours are dark ones, so that a winding can
 // stand behind a half block in the picture.
-constexpr std::array<RoleLook, 6> role_looks = {{
+constexpr std::array<RoleLook, 8> role_looks = {{
     {"Prim", "primario", 'P', red},
     {"BT 1", "BT 1", '1', cyan},
     {"BT 2", "BT 2", '2', green},
     {"BT 3", "BT 3", '3', brown},
     {"AT 4", "AT 4", '4', magenta},
     {"AT 5", "AT 5", '5', blue},
+    {"P", "primario a prese", 'P', red},
+    {"AT 4+5", "AT 4+5 a presa centrale", 'A', magenta},
+}};
+
+// The universal primaries of the sets, with the voltage selector's taps.
+constexpr std::array<TapSet, 6> tap_set_table = {{
+    {{110, 125, 140, 160, 220}, 5},
+    {{110, 125, 160, 220}, 4},
+    {{125, 160, 220}, 3},
+    {{110, 220}, 2},
+    {{115, 230}, 2},
+    {{120, 240}, 2},
 }};
 
 struct RoleSecondary {
@@ -90,6 +102,28 @@ int secondary_of(Role role) {
         }
     }
     return 0;
+}
+
+std::span<const TapSet> tap_sets() {
+    return tap_set_table;
+}
+
+std::string tap_set_text(const TapSet& set) {
+    std::string text;
+    for (int volts : set.taps()) {
+        text += (text.empty() ? "" : "-") + std::to_string(volts);
+    }
+    return text;
+}
+
+int tap_at(const TapSet& set, float volts) {
+    const auto taps = set.taps();
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        if (static_cast<float>(taps[i]) == volts) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 std::span<const Lamination> laminations() {

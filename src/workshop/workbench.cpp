@@ -81,6 +81,63 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
     message.file_name = file_name;
 }
 
+// P: the next tap set that holds the form's primary voltage, after the last none again.
+void next_tap_set(Settings& settings, const Design& design, Message& message) {
+    const float volts = design.value(design::primary_voltage_field);
+    const auto sets = tap_sets();
+    const int count = static_cast<int>(sets.size());
+    const auto holds = [&](int choice) {
+        return tap_at(sets[static_cast<std::size_t>(choice - 1)], volts) >= 0;
+    };
+    bool any = false;
+    for (int choice = 1; choice <= count; ++choice) {
+        any = any || holds(choice);
+    }
+    if (!any) {
+        message.kind = Message::no_tap_set;
+        message.volts = volts;
+        return;
+    }
+    int& chosen = settings.windings.tap_set;
+    do {
+        chosen = chosen >= count ? 0 : chosen + 1;
+    } while (chosen != 0 && !holds(chosen));
+}
+
+// C: AT 4 and AT 5 joined, or apart again; refused with the reason when they differ.
+void toggle_join(Settings& settings, const Design& design, Message& message) {
+    bool& joined = settings.windings.joined_ht;
+    if (joined) {
+        joined = false;
+        return;
+    }
+    const JoinRefusal refusal = join_refusal(design);
+    if (refusal != JoinRefusal::none) {
+        message.kind = Message::join_refused;
+        message.refusal = refusal;
+        return;
+    }
+    joined = true;
+}
+
+// A tap set or a join that the design, changed on the form, no longer allows falls back.
+void drop_what_no_longer_matches(Settings& settings, const Design& design, Message& message) {
+    WindingChoice& choice = settings.windings;
+    const float volts = design.value(design::primary_voltage_field);
+    if (choice.tap_set > 0 &&
+        tap_at(tap_sets()[static_cast<std::size_t>(choice.tap_set - 1)], volts) < 0) {
+        choice.tap_set = 0;
+        message.kind = Message::taps_dropped;
+        message.volts = volts;
+    }
+    if (choice.joined_ht && join_refusal(design) != JoinRefusal::none) {
+        choice.joined_ht = false;
+        if (message.kind == Message::none) {
+            message.kind = Message::join_dropped;
+        }
+    }
+}
+
 // Acts on one key; false when the key leaves the workshop.
 bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const Figures& figures,
          Message& message) {
@@ -125,6 +182,12 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
         case key::f:
             write_sheet(bench, results, figures, message);
             break;
+        case key::p:
+            next_tap_set(settings, bench.design, message);
+            break;
+        case key::c:
+            toggle_join(settings, bench.design, message);
+            break;
         default:
             break;
     }
@@ -135,13 +198,16 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
 
 void run_workshop(Workbench& bench) {
     Message message;
+    drop_what_no_longer_matches(bench.settings, bench.design, message);
     for (;;) {
         const Results results = calc::calculate(bench.design, bench.active, bench.mains_hz);
-        if (!bench.settings.chosen_by_hand) {
-            bench.settings.core = automatic_pick(bench.design, results, bench.settings.core);
+        Settings& settings = bench.settings;
+        if (!settings.chosen_by_hand) {
+            settings.core = automatic_pick(bench.design, results, settings.core, settings.windings);
         }
-        const Figures figures = workshop_figures(bench.design, results, bench.settings.core);
-        draw_workshop(bench.console, bench.design, results, bench.settings, figures, message);
+        const Figures figures =
+            workshop_figures(bench.design, results, settings.core, settings.windings);
+        draw_workshop(bench.console, bench.design, settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;
         if (!act(bench, key_code, results, figures, message)) {

@@ -52,8 +52,10 @@ inline constexpr int insulation_after_winding_um = 200;
 inline constexpr int allowance_percent = 115;  // the build times 1.15 must fit the usable width
 inline constexpr float allowance_factor = static_cast<float>(allowance_percent) / 100.0f;
 
-// The windings a set's transformer can have, each by its role.
-enum class Role : std::uint8_t { primary, bt1, bt2, bt3, at4, at5 };
+// The windings a set's transformer can have, each by its role: the primary, or the sections of
+// a tapped primary; the form's five secondaries; AT 4 and AT 5 joined into one centre-tapped HT
+// winding.
+enum class Role : std::uint8_t { primary, bt1, bt2, bt3, at4, at5, primary_section, joined_ht };
 
 // How a role is named and drawn: on the screen, on the sheet, in the picture.
 struct RoleLook {
@@ -66,8 +68,24 @@ const RoleLook& look_of(Role role);
 // The form's secondary a role winds, 1 to 5; 0 for the primary.
 int secondary_of(Role role);
 
+// The tap sets of a universal primary, in the order P offers them.
+inline constexpr int most_taps = 5;
+struct TapSet {
+    std::array<int, most_taps> volts;  // lowest first
+    int count;
+    std::span<const int> taps() const {
+        return std::span(volts).first(static_cast<std::size_t>(count));
+    }
+};
+std::span<const TapSet> tap_sets();
+// "110-125-140-160-220"
+std::string tap_set_text(const TapSet& set);
+// The place of a voltage among the taps; -1 when none is at that voltage.
+int tap_at(const TapSet& set, float volts);
+
 // ---------------------------------------------------------------------------------------------
-// The workshop's settings: the chosen core, kept until Home or the end of the program.
+// The workshop's settings: the chosen core, kept until Home or the end of the program, and how
+// the windings are made, kept until the end of the program.
 
 struct CoreChoice {
     int lamination = 0;               // index into laminations()
@@ -77,29 +95,65 @@ struct CoreChoice {
     friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
 };
 
+struct WindingChoice {
+    int tap_set = 0;         // 0: a primary without taps; else 1 + its place in tap_sets()
+    bool joined_ht = false;  // AT 4 and AT 5 wound as one winding with a centre tap
+    friend bool operator==(const WindingChoice&, const WindingChoice&) = default;
+};
+
 struct Settings {
     CoreChoice core;
     bool chosen_by_hand = false;  // false: the automatic pick runs on opening
+    WindingChoice windings;
 };
+
+// Why AT 4 and AT 5 cannot be joined; none when they can.
+enum class JoinRefusal {
+    none,
+    not_both_in_use,
+    voltages_differ,
+    currents_differ,
+    densities_differ
+};
+JoinRefusal join_refusal(const Design& design);
 
 // ---------------------------------------------------------------------------------------------
 // The figures
 
 enum class Verdict { fits, does_not_fit, unknown };
 
-// The windings in winding order: the primary next to the core, then AT 4, AT 5, BT 1, 2 and 3.
-inline constexpr int max_windings = 6;
-inline constexpr std::array<Role, max_windings> winding_order = {
-    Role::primary, Role::at4, Role::at5, Role::bt1, Role::bt2, Role::bt3};
+// The windings in winding order: the primary (or its sections, from the core outwards) next to
+// the core, then AT 4 and AT 5 (or AT 4+5), BT 1, 2 and 3.
+inline constexpr std::array<Role, 6> winding_order = {Role::primary, Role::at4, Role::at5,
+                                                      Role::bt1,     Role::bt2, Role::bt3};
+inline constexpr int max_windings = most_taps + 5;
+
+// One half of a centre-tapped winding: the inner from the start to the tap, the outer from the
+// tap to the finish.
+struct Half {
+    float turns = 0;
+    float length_m = 0;
+    float copper_g = 0;
+    float resistance_cold = 0;
+    float resistance_warm = 0;
+    float drop_v = 0;
+    float copper_loss_w = 0;
+    float no_load_v = 0;
+    float full_load_v = 0;
+    float regulation_percent = 0;
+};
 
 struct Winding {
     Role role = Role::primary;
-    float voltage = 0;      // asked for, V
-    float current = 0;      // A (the form's primary current for the primary)
-    bool has_wire = false;  // a voltage without a current has no wire, no layers, no figures
-    float turns = 0;        // whole turns; NaN when the design gives none
-    float bare = 0;         // mm
-    float enamelled = 0;    // mm
+    float voltage = 0;  // asked for, V; a section's is its tap's
+    // A: the form's primary current for the primary; a section's is the current it carries
+    // when the mains is across the tap at the form's voltage, 0 above that tap.
+    float current = 0;
+    float rated_current = 0;  // a section's wire is for this: the watts consumed over its tap
+    bool has_wire = false;    // a voltage without a current has no wire, no layers, no figures
+    float turns = 0;          // whole turns; NaN when the design gives none
+    float bare = 0;           // mm
+    float enamelled = 0;      // mm
     int turns_per_layer = 0;
     int layers = 0;
     int build_um = 0;  // layers, interlayer paper and the insulation after it
@@ -114,6 +168,12 @@ struct Winding {
     float no_load_v = 0;  // secondaries only
     float full_load_v = 0;
     float regulation_percent = 0;  // full load against the voltage asked for
+    // A section's tap: its turns and its resistances from the start of the primary.
+    float tap_turns = 0;
+    float tap_resistance_cold = 0;
+    float tap_resistance_warm = 0;
+    int after_um = insulation_after_winding_um;  // what is laid over its last layer
+    std::array<Half, 2> halves{};                // of AT 4+5
     bool in_fit() const { return has_wire && layers > 0; }
 };
 
@@ -153,6 +213,10 @@ struct Figures {
     int wire_count = 0;
     float copper_loss_w = 0;
     float iron_loss_w = 0;
+    // The mains across the tap at the form's voltage: the primary's turns there and its drop.
+    float primary_voltage = 0;
+    float primary_turns = 0;
+    float primary_drop_v = 0;
 
     std::span<const Winding> listed() const {
         return std::span(windings).first(static_cast<std::size_t>(winding_count));
@@ -163,13 +227,16 @@ struct Figures {
 // design gives no section.
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking);
 
-// Everything the workshop shows for a core.
-Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core);
+// Everything the workshop shows for a core and a way of making the windings. A tap set that does
+// not hold the form's primary voltage, or a join that the design refuses, is left out.
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
+                         const WindingChoice& windings = {});
 
 // The automatic pick: the smallest lamination whose stack is at most twice its tongue and whose
 // windings fit, equality counting as a fit; the largest when none does. Keeps the thickness and
 // stacking factor.
-CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core);
+CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
+                          const WindingChoice& windings = {});
 
 // The build times the allowance, against the usable width, in whole micrometres.
 Verdict fit_verdict(int total_build_um, int usable_width_um);
@@ -208,14 +275,26 @@ using Clock = std::chrono::system_clock::time_point (*)();
 
 // The line that says what the last key did.
 struct Message {
-    enum Kind { none, watts_set, core_too_small, no_section, sheet_written } kind = none;
+    enum Kind {
+        none,
+        watts_set,
+        core_too_small,
+        no_section,
+        sheet_written,
+        no_tap_set,    // no set holds the primary's voltage
+        taps_dropped,  // the set chosen no longer holds it
+        join_refused,  // C, with the reason
+        join_dropped,  // the halves no longer match
+    } kind = none;
     float watts = 0;
+    float volts = 0;  // the primary's voltage
+    JoinRefusal refusal = JoinRefusal::none;
     std::string file_name;  // code page 437
 };
 
 // The whole workshop screen.
-void draw_workshop(console::Console& console, const Design& design, const Results& results,
-                   const Settings& settings, const Figures& figures, const Message& message);
+void draw_workshop(console::Console& console, const Design& design, const Settings& settings,
+                   const Figures& figures, const Message& message);
 
 // What the workshop works on: the design (Enter changes its extra watts), the active setup
 // parameters, its own settings, the clock and the mains frequency.

@@ -37,9 +37,10 @@ struct WorkshopSession : Session {
 };
 
 const ColourLegend workshop_colours = {
-    {'b', {0, 1}},  {'t', {0, 7}},  {'h', {1, 7}},  {'g', {2, 0}}, {'W', {15, 0}}, {'C', {3, 0}},
-    {'L', {10, 0}}, {'R', {12, 0}}, {'l', {11, 0}}, {'c', {0, 3}}, {'w', {7, 0}},  {'_', {0, 0}},
-    {'.', {8, 0}},  {'P', {4, 0}},  {'4', {5, 0}},  {'5', {1, 0}}, {'1', {7, 4}},  {'6', {1, 3}},
+    {'b', {0, 1}},  {'t', {0, 7}},  {'h', {1, 7}},  {'g', {2, 0}},  {'W', {15, 0}}, {'C', {3, 0}},
+    {'L', {10, 0}}, {'R', {12, 0}}, {'l', {11, 0}}, {'c', {0, 3}},  {'w', {7, 0}},  {'_', {0, 0}},
+    {'.', {8, 0}},  {'P', {4, 0}},  {'4', {5, 0}},  {'5', {1, 0}},  {'1', {7, 4}},  {'6', {1, 3}},
+    {'7', {4, 5}},  {'8', {3, 2}},  {'9', {8, 2}},  {'Y', {14, 0}},
 };
 
 // The built-in design on its automatic pick, EI 96 with a 32 mm stack: the windings in winding
@@ -53,25 +54,25 @@ const std::string workshop_screen =
 ║ Pacco  32 mm automatico   spessore 0.50 mm  fattore 0.92         │▌█████▌█▒  ║
 ║ Lamierini   59 ferro  1384 g perdite  3.18 W sezione  9.42 cmq   │▌█████▌█▒  ║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
-║ Avv.  Volt Spire  Filo Str Spess  Metri Grammi  Ohm70 V car  Diff│▌█████▌█▒  ║
-║ Prim 220.0  1072 0.380  10  4.75  159.9  161.3 29.094            │▌█████▌█▒  ║
-║ AT 4 320.0  1630 0.150   7  1.69  276.2   43.4  322.4 313.8 -1.9%│▌█████▌█▒  ║
-║ AT 5 320.0  1630 0.150   7  1.69  293.5   46.1  342.6 313.1 -2.2%│▌█████▌█▒  ║
-║ BT 1   4.0    21 0.700   1  0.95    4.0   13.5  0.212  4.04  1.0%│▌█████▌█▒  ║
-║ BT 2   6.3    33 1.200   1  1.46    6.5   65.0  0.118  6.32  0.4%│▌█████▌█▒  ║
+║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌█████▌█▒  ║
+║ Prim   220.0  1072 0.380  10  4.75   160  161.3 29.09            │▌█████▌█▒  ║
+║ AT 4   320.0  1630 0.150   7  1.69   276   43.4 322.4 313.8 -1.9%│▌█████▌█▒  ║
+║ AT 5   320.0  1630 0.150   7  1.69   293   46.1 342.6 313.1 -2.2%│▌█████▌█▒  ║
+║ BT 1     4.0    21 0.700   1  0.95     4   13.5 0.212  4.04  1.0%│▌█████▌█▒  ║
+║ BT 2     6.3    33 1.200   1  1.46     6   65.0 0.118  6.32  0.4%│▌█████▌█▒  ║
 ║                                                                  │▌█████▌█▒  ║
-╟▀▀▀ TOTALI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
+║                                                                  │▌█████▌█▒  ║
+║                                                                  │▌█████▌█▒  ║
+║                                                                  │▌█████▌█▒  ║
+╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
 ║ Spessore 10.54 x 1.15 = 12.12 mm su 15.00 utili   81%  ci sta    │▌█████▌█▒  ║
-║ Ingombro previsto   9.1 cmq (solo filo   3.4)  finestra   7.7 cmq│▌█████▌█▒  ║
 ║ Perdite: rame  2.81 W  ferro  3.18 W a 10000 gauss               │▌█████▌█▒  ║
-║ Filo da comprare, metri con i capi e grammi:                     │▌█████▌█▒  ║
-║ 0.380 mm   167.9 m  161.3 g      0.150 mm   598.2 m   89.5 g     │▌█████▌█▒  ║
-║ 0.700 mm     4.2 m   13.5 g      1.200 mm     6.8 m   65.0 g     │▌█████▌█▒  ║
-║                                                                  │█ rocchetto║
+║ 0.380  167.9m  161.3g 0.150  598.2m   89.5g 0.700    4.2m   13.5g│▌█████▌█▒  ║
+║ 1.200    6.8m   65.0g                                            │█ rocchetto║
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
-╚══════════════════════════════════════════════════════════════════╧═══════════╝
-F2=modulo│Su/Giù lamier.│Sin/Des pacco│Pag spess.│+- fattore│Home│Invio│F=foglio
+╚══ P: senza prese ═ C: AT 4 e AT 5 separati ══════════════════════╧═══════════╝
+F2=modulo│Su/Giù/Sin/Des/Pag/+- nucleo│Home│Invio=watt│F=foglio│P=prese│C=AT 4+5
 )";
 
 const std::string workshop_screen_colours =
@@ -82,23 +83,23 @@ ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPP456g.__g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-ggPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPP456g.__g
-gg4444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
-gg5555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPP456g.__g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
+gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
 ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
-ggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
 gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPP456g.__g
-ggggggggggggggggggggCCCCCggggggggggggggggCCCCCggggggggggggCCCCCggggg1PPP456g.__g
 ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPP456g.__g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-ggWWWWWggggCCCCCCCgggCCCCCCggggggggWWWWWggggCCCCCCCgggCCCCCCgggggggg1PPP456g.__g
-ggWWWWWggggCCCCCCCgggCCCCCCggggggggWWWWWggggCCCCCCCgggCCCCCCgggggggg1PPP456g.__g
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPP456g.__g
+ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
 ggggggggggg4444CCCCCCg5555CCCCCCgCCCCCCCCCCgggggCCCCCCgggggggggggggg...........g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+gggYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYggggggggggggggggggggggggggggggggggg
 cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
 )";
 
@@ -108,6 +109,75 @@ TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
     session.run();
     EXPECT_EQ(screen_text(session.frame(1)), workshop_screen);
     EXPECT_EQ(colour_map(session.frame(1), workshop_colours), workshop_screen_colours);
+}
+
+// P and C on the built-in design: the universal primary's five sections from the core outwards,
+// each named by its tap, with the turns and resistance from the start up to it; AT 4+5 on two
+// rows, the inner half up to the centre tap and the outer half up to the finish. The build no
+// longer fits EI 96 (13.70 x 1.15 mm of 15): the automatic pick takes EI 105. Seven sizes of
+// wire, five shown.
+const std::string tapped_screen =
+    R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
+╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
+║ Lamierino EI 105   colonna 35.00 mm  finestra 17.50 x 52.50 mm   │▌████▌█▌▐▒ ║
+║ Pacco  29 mm automatico   spessore 0.50 mm  fattore 0.92         │▌████▌█▌▐▒ ║
+║ Lamierini   54 ferro  1500 g perdite  3.45 W sezione  9.34 cmq   │▌████▌█▌▐▒ ║
+╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▐▒ ║
+║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌████▌█▌▐▒ ║
+║ P 110  110.0   536 0.550   7  4.49    80  168.0 6.907            │▌████▌█▌▐▒ ║
+║ P 125  125.0   609 0.500   1  0.59    12   20.9 8.167            │▌████▌█▌▐▒ ║
+║ P 140  140.0   682 0.500   1  0.59    12   21.4 9.456            │▌████▌█▌▐▒ ║
+║ P 160  160.0   780 0.450   1  0.54    17   23.8 11.64            │▌████▌█▌▐▒ ║
+║ P 220  220.0  1072 0.380   3  1.53    52   52.4 21.10            │▌████▌█▌▐▒ ║
+║ AT 4+5 320.0  1630 0.150  11  2.57   304   47.8 355.1 315.3 -1.5%│▌████▌█▌▐▒ ║
+║   2ª ½ 320.0  3260 0.150             316   49.7 369.4 314.8 -1.6%│▌████▌█▌▐▒ ║
+║ BT 1     4.0    21 0.700   1  0.95     4   14.5 0.227  4.06  1.6%│▌████▌█▌▐▒ ║
+║ BT 2     6.3    33 1.200   1  1.46     7   69.6 0.126  6.36  0.9%│▌████▌█▌▐▒ ║
+╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▐▒ ║
+║ Spessore 12.72 x 1.15 = 14.63 mm su 16.50 utili   89%  ci sta    │▌████▌█▌▐▒ ║
+║ Perdite: rame  2.57 W  ferro  3.45 W a 10000 gauss               │▌████▌█▌▐▒ ║
+║ 0.550   83.5m  168.0g 0.500   25.5m   42.4g 0.450   17.7m   23.8g│▌████▌█▌▐▒ ║
+║ 0.380   54.6m   52.4g 0.150  651.6m   97.5g altre misure: foglio │█ rocchetto║
+║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
+║                                                                  │           ║
+╚══ P: prese 110-125-140-160-220 ═ C: AT 4+5 a presa centrale ═════╧═══════════╝
+F2=modulo│Su/Giù/Sin/Des/Pag/+- nucleo│Home│Invio=watt│F=foglio│P=prese│C=AT 4+5
+)";
+
+const std::string tapped_screen_colours =
+    R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPPP7489._g
+ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPPP7489._g
+ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPP7489._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPP7489._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPP7489._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPP7489._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPP7489._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPP7489._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPP7489._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPP7489._g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPP7489._g
+gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPP7489._g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPP7489._g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPP7489._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPP7489._g
+gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPPP7489._g
+ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPP7489._g
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPP7489._g
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggwwwwwwwwwwwg
+ggggggggggg444444CCCCCCgCCCCCCCCCCgggggCCCCCCggggggggggggggggggggggg...........g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+gggYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggggggggg
+cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+)";
+
+TEST(WorkshopScreen, TappedPrimaryAndCentreTappedHt) {
+    WorkshopSession session;
+    session.press({key::f2, key::p, key::c});
+    session.run();
+    EXPECT_EQ(screen_text(session.workshop_frame()), tapped_screen);
+    EXPECT_EQ(colour_map(session.workshop_frame(), workshop_colours), tapped_screen_colours);
 }
 
 TEST(WorkshopScreen, WithoutTheOptionF2ChangesNothing) {
@@ -132,7 +202,7 @@ TEST(WorkshopScreen, BackOnTheFormAndAgainForTheNewDesign) {
     EXPECT_EQ(colours_at(session.frame(3), 1, 58), (console::Colours{0, 3}));
     EXPECT_EQ(text_at(session.frame(3), 3, 2, 20), text_at(session.frame(0), 3, 2, 20));
     EXPECT_EQ(session.app.current_field, 3);
-    EXPECT_EQ(text_at(session.frame(6), 11, 2, 17), " BT 1   4.1    21");
+    EXPECT_EQ(text_at(session.frame(6), 11, 2, 19), " BT 1     4.1    21");
 }
 
 // Each key steps one setting of the core, within its bounds; the row that shows it.
@@ -168,6 +238,63 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         const console::Screen& shown = session.workshop_frame();
         EXPECT_EQ(text_at(shown, c.row, 1, static_cast<int>(c.shown.size()) + 1), "║" + c.shown)
             << c.shown;
+    }
+}
+
+// P steps through the tap sets that hold the primary's voltage, then back to none; C joins AT 4
+// and AT 5 and parts them again. What cannot be done, or no longer matches the form, is said on
+// the outcome row; the bottom edge says what is on.
+TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
+    const auto repeated = [](int times, std::uint8_t k) {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(times), k);
+    };
+    const auto joined = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::uint8_t> to_primary = {key::up, key::up};
+    const std::vector<std::uint8_t> to_at5_voltage = repeated(12, key::down);
+    // 220 V down to 125 V, and to 200 V, in steps of 5 V.
+    const std::vector<std::uint8_t> at_125 = joined(to_primary, repeated(19, key::keypad_minus));
+    const std::vector<std::uint8_t> at_200 = joined(to_primary, repeated(4, key::keypad_minus));
+    struct Case {
+        std::vector<std::uint8_t> keys;
+        int row;
+        std::string shown;
+    };
+    const std::string apart = " ═ C: AT 4 e AT 5 separati ";
+    const std::vector<Case> cases = {
+        {{key::f2}, 24, " P: senza prese" + apart},
+        {{key::f2, key::p}, 24, " P: prese 110-125-140-160-220" + apart},
+        {{key::f2, key::p, key::p}, 24, " P: prese 110-125-160-220" + apart},
+        {{key::f2, key::p, key::p, key::p, key::p}, 24, " P: prese 110-220" + apart},
+        {{key::f2, key::p, key::p, key::p, key::p, key::p}, 24, " P: senza prese" + apart},
+        {joined(at_125, {key::f2, key::p, key::p, key::p}), 24, " P: prese 125-160-220" + apart},
+        // 110-220, 115-230 and 120-240 do not hold 125 V: after 125-160-220 comes none.
+        {joined(at_125, {key::f2, key::p, key::p, key::p, key::p}), 24, " P: senza prese" + apart},
+        {joined(at_200, {key::f2, key::p}), 23,
+         "Nessuna serie di prese contiene i 200 V del primario"},
+        {joined(at_200, {key::f2, key::p}), 24, " P: senza prese" + apart},
+        {joined(joined(to_primary, {key::f2, key::p, key::esc}),
+                {key::keypad_plus, key::keypad_plus, key::f2}),
+         23, "Le prese non contengono più i 230 V del primario"},
+        {{key::f2, key::c}, 24, " P: senza prese ═ C: AT 4+5 a presa centrale "},
+        {{key::f2, key::c, key::c}, 24, " P: senza prese" + apart},
+        {joined(to_at5_voltage, {key::keypad_minus, key::f2, key::c}), 23,
+         "AT 4+5: AT 4 e AT 5 hanno tensioni diverse"},
+        {joined(joined({key::f2, key::c, key::esc}, to_at5_voltage), {key::keypad_minus, key::f2}),
+         23, "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati"},
+    };
+    for (const Case& c : cases) {
+        WorkshopSession session;
+        for (std::uint8_t k : c.keys) {
+            session.terminal->press(k);
+        }
+        session.run();
+        const int column = c.row == 24 ? 4 : 3;
+        const auto length = static_cast<int>(console::utf8_to_cp437(c.shown).size());
+        EXPECT_EQ(text_at(session.workshop_frame(), c.row, column, length), c.shown)
+            << c.keys.size() << " keys";
     }
 }
 
@@ -291,6 +418,108 @@ TEST(WindingSheet, WrittenByteForByteUnderTheDesignName) {
     EXPECT_EQ(written.find('\r'), std::string::npos);
     EXPECT_EQ(text_at(session.workshop_frame(), 23, 3, 39),
               "Foglio scritto: ULTIMO-avvolgimenti.txt");
+}
+
+// The same design with P and C on: the sections, the taps from the start, the halves.
+const std::string tapped_sheet = R"(FOGLIO DI AVVOLGIMENTO - ULTIMO
+Data 23/12/2026
+
+PROGETTO
+  Primario   220 V a 10000 gauss, 50 Hz
+  Watt erogati  39.1, consumati  46.9, watt in più  0.0
+  Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
+  Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+
+NUCLEO
+  Lamierino EI 105: colonna 35.00 mm, finestra 17.50 x 52.50 mm
+  Pacco  29 mm, spessore 0.50 mm, fattore di pacco 0.92:   54 lamierini E+I
+  Sezione lorda richiesta  10.05 cmq (pacco di  29 mm), del nucleo   9.34 cmq
+  Ferro  1500 g, perdite nel ferro  3.45 W (2.30 W/kg a 10000 gauss)
+
+AVVOLGIMENTI, DAL NUCLEO IN FUORI
+  Avv.     Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira mm
+  P 110   110.0   536   0.550     0.592        85      7        4.49    148.4
+  P 125   125.0    73   0.500     0.540        93      1        0.59    164.4
+  P 140   140.0    73   0.500     0.540        93      1        0.59    168.1
+  P 160   160.0    98   0.450     0.488       103      1        0.54    171.6
+  P 220   220.0   292   0.380     0.410       123      3        1.53    178.1
+  AT 4+5  320.0  3260   0.150     0.170       297     11        2.57    190.4
+  BT 1      4.0    21   0.700     0.748        67      1        0.95    202.1
+  BT 2      6.3    33   1.200     1.262        40      1        1.46    209.6
+
+  Avv.    Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
+  P 110    79.5        83.5  168.0    5.772    6.907   1.47     0.314
+  P 125    12.0        12.6   20.9    1.054    1.261   0.27     0.057
+  P 140    12.3        12.9   21.4    1.077    1.289   0.27     0.059
+  P 160    16.8        17.7   23.8    1.823    2.182   0.46     0.099
+  P 220    52.0        54.6   52.4    7.907    9.461   2.02     0.429
+  AT 4+5  620.6       651.6   97.5  605.452  724.423 ------     0.887
+  BT 1      4.2         4.5   14.5    0.190    0.227   0.16     0.111
+  BT 2      6.9         7.3   69.6    0.105    0.126   0.28     0.611
+
+  Avv.   Richiesti V A vuoto V A carico V Diff. %
+  BT 1           4.0      4.31       4.06     1.6
+  BT 2           6.3      6.77       6.36     0.9
+
+PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)
+  Ogni sezione comincia uno strato nuovo; la presa esce alla sua fine.
+  Presa  Spire Sezione A Filo mm Strati Ohm 20°C Ohm 70°C
+  P 110    536     0.426   0.550      7    5.772    6.907
+  P 125    609     0.375   0.500      1    6.826    8.167
+  P 140    682     0.335   0.500      1    7.903    9.456
+  P 160    780     0.293   0.450      1    9.727   11.638
+  P 220   1072     0.213   0.380      3   17.633   21.098
+  La rete va fra l'inizio e la presa a 220 V: caduta 4.50 V sul primario.
+
+AT 4+5 A PRESA CENTRALE:  3260 SPIRE, LA PRESA A  1630 DALL'INIZIO
+  Di seguito, senza isolamento fra le due metà; a vuoto 334.51 V ogni metà.
+  Metà    Spire  Metri Grammi Ohm 20°C Ohm 70°C  Cdt V A carico V Diff. %
+  interna  1630  304.2   47.8  296.741  355.051  12.43     315.25    -1.5
+  esterna  1630  316.4   49.7  308.710  369.372  12.93     314.75    -1.6
+  L'esterna ha il  4.0% di resistenza in più: le sue spire sono più lunghe.
+
+TOTALI
+  Spessore degli avvolgimenti 12.72 mm x 1.15 = 14.63 mm su 16.50 mm utili:  89%
+  Verdetto: ci sta
+  Perdite: rame  2.57 W, ferro  3.45 W, totale  6.02 W
+
+FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)
+  0.550 mm     83.5 m    168.0 g
+  0.500 mm     25.5 m     42.4 g
+  0.450 mm     17.7 m     23.8 g
+  0.380 mm     54.6 m     52.4 g
+  0.150 mm    651.6 m     97.5 g
+  0.700 mm      4.5 m     14.5 g
+  1.200 mm      7.3 m     69.6 g
+
+FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)
+  ┌──────────────────────┐
+  │#PPPPPPPPPPAAA122...  │   # rocchetto
+  │#PPPPPPPPPPAAA122...  │   P primario a prese
+  │#PPPPPPPPPPAAA122...  │   A AT 4+5 a presa centrale
+  │#PPPPPPPPPPAAA122...  │   1 BT 1
+  │#PPPPPPPPPPAAA122...  │   2 BT 2
+  │#PPPPPPPPPPAAA122...  │   . scorta per la bombatura
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  │#PPPPPPPPPPAAA122...  │
+  └──────────────────────┘
+)";
+
+TEST(WindingSheet, TappedPrimaryAndCentreTappedHtByteForByte) {
+    WorkshopSession session;
+    session.press({key::f2, key::p, key::c, key::f, key::enter});
+    session.run();
+    EXPECT_EQ(session.directory.read("ULTIMO-avvolgimenti.txt"), tapped_sheet);
 }
 
 TEST(WindingSheet, NamedFromTheAnswerAndItsFailureReported) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -192,6 +193,134 @@ TEST_F(RadioSetOnItsPick, TotalsAndVoltagesAtNoLoadAndFullLoad) {
     EXPECT_FLOAT_EQ(figures.wire[1].bare, 0.15f);
     expect_close(figures.wire[1].metres, (276.183 + 293.492) * 1.05, "metres of 0.15 mm");
     expect_close(figures.wire[1].grams, 43.388 + 46.107, "grams of 0.15 mm");
+}
+
+// The universal primary 110-125-140-160-220 on the same core, worked by hand. 46.872 W
+// consumed; 4.873673 turns a volt. Tap k: round(4.873673 x V); section k carries 46.872 / V at
+// 2 A/mm2, so 110 V: 0.426109 A, 0.213055 mm2, d = 2 sqrt(0.213055 / 3.14) = 0.5210 mm -> 0.55
+// (0.592 enamelled); 125 V: 0.374976 A -> 0.4887 -> 0.50; 140 V: 0.334800 A -> 0.4618 -> 0.50;
+// 160 V: 0.292950 A -> 0.4320 -> 0.45; 220 V: 0.213055 A -> 0.3684 -> 0.38. Each section starts
+// a new layer over its own 0.05 mm paper, the last one is followed by the 0.2 mm insulation:
+//   110 V: 536 turns, 46 / 0.592 -> 77 a layer, 7 layers, 7 x 0.592 + 6 x 0.05 + 0.05 = 4.494
+//     mm; r = 1 + 2.247 = 3.247 mm, turn 148.4015 mm, 79.5432 m; 0.237583 mm2: 5.77232 ohm,
+//     6.90658 ohm at 70 C.
+//   125 V: 609 - 536 = 73 turns, 85 a layer, 1 layer, 0.590 mm; r = 1 + 4.494 + 0.295, turn
+//     164.3734 mm, 11.9993 m, 1.05363 ohm: from the start 6.82595 / 8.16724 ohm.
+//   140 V: 73 turns, 1 layer, 0.590 mm; turn 168.0804 mm: from the start 7.90333 / 9.45634.
+//   160 V: 98 turns, 94 a layer, 2 layers, 2 x 0.488 + 0.05 + 0.05 = 1.076 mm; turn 173.3143
+//     mm, 16.9848 m, 1.84123 ohm: from the start 9.74456 / 11.65937.
+//   220 V: 292 turns, 112 a layer, 3 layers, 3 x 0.41 + 2 x 0.05 + 0.2 = 1.530 mm; turn
+//     181.5013 mm, 52.9984 m, 8.05690 ohm: from the start 17.80147 / 21.29945 ohm.
+// The mains across the 220 V tap: the primary drops 0.213055 x 21.29945 = 4.53795 V.
+TEST_F(RadioSetOnItsPick, UniversalPrimaryTapsSectionsAndWires) {
+    const Figures f = workshop_figures(design, results, core, {.tap_set = 1});
+    struct Expected {
+        float volts, tap_turns, turns;
+        double rated_current;
+        float bare;
+        int turns_per_layer, layers, build_um;
+        double length_m, tap_cold, tap_warm;
+    };
+    const std::vector<Expected> table = {
+        {110, 536, 536, 0.426109, 0.55f, 77, 7, 4494, 79.5432, 5.77232, 6.90658},
+        {125, 609, 73, 0.374976, 0.50f, 85, 1, 590, 11.9993, 6.82595, 8.16724},
+        {140, 682, 73, 0.334800, 0.50f, 85, 1, 590, 12.2699, 7.90333, 9.45634},
+        {160, 780, 98, 0.292950, 0.45f, 94, 2, 1076, 16.9848, 9.74456, 11.65937},
+        {220, 1072, 292, 0.213055, 0.38f, 112, 3, 1530, 52.9984, 17.80147, 21.29945},
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Winding& w = f.windings[i];
+        const Expected& e = table[i];
+        SCOPED_TRACE(e.volts);
+        EXPECT_EQ(w.role, Role::primary_section);
+        EXPECT_EQ(w.voltage, e.volts);
+        EXPECT_EQ(w.tap_turns, e.tap_turns);
+        EXPECT_EQ(w.turns, e.turns);
+        expect_close(w.rated_current, e.rated_current, "rated current");
+        EXPECT_FLOAT_EQ(w.bare, e.bare);
+        EXPECT_EQ(w.turns_per_layer, e.turns_per_layer);
+        EXPECT_EQ(w.layers, e.layers);
+        EXPECT_EQ(w.build_um, e.build_um);
+        expect_close(w.length_m, e.length_m, "length");
+        expect_close(w.tap_resistance_cold, e.tap_cold, "from the start at 20 C");
+        expect_close(w.tap_resistance_warm, e.tap_warm, "from the start at 70 C");
+    }
+    EXPECT_EQ(f.primary_turns, 1072);
+    expect_close(f.primary_drop_v, 4.53795, "primary drop on the 220 V tap");
+    EXPECT_EQ(f.windings[5].role, Role::at4);
+    // The sections of the lower taps take wires of their own: seven sizes, the primary's four
+    // first.
+    ASSERT_EQ(f.wire_count, 7);
+    EXPECT_FLOAT_EQ(f.wire[1].bare, 0.50f);
+    expect_close(f.wire[1].metres, (11.9993 + 12.2699) * 1.05, "metres of 0.50 mm");
+}
+
+// AT 4 and AT 5 joined on the same core, over the plain primary (4.750 mm): 3260 turns of
+// 0.17 mm enamelled, 270 a layer, 13 layers, 13 x 0.17 + 12 x 0.05 + 0.2 = 3.010 mm. Layer j's
+// middle lies 1 + 4.75 + j x 0.22 + 0.085 mm from the tongue: its turn is 128 + 2 pi x that,
+// 164.6624 mm for the first, 1.3823 mm more each layer. The inner half is layers 0 to 5 and 10
+// turns of layer 6: 270 x 1008.7089 + 10 x 172.9562 = 274.0810 m; the outer 260 turns of layer
+// 6, layers 7 to 11 and 20 turns of layer 12: 287.6828 m. 0.0176715 mm2: 267.4046 and 280.6751
+// ohm at 20 C (4.96 % more), 319.9496 and 335.8278 at 70 C; drops 11.19824 and 11.75397 V; at
+// full load 334.5149 - drop - 6.19854 x 1630 / 1072: 313.8917 and 313.3359 V.
+TEST_F(RadioSetOnItsPick, CentreTappedHtHalvesWithTheOuterLonger) {
+    const Figures f = workshop_figures(design, results, core, {.joined_ht = true});
+    ASSERT_EQ(f.winding_count, 4) << "AT 4+5 stands for AT 4 and AT 5";
+    const Winding& ht = f.windings[1];
+    EXPECT_EQ(ht.role, Role::joined_ht);
+    EXPECT_EQ(ht.turns, 3260);
+    EXPECT_EQ(ht.turns_per_layer, 270);
+    EXPECT_EQ(ht.layers, 13);
+    EXPECT_EQ(ht.build_um, 3010);
+    struct Expected {
+        double length_m, cold, warm, drop, full_load;
+    };
+    const std::array<Expected, 2> halves = {{
+        {274.0810, 267.4046, 319.9496, 11.19824, 313.8917},
+        {287.6828, 280.6751, 335.8278, 11.75397, 313.3359},
+    }};
+    for (std::size_t i = 0; i < halves.size(); ++i) {
+        const Half& h = ht.halves[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(h.turns, 1630);
+        expect_close(h.length_m, halves[i].length_m, "length");
+        expect_close(h.resistance_cold, halves[i].cold, "at 20 C");
+        expect_close(h.resistance_warm, halves[i].warm, "at 70 C");
+        expect_close(h.drop_v, halves[i].drop, "drop");
+        expect_close(h.no_load_v, 334.5149, "no load");
+        expect_close(h.full_load_v, halves[i].full_load, "full load");
+    }
+    expect_close(ht.length_m, 274.0810 + 287.6828, "both halves");
+    EXPECT_EQ(f.windings[2].role, Role::bt1);
+    EXPECT_EQ(f.total_build_um, 4750 + 3010 + 948 + 1462);
+}
+
+// A join the design does not allow is refused for its reason, and the windings stay apart.
+TEST(CentreTappedHt, RefusedWhenTheHalvesDiffer) {
+    struct Case {
+        int field;
+        float value;
+        JoinRefusal refusal;
+    };
+    using design::Design;
+    for (const Case& c : std::vector<Case>{
+             {Design::voltage_field(5), 0, JoinRefusal::not_both_in_use},
+             {Design::current_field(4), 0, JoinRefusal::not_both_in_use},
+             {Design::voltage_field(5), 300, JoinRefusal::voltages_differ},
+             {Design::current_field(5), 0.04f, JoinRefusal::currents_differ},
+             {Design::density_field(4), 2.5f, JoinRefusal::densities_differ},
+         }) {
+        design::Design design = radio_set();
+        EXPECT_EQ(join_refusal(design), JoinRefusal::none);
+        design.value(c.field) = c.value;
+        EXPECT_EQ(join_refusal(design), c.refusal) << c.field;
+        const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
+        const CoreChoice core = automatic_pick(design, results, CoreChoice{}, {.joined_ht = true});
+        const Figures f = workshop_figures(design, results, core, {.joined_ht = true});
+        for (const Winding& w : f.listed()) {
+            EXPECT_NE(w.role, Role::joined_ht) << c.field;
+        }
+    }
 }
 
 // A design laid out by hand on EI 75 (window 12.5 x 37.5 mm, 35.5 mm between the walls, 11.5
