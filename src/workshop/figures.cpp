@@ -101,9 +101,33 @@ void plan_sections(Plan& plan, const Results& results, const TapSet& set, int fo
         w.enamelled = wire.enamelled;
         w.current = static_cast<int>(k) <= form_tap ? results.primary_current : 0.0f;
         w.has_wire = w.rated_current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
-        // The next section starts a new layer on this one's interlayer paper.
-        w.after_um = k + 1 < taps.size() ? interlayer_paper_um : insulation_after_winding_um;
         plan.add(w);
+    }
+}
+
+// The paper between the layers, the end margins, and what is laid over each winding: a section
+// followed by another is covered by its own paper, the next one starting a new layer; the
+// primary by reinforced insulation and the screen; a rectifier's heater by reinforced
+// insulation on both sides; any other winding by ordinary insulation, the last one too.
+void insulate(Plan& plan, bool screen) {
+    const auto windings = std::span(plan.windings).first(static_cast<std::size_t>(plan.count));
+    for (std::size_t i = 0; i < windings.size(); ++i) {
+        Winding& w = windings[i];
+        const Winding* next = i + 1 < windings.size() ? &windings[i + 1] : nullptr;
+        const int diameter_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
+        w.paper_um = interlayer_paper_um(diameter_um);
+        w.margin_um = diameter_um < end_margin_below_um ? end_margin_um : 0;
+        const bool primary = w.role == Role::primary || w.role == Role::primary_section;
+        if (next && w.role == Role::primary_section && next->role == Role::primary_section) {
+            w.after_um = w.paper_um;
+        } else if (primary || w.heater || (next && next->heater)) {
+            w.after_um = reinforced_sheets * insulation_sheet_um;
+        } else {
+            w.after_um = ordinary_sheets * insulation_sheet_um;
+        }
+        if (primary && w.after_um != w.paper_um) {
+            w.screen_um = screen ? screen_build_um : 0;
+        }
     }
 }
 
@@ -114,6 +138,7 @@ Plan plan_windings(const Design& design, const Results& results, const WindingCh
                             ? &tap_sets()[static_cast<std::size_t>(choice.tap_set - 1)]
                             : nullptr;
     const int form_tap = set ? tap_at(*set, design.value(design::primary_voltage_field)) : -1;
+    const int heater = heater_winding(design, choice);
     for (Role role : winding_order) {
         if (role == Role::primary && form_tap >= 0) {
             plan_sections(plan, results, *set, form_tap);
@@ -130,31 +155,36 @@ Plan plan_windings(const Design& design, const Results& results, const WindingCh
             w.role = Role::joined_ht;
             w.turns *= 2;  // twice AT 4's whole turns, so that the tap is at half
         }
+        w.heater = secondary_of(role) == heater && heater != no_heater;
         plan.add(w);
     }
+    insulate(plan, choice.screen);
     return plan;
 }
 
-// Turns per layer, layers and build; false when the winding cannot be laid in this window.
+// Turns per layer, layers and build; false when the winding cannot be laid in this window. A
+// layer holds 95 % of the turns that fill the height between the walls and the end margins.
 bool lay_out(Winding& w, int window_height_um) {
     if (!std::isfinite(w.turns)) {
         return false;
     }
     const int diameter_um = to_um(w.enamelled);
-    w.turns_per_layer = std::max(0, window_height_um - 2 * bobbin_wall_um) / diameter_um;
+    const long long room_um = std::max(0, window_height_um - 2 * bobbin_wall_um - 2 * w.margin_um);
+    w.turns_per_layer = static_cast<int>(lay_factor_percent * room_um / (100LL * diameter_um));
     if (w.turns_per_layer == 0) {
         return false;
     }
     const int turns = static_cast<int>(w.turns);
     const int layers = (turns + w.turns_per_layer - 1) / w.turns_per_layer;
-    const long long build_um =
-        layers == 0 ? 0
-                    : static_cast<long long>(layers) * diameter_um +
-                          static_cast<long long>(layers - 1) * interlayer_paper_um + w.after_um;
+    const long long build_um = layers == 0 ? 0
+                                           : static_cast<long long>(layers) * diameter_um +
+                                                 static_cast<long long>(layers - 1) * w.paper_um +
+                                                 w.after_um + w.screen_um;
     if (build_um > longest_build_um) {
         return false;  // far beyond any window
     }
     w.layers = layers;
+    w.last_layer_turns = layers == 0 ? 0 : turns - (layers - 1) * w.turns_per_layer;
     w.build_um = static_cast<int>(build_um);
     return true;
 }
@@ -194,7 +224,7 @@ void halves_figures(Winding& w, float tongue_mm, float stack_mm, int inner_build
         const int first = layer * w.turns_per_layer;
         const int last = std::min(turns, first + w.turns_per_layer);  // one past
         const double middle_um = bobbin_wall_um + inner_builds_um +
-                                 layer * (diameter_um + interlayer_paper_um) + diameter_um / 2.0;
+                                 layer * (diameter_um + w.paper_um) + diameter_um / 2.0;
         const double turn_mm =
             2.0 * (tongue_mm + stack_mm) + 2.0 * std::numbers::pi * middle_um / 1000.0;
         length_mm[0] += std::max(0, std::min(last, half) - first) * turn_mm;
@@ -289,11 +319,12 @@ void add_wire_to_buy(Figures& f, const Winding& w) {
     for (WireToBuy& wire : std::span(f.wire).first(static_cast<std::size_t>(f.wire_count))) {
         if (wire.bare == w.bare) {
             wire.metres += w.length_to_buy_m;
-            wire.grams += w.copper_g;
+            wire.grams += w.copper_g * lead_allowance;
             return;
         }
     }
-    f.wire[static_cast<std::size_t>(f.wire_count++)] = {w.bare, w.length_to_buy_m, w.copper_g};
+    f.wire[static_cast<std::size_t>(f.wire_count++)] = {w.bare, w.length_to_buy_m,
+                                                        w.copper_g * lead_allowance};
 }
 
 CoreFigures core_figures(const Design& design, const Results& results, const CoreChoice& core) {
@@ -412,13 +443,30 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
     return pick;  // the largest, with its verdict
 }
 
+bool in_use(const Design& design, int secondary) {
+    return design.value(Design::voltage_field(secondary)) > 0 &&
+           design.value(Design::current_field(secondary)) > 0;
+}
+
+int heater_winding(const Design& design, const WindingChoice& windings) {
+    if (windings.heater != heater_first) {
+        return windings.heater;
+    }
+    constexpr std::array<float, 2> heater_volts = {4.0f, 5.0f};
+    for (int k = 1; k <= 3; ++k) {
+        const float volts = design.value(Design::voltage_field(k));
+        if (in_use(design, k) &&
+            std::find(heater_volts.begin(), heater_volts.end(), volts) != heater_volts.end()) {
+            return k;
+        }
+    }
+    return no_heater;
+}
+
 JoinRefusal join_refusal(const Design& design) {
     const auto field = [&](int (*of)(int), int secondary) { return design.value(of(secondary)); };
     constexpr int at4 = 4, at5 = 5;
-    const auto in_use = [&](int k) {
-        return field(Design::voltage_field, k) > 0 && field(Design::current_field, k) > 0;
-    };
-    if (!in_use(at4) || !in_use(at5)) {
+    if (!in_use(design, at4) || !in_use(design, at5)) {
         return JoinRefusal::not_both_in_use;
     }
     if (field(Design::voltage_field, at4) != field(Design::voltage_field, at5)) {

@@ -15,7 +15,10 @@ constexpr std::uint8_t full_block = 0xDB, left_half = 0xDD, right_half = 0xDE, m
 int colour_of(Band band) {
     switch (band.kind) {
         case Band::wall:
+        case Band::insulation:
             return light_grey;
+        case Band::screen:
+            return brown;
         case Band::allowance:
             return dark_grey;
         case Band::free:
@@ -45,9 +48,16 @@ Band band_at(const Figures& figures, int step, int steps) {
         if (!w.in_fit()) {
             continue;
         }
+        const long long copper = w.build_um - w.after_um - w.screen_um;
+        if (at < edge + copper) {
+            return {Band::winding, w.role};
+        }
+        if (at < edge + copper + w.after_um) {
+            return {Band::insulation, w.role};
+        }
         edge += w.build_um;
         if (at < edge) {
-            return {Band::winding, w.role};
+            return {Band::screen, w.role};
         }
     }
     if (figures.verdict != Verdict::unknown &&

@@ -28,12 +28,12 @@ constexpr std::string_view bottom_row =
 constexpr std::string_view heading =
     " Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Su/Giù/Sin/Des/Pag/+- nucleo│Home│Invio=watt│F=foglio│P=prese│C=AT 4+5";
+    "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad.│E=schermo";
 // The second row of AT 4+5: its outer half, from the centre tap to the finish.
 constexpr std::string_view outer_half_name = "  2ª ½";
 constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";
 
-constexpr std::string_view wall_legend = "█ rocchetto";
+constexpr std::string_view wall_legend = "█ isolanti";
 constexpr std::string_view allowance_legend = "▒ scorta";
 
 constexpr std::string_view more_watts_text = "Watt in più impostati a ";
@@ -45,6 +45,8 @@ constexpr std::string_view sheet_written_text = "Foglio scritto: ";
 constexpr std::string_view no_tap_set_text = "Nessuna serie di prese contiene i ";
 constexpr std::string_view taps_dropped_text = "Le prese non contengono più i ";
 constexpr std::string_view primary_volts_text = " V del primario";
+constexpr std::string_view heater_dropped_text =
+    "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno";
 constexpr std::string_view join_dropped_text =
     "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati";
 
@@ -76,7 +78,7 @@ struct Template {
     std::array<std::string, 23> frame;
     std::string legend, heading, wall, allowance, outer_half, more_rows;
     std::string more_watts, too_small, no_section, sheet_written;
-    std::string no_tap_set, taps_dropped, primary_volts, join_dropped;
+    std::string no_tap_set, taps_dropped, primary_volts, join_dropped, heater_dropped;
     std::array<std::string, refusal_texts.size()> refusals;
 };
 
@@ -107,6 +109,7 @@ const Template& screen_template() {
         t.taps_dropped = cp437(taps_dropped_text);
         t.primary_volts = cp437(primary_volts_text);
         t.join_dropped = cp437(join_dropped_text);
+        t.heater_dropped = cp437(heater_dropped_text);
         for (std::size_t i = 0; i < refusal_texts.size(); ++i) {
             t.refusals[i] = cp437(refusal_texts[i].text);
         }
@@ -352,28 +355,38 @@ void draw_totals(console::Console& console, const Design& design, const Figures&
     }
 }
 
-// What P and C have made of the windings, on the frame's bottom edge.
-void draw_winding_state(console::Console& console, const Settings& settings,
+// What P, C, R and E have made of the windings, on the frame's bottom edge.
+void draw_winding_state(console::Console& console, const Design& design, const Settings& settings,
                         const Figures& figures) {
-    const bool tapped =
-        std::any_of(figures.listed().begin(), figures.listed().end(),
-                    [](const Winding& w) { return w.role == Role::primary_section; });
-    const bool joined = std::any_of(figures.listed().begin(), figures.listed().end(),
-                                    [](const Winding& w) { return w.role == Role::joined_ht; });
-    RowWriter state(console, bottom_row_number, 4);
-    state.text(" P: ", yellow);
-    if (tapped) {
-        state.text("prese ", yellow);
+    const auto any = [&](Role role) {
+        return std::any_of(figures.listed().begin(), figures.listed().end(),
+                           [role](const Winding& w) { return w.role == role; });
+    };
+    constexpr std::string_view between = " \xCD ";
+    RowWriter state(console, bottom_row_number, 3);
+    state.text(" P ", yellow);
+    if (any(Role::primary_section)) {
         const TapSet& set = tap_sets()[static_cast<std::size_t>(settings.windings.tap_set - 1)];
         for (std::size_t i = 0; i < set.taps().size(); ++i) {
             state.text(i == 0 ? "" : "-", yellow)
                 .figure("###", static_cast<float>(set.taps()[i]), yellow);
         }
     } else {
-        state.text("senza prese", yellow);
+        state.text("no", yellow);
     }
-    state.text(joined ? " \xCD C: AT 4+5 a presa centrale " : " \xCD C: AT 4 e AT 5 separati ",
-               yellow);
+    state.text(between, yellow)
+        .text("C ", yellow)
+        .text(any(Role::joined_ht) ? "AT 4+5" : "no", yellow);
+    const int heater = heater_winding(design, settings.windings);
+    state.text(between, yellow).text("R ", yellow);
+    if (heater == no_heater) {
+        state.text("no", yellow);
+    } else {
+        state.text("BT ", yellow).figure("#", static_cast<float>(heater), yellow);
+    }
+    state.text(between, yellow)
+        .text("E ", yellow)
+        .text(settings.windings.screen ? "schermo " : "no ", yellow);
 }
 
 void draw_message(console::Console& console, const Message& message) {
@@ -410,6 +423,9 @@ void draw_message(console::Console& console, const Message& message) {
         case Message::join_dropped:
             console.screen().put_characters(t.join_dropped);
             break;
+        case Message::heater_dropped:
+            console.screen().put_characters(t.heater_dropped);
+            break;
         case Message::sheet_written: {
             constexpr std::size_t room = 64;
             std::string_view name = message.file_name;
@@ -433,7 +449,7 @@ void draw_workshop(console::Console& console, const Design& design, const Settin
     console.screen().put_characters(screen_template().heading);
     draw_windings(console, figures);
     draw_totals(console, design, figures);
-    draw_winding_state(console, settings, figures);
+    draw_winding_state(console, design, settings, figures);
     draw_message(console, message);
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns);
     const Template& t = screen_template();

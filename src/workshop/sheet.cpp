@@ -16,6 +16,10 @@ namespace {
 constexpr std::string_view sheet_ending = "-avvolgimenti.txt";
 constexpr std::size_t longest_line = 80;
 
+float mm_of(int um) {
+    return static_cast<float>(um) / 1000.0f;
+}
+
 // Characters as a reader counts them: UTF-8 continuation bytes take no column.
 std::size_t columns_of(std::string_view text) {
     std::size_t columns = 0;
@@ -299,9 +303,129 @@ void totals_part(SheetText& out, const Figures& f) {
     out.formatted("  Perdite: rame ##.## W, ferro ##.## W, totale ##.## W",
                   {f.copper_loss_w, f.iron_loss_w, f.copper_loss_w + f.iron_loss_w});
     out.line();
-    out.line("FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)");
+    out.line("FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)");
     for (const WireToBuy& wire : std::span(f.wire).first(static_cast<std::size_t>(f.wire_count))) {
         out.formatted("  #.### mm  #####.# m  #####.# g", {wire.bare, wire.metres, wire.grams});
+    }
+}
+
+// Where a turn of a winding lies: its layer and its place in it, counted from the side the layer
+// starts from. Layers run from side A to side B and back.
+struct Place {
+    float layer;
+    float turn;
+    std::string_view side;
+};
+Place place_of(int turn, int turns_per_layer) {
+    const int layer = (turn - 1) / turns_per_layer;
+    return {static_cast<float>(layer + 1), static_cast<float>(turn - layer * turns_per_layer),
+            layer % 2 == 0 ? "A" : "B"};
+}
+
+std::string place_text(Place place) {
+    return console::format_items("strato ###, spira #### dal lato ",
+                                 std::array<console::FormatItem, 2>{place.layer, place.turn}) +
+           std::string(place.side);
+}
+
+std::string gauge_text(std::string_view name, NearestGauge gauge) {
+    return std::string(name) + " " + std::to_string(gauge.number) + (gauge.thinner ? "-" : "");
+}
+
+// What is laid over a winding before the next.
+void insulation_after(SheetText& out, const Winding& w, bool last) {
+    const bool primary = w.role == Role::primary || w.role == Role::primary_section;
+    if (w.after_um == w.paper_um && w.role == Role::primary_section) {
+        out.formatted("     poi carta da #.## mm: la sezione dopo comincia uno strato nuovo",
+                      {mm_of(w.paper_um)});
+        return;
+    }
+    const float sheets = static_cast<float>(w.after_um) / static_cast<float>(insulation_sheet_um);
+    const bool reinforced = w.after_um == reinforced_sheets * insulation_sheet_um;
+    out.formatted(reinforced ? "     poi isolamento rinforzato: # strati di carta da #.## mm"
+                  : last     ? "     poi la fasciatura esterna: # strati di carta da #.## mm"
+                             : "     poi # strati di carta da #.## mm",
+                  {sheets, mm_of(insulation_sheet_um)});
+    if (reinforced && primary) {
+        out.line("     (fra la rete e i secondari)");
+    } else if (reinforced) {
+        out.line("     (il filamento della raddrizzatrice sta all'alta tensione)");
+    }
+    if (w.screen_um > 0) {
+        out.formatted("     poi lo schermo: una spira di lamina di rame da #.## mm, i capi",
+                      {mm_of(screen_foil_um)});
+        out.formatted("     sovrapposti con #.## mm di carta in mezzo, che non si tocchino,",
+                      {mm_of(insulation_sheet_um)});
+        out.formatted("     e un filo a massa; poi # strato di carta da #.## mm",
+                      {static_cast<float>(screen_sheets_after), mm_of(insulation_sheet_um)});
+    }
+}
+
+void bench_step(SheetText& out, const Winding& w, int number, bool last) {
+    std::string head = console::format_items(
+        "  ##. ", std::array<console::FormatItem, 1>{static_cast<float>(number)});
+    head += name_of(w) +
+            console::format_items(
+                ", ###.# V: ##### spire di filo #.### mm (smaltato #.###)",
+                std::array<console::FormatItem, 4>{w.voltage, w.turns, w.bare, w.enamelled});
+    out.line(head);
+    out.line("     " + gauge_text("AWG", nearest_awg(w.bare)) + ", " +
+             gauge_text("SWG", nearest_swg(w.bare)) +
+             console::format_items("; spira media ####.# mm",
+                                   std::array<console::FormatItem, 1>{w.mean_turn_mm}));
+    out.formatted("     #### spire per strato, ### strati, l'ultimo di #### spire",
+                  {static_cast<float>(w.turns_per_layer), static_cast<float>(w.layers),
+                   static_cast<float>(w.last_layer_turns)});
+    if (w.margin_um > 0) {
+        out.formatted(
+            "     carta da #.## mm fra gli strati; #.# mm liberi a ogni capo dello strato",
+            {mm_of(w.paper_um), mm_of(w.margin_um)});
+    } else {
+        out.formatted("     carta da #.## mm fra gli strati", {mm_of(w.paper_um)});
+    }
+    const int total = static_cast<int>(w.turns);
+    if (w.role == Role::primary_section && w.tap_turns != w.turns) {
+        out.line("     comincia dalla presa di prima, in uno strato nuovo: spira 1 dal lato A");
+    } else {
+        out.line("     inizio (capo interno): strato   1, spira    1 dal lato A");
+    }
+    if (w.role == Role::primary_section) {
+        out.line(console::format_items("     presa a ### V, spira ##### dall'inizio del primario:",
+                                       std::array<console::FormatItem, 2>{w.voltage, w.tap_turns}));
+        out.line("       " + place_text(place_of(total, w.turns_per_layer)));
+    } else {
+        if (w.role == Role::joined_ht) {
+            out.formatted("     presa centrale alla spira #####:", {w.halves[0].turns});
+            out.line("       " +
+                     place_text(place_of(static_cast<int>(w.halves[0].turns), w.turns_per_layer)));
+        }
+        out.line("     fine (capo esterno): " + place_text(place_of(total, w.turns_per_layer)));
+    }
+    insulation_after(out, w, last);
+}
+
+// The work at the bench in its order: the bobbin, then each winding with its wire, layers,
+// leads and what follows it.
+void bench_part(SheetText& out, const Figures& f) {
+    out.line("AL BANCO, PASSO PER PASSO");
+    out.formatted("  Rocchetto: pareti #.## mm; finestra ##.## x ##.## mm, ##.## mm fra le pareti",
+                  {mm_of(bobbin_wall_um), f.core.window_width_mm, f.core.window_height_mm,
+                   f.core.window_height_mm - 2 * mm_of(bobbin_wall_um)});
+    out.line("  Ogni avvolgimento comincia dal lato A; gli strati vanno da un lato all'altro.");
+    out.line("  AWG e SWG: la misura più vicina al filo nudo; con - quando è più sottile.");
+    int number = 0;
+    const auto laid = f.listed();
+    int last_laid = -1;
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        if (laid[i].in_fit()) {
+            last_laid = static_cast<int>(i);
+        }
+    }
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        if (laid[i].in_fit()) {
+            out.line();
+            bench_step(out, laid[i], ++number, static_cast<int>(i) == last_laid);
+        }
     }
 }
 
@@ -313,10 +437,12 @@ void picture_part(SheetText& out, const Figures& f) {
     std::string row = "  │";
     for (int step = 0; step < steps; ++step) {
         const Band band = band_at(f, step, steps);
-        row += band.kind == Band::wall        ? '#'
-               : band.kind == Band::allowance ? '.'
-               : band.kind == Band::free      ? ' '
-                                              : look_of(band.role).mark;
+        row += band.kind == Band::wall         ? '#'
+               : band.kind == Band::insulation ? '='
+               : band.kind == Band::screen     ? 'S'
+               : band.kind == Band::allowance  ? '.'
+               : band.kind == Band::free       ? ' '
+                                               : look_of(band.role).mark;
     }
     row += "│";
     std::vector<std::string> legend = {"# rocchetto"};
@@ -326,6 +452,11 @@ void picture_part(SheetText& out, const Figures& f) {
             legend.push_back(std::string(1, look_of(w.role).mark) + ' ' +
                              std::string(look_of(w.role).long_name));
         }
+    }
+    legend.push_back("= isolamento fra gli avvolgimenti");
+    if (std::any_of(f.listed().begin(), f.listed().end(),
+                    [](const Winding& w) { return w.screen_um > 0 && w.in_fit(); })) {
+        legend.push_back("S schermo elettrostatico");
     }
     legend.push_back(". scorta per la bombatura");
     std::string rule;
@@ -357,6 +488,8 @@ std::string winding_sheet(const Design& design, const Results& results, const Fi
     design_part(out, design, results);
     out.line();
     core_part(out, design, figures);
+    out.line();
+    bench_part(out, figures);
     out.line();
     windings_part(out, figures);
     taps_and_halves_part(out, figures);

@@ -120,9 +120,25 @@ void toggle_join(Settings& settings, const Design& design, Message& message) {
     joined = true;
 }
 
-// A tap set or a join that the design, changed on the form, no longer allows falls back.
+// R: the heater on the next BT winding in use, after the last on none.
+void next_heater(Settings& settings, const Design& design) {
+    constexpr int last_bt = 3;
+    int& heater = settings.windings.heater;
+    heater = heater_winding(design, settings.windings);
+    do {
+        heater = heater >= last_bt ? no_heater : heater + 1;
+    } while (heater != no_heater && !in_use(design, heater));
+}
+
+// A tap set, a join or a heater's winding that the design, changed on the form, no longer
+// allows falls back to none. The heater's winding first taken is the one R starts from.
 void drop_what_no_longer_matches(Settings& settings, const Design& design, Message& message) {
     WindingChoice& choice = settings.windings;
+    choice.heater = heater_winding(design, choice);
+    if (choice.heater != no_heater && !in_use(design, choice.heater)) {
+        choice.heater = no_heater;
+        message.kind = Message::heater_dropped;
+    }
     const float volts = design.value(design::primary_voltage_field);
     if (choice.tap_set > 0 &&
         tap_at(tap_sets()[static_cast<std::size_t>(choice.tap_set - 1)], volts) < 0) {
@@ -187,6 +203,12 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
             break;
         case key::c:
             toggle_join(settings, bench.design, message);
+            break;
+        case key::r:
+            next_heater(settings, bench.design);
+            break;
+        case key::e:
+            settings.windings.screen = !settings.windings.screen;
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,13 +45,45 @@ inline constexpr int longest_stack_mm = 400;
 float specific_iron_loss(float gauss);
 inline constexpr float iron_loss_table_hz = 50.0f;
 
-// The bobbin, the insulation and the allowance for the bulge of hand winding: the build of every
-// winding and the verdict come from these alone.
+// The bobbin, the insulation, the layers as a hand winder lays them and the allowance for the
+// bulge of hand winding: the build of every winding and the verdict come from these alone.
 inline constexpr int bobbin_wall_um = 1000;
-inline constexpr int interlayer_paper_um = 50;
-inline constexpr int insulation_after_winding_um = 200;
 inline constexpr int allowance_percent = 115;  // the build times 1.15 must fit the usable width
 inline constexpr float allowance_factor = static_cast<float>(allowance_percent) / 100.0f;
+
+// The paper between the layers of a winding, by its enamelled diameter: below 0.25 mm 0.03 mm,
+// and so on; from 1.0 mm up 0.12 mm.
+struct InterlayerPaper {
+    int below_um;  // enamelled diameter
+    int paper_um;
+};
+inline constexpr std::array<InterlayerPaper, 4> interlayer_papers = {{
+    {250, 30},
+    {500, 50},
+    {1000, 80},
+    {std::numeric_limits<int>::max(), 120},
+}};
+int interlayer_paper_um(int enamelled_um);
+
+// The insulation between windings, in layers of one sheet: reinforced after the primary and on
+// both sides of a directly heated rectifier's heater, which sits at the full HT potential;
+// ordinary between any other two and as the outer wrap.
+inline constexpr int insulation_sheet_um = 100;
+inline constexpr int reinforced_sheets = 3;
+inline constexpr int ordinary_sheets = 2;
+// The electrostatic screen after the primary's insulation: one turn of copper foil whose ends
+// overlap over a sheet between them, then one sheet before the next winding. The build counts
+// the overlap, foil, sheet and foil, where the screen is thickest.
+inline constexpr int screen_foil_um = 50;
+inline constexpr int screen_sheets_after = 1;
+inline constexpr int screen_build_um =
+    2 * screen_foil_um + insulation_sheet_um + screen_sheets_after * insulation_sheet_um;
+
+// Fine wire leaves a free margin at each end of every layer; a hand-wound layer holds 95 % of
+// the turns that would fill it.
+inline constexpr int end_margin_below_um = 300;  // enamelled diameter
+inline constexpr int end_margin_um = 2000;
+inline constexpr int lay_factor_percent = 95;
 
 // The windings a set's transformer can have, each by its role: the primary, or the sections of
 // a tapped primary; the form's five secondaries; AT 4 and AT 5 joined into one centre-tapped HT
@@ -67,6 +100,20 @@ struct RoleLook {
 const RoleLook& look_of(Role role);
 // The form's secondary a role winds, 1 to 5; 0 for the primary.
 int secondary_of(Role role);
+
+// The wire gauge whose bare diameter is nearest a metric wire's, ties to the thicker: AWG as ASTM
+// B258, SWG as BS 3737. Marked when it is thinner than the metric wire.
+struct Gauge {
+    int number;
+    float mm;
+};
+struct NearestGauge {
+    int number = 0;
+    bool thinner = false;
+    friend bool operator==(NearestGauge, NearestGauge) = default;
+};
+NearestGauge nearest_awg(float bare_mm);
+NearestGauge nearest_swg(float bare_mm);
 
 // The tap sets of a universal primary, in the order P offers them.
 inline constexpr int most_taps = 5;
@@ -95,17 +142,28 @@ struct CoreChoice {
     friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
 };
 
+// The winding R gives to a directly heated rectifier's heater.
+inline constexpr int heater_first = -1;  // the first BT winding in use of 4 or 5 V, if any
+inline constexpr int no_heater = 0;      // else BT 1, 2 or 3
+
 struct WindingChoice {
     int tap_set = 0;         // 0: a primary without taps; else 1 + its place in tap_sets()
     bool joined_ht = false;  // AT 4 and AT 5 wound as one winding with a centre tap
+    int heater = no_heater;  // heater_first, no_heater or the BT winding's number
+    bool screen = false;     // an electrostatic screen after the primary
     friend bool operator==(const WindingChoice&, const WindingChoice&) = default;
 };
 
 struct Settings {
     CoreChoice core;
     bool chosen_by_hand = false;  // false: the automatic pick runs on opening
-    WindingChoice windings;
+    WindingChoice windings{.heater = heater_first};
 };
+
+// The BT winding the heater is on, 0 for none: heater_first resolved on the design.
+int heater_winding(const Design& design, const WindingChoice& windings);
+// Whether BT k is in use: a voltage and a current.
+bool in_use(const Design& design, int secondary);
 
 // Why AT 4 and AT 5 cannot be joined; none when they can.
 enum class JoinRefusal {
@@ -172,13 +230,17 @@ struct Winding {
     float tap_turns = 0;
     float tap_resistance_cold = 0;
     float tap_resistance_warm = 0;
-    int after_um = insulation_after_winding_um;  // what is laid over its last layer
-    std::array<Half, 2> halves{};                // of AT 4+5
+    int paper_um = 0;     // between its layers
+    int margin_um = 0;    // free at each end of every layer
+    int after_um = 0;     // the insulation over its last layer, or a section's paper
+    int screen_um = 0;    // the screen after it: the primary's
+    bool heater = false;  // a directly heated rectifier's
+    int last_layer_turns = 0;
+    std::array<Half, 2> halves{};  // of AT 4+5
     bool in_fit() const { return has_wire && layers > 0; }
 };
 
-// One size of wire: the metres to buy, with leads, and the copper they weigh without them, as
-// every figure after the length.
+// One size of wire to buy: the metres and the grams, both with 5 % more for the leads.
 struct WireToBuy {
     float bare = 0;  // mm
     float metres = 0;
@@ -255,7 +317,7 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
 
 // What stands at a step of the window's width, counted from the tongue.
 struct Band {
-    enum Kind { wall, winding, allowance, free } kind = free;
+    enum Kind { wall, winding, insulation, screen, allowance, free } kind = free;
     Role role = Role::primary;  // of a winding
     friend bool operator==(Band, Band) = default;
 };
@@ -281,10 +343,11 @@ struct Message {
         core_too_small,
         no_section,
         sheet_written,
-        no_tap_set,    // no set holds the primary's voltage
-        taps_dropped,  // the set chosen no longer holds it
-        join_refused,  // C, with the reason
-        join_dropped,  // the halves no longer match
+        no_tap_set,      // no set holds the primary's voltage
+        taps_dropped,    // the set chosen no longer holds it
+        join_refused,    // C, with the reason
+        join_dropped,    // the halves no longer match
+        heater_dropped,  // the heater's winding is no longer in use
     } kind = none;
     float watts = 0;
     float volts = 0;  // the primary's voltage
