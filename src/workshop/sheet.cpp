@@ -169,7 +169,7 @@ void windings_part(SheetText& out, const Figures& f) {
                         {"Sp/strato", "####"},
                         {"Strati", "###"},
                         {"Spessore mm", "##.##"},
-                        {"Spira mm", "####.#"}},
+                        {"Spira media", "####.#"}},
                        names);
     layout.heading(out);
     for (const Winding& w : f.listed()) {

@@ -95,13 +95,16 @@ constexpr std::array<Gauge, swg_ten_thousandths_inch.size()> swg_table = [] {
     return table;
 }();
 
-// The gauge whose diameter is nearest; between two as near, the thicker.
+// The gauge whose diameter is nearest; between two as near to the tables' 0.1 micrometre, the
+// thicker.
 NearestGauge nearest_of(std::span<const Gauge> table, float bare_mm) {
+    constexpr float as_near_mm = 0.0001f;
     const Gauge* best = &table.front();
     for (const Gauge& gauge : table) {
         const float distance = std::abs(gauge.mm - bare_mm);
         const float best_distance = std::abs(best->mm - bare_mm);
-        if (distance < best_distance || (distance == best_distance && gauge.mm > best->mm)) {
+        const bool tie = std::abs(distance - best_distance) < as_near_mm;
+        if ((!tie && distance < best_distance) || (tie && gauge.mm > best->mm)) {
             best = &gauge;
         }
     }

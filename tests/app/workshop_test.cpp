@@ -416,12 +416,12 @@ AL BANCO, PASSO PER PASSO
      poi la fasciatura esterna: 2 strati di carta da 0.10 mm
 
 AVVOLGIMENTI, DAL NUCLEO IN FUORI
-  Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira mm
-  Prim  220.0  1072   0.380     0.410       106     11        5.31    151.0
-  AT 4  320.0  1630   0.150     0.170       234      7        1.57    172.6
-  AT 5  320.0  1630   0.150     0.170       234      7        1.67    182.8
-  BT 1    4.0    21   0.700     0.748        58      1        1.05    191.3
-  BT 2    6.3    33   1.200     1.262        34      1        1.46    199.2
+  Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
+  Prim  220.0  1072   0.380     0.410       106     11        5.31       151.0
+  AT 4  320.0  1630   0.150     0.170       234      7        1.57       172.6
+  AT 5  320.0  1630   0.150     0.170       234      7        1.67       182.8
+  BT 1    4.0    21   0.700     0.748        58      1        1.05       191.3
+  BT 2    6.3    33   1.200     1.262        34      1        1.46       199.2
 
   Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
   Prim  161.8       169.9  163.2   24.602   29.437   6.27     1.336
@@ -581,15 +581,15 @@ AL BANCO, PASSO PER PASSO
      poi la fasciatura esterna: 2 strati di carta da 0.10 mm
 
 AVVOLGIMENTI, DAL NUCLEO IN FUORI
-  Avv.     Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira mm
-  P 110   110.0   536   0.550     0.592        81      7        4.70    149.1
-  P 125   125.0    73   0.500     0.540        88      1        0.62    165.8
-  P 140   140.0    73   0.500     0.540        88      1        0.62    169.7
-  P 160   160.0    98   0.450     0.488        98      1        0.54    173.3
-  P 220   220.0   292   0.380     0.410       117      3        1.93    181.1
-  AT 4+5  320.0  3260   0.150     0.170       259     13        2.87    195.0
-  BT 1      4.0    21   0.700     0.748        64      1        1.05    208.5
-  BT 2      6.3    33   1.200     1.262        38      1        1.46    216.3
+  Avv.     Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
+  P 110   110.0   536   0.550     0.592        81      7        4.70       149.1
+  P 125   125.0    73   0.500     0.540        88      1        0.62       165.8
+  P 140   140.0    73   0.500     0.540        88      1        0.62       169.7
+  P 160   160.0    98   0.450     0.488        98      1        0.54       173.3
+  P 220   220.0   292   0.380     0.410       117      3        1.93       181.1
+  AT 4+5  320.0  3260   0.150     0.170       259     13        2.87       195.0
+  BT 1      4.0    21   0.700     0.748        64      1        1.05       208.5
+  BT 2      6.3    33   1.200     1.262        38      1        1.46       216.3
 
   Avv.    Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
   P 110    79.9        83.9  168.8    5.798    6.937   1.48     0.315

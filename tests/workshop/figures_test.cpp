@@ -351,6 +351,29 @@ TEST_F(RadioSetOnItsPick, InsulationOfTheHeaterAndTheScreen) {
     EXPECT_EQ(heater_winding(design, {.heater = heater_first}), 2);
 }
 
+// The nearest gauges to the metric wires, from AWG n = 0.127 x 92^((36 - n) / 39) mm and the
+// SWG in inches: 0.38 mm lies between AWG 26 (0.4049) and 27 (0.3606), nearer 27, which is
+// thinner; between SWG 27 (0.0164 in, 0.41656 mm) and 28 (0.0148 in, 0.37592 mm), nearer 28. A
+// diameter as near two sizes, to the tables' 0.1 micrometre, goes to the thicker.
+TEST(WireGauges, NearestTiesToTheThickerMarkedWhenThinner) {
+    struct Case {
+        float bare_mm;
+        NearestGauge awg, swg;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0.38f, {27, true}, {28, true}},
+             {0.15f, {35, true}, {38, false}},      // AWG 35 0.1426, 34 0.1601; SWG 38 0.1524
+             {0.70f, {21, false}, {22, false}},     // AWG 21 0.7229; SWG 22 0.7112
+             {1.20f, {17, true}, {18, false}},      // AWG 17 1.1495, 16 1.2908; SWG 18 1.2192
+             {0.127f, {36, false}, {39, false}},    // AWG 36 exactly; SWG 39 0.13208, 40 0.12192
+             {0.39624f, {26, false}, {27, false}},  // half way between SWG 27 and 28
+             {0.38273f, {26, false}, {28, true}},   // half way between AWG 26 and 27
+         }) {
+        EXPECT_EQ(nearest_awg(c.bare_mm), c.awg) << c.bare_mm;
+        EXPECT_EQ(nearest_swg(c.bare_mm), c.swg) << c.bare_mm;
+    }
+}
+
 // A join the design does not allow is refused for its reason, and the windings stay apart.
 TEST(CentreTappedHt, RefusedWhenTheHalvesDiffer) {
     struct Case {
