@@ -101,6 +101,7 @@ void plan_sections(Plan& plan, const Results& results, const TapSet& set, int fo
         w.enamelled = wire.enamelled;
         w.current = static_cast<int>(k) <= form_tap ? results.primary_current : 0.0f;
         w.has_wire = w.rated_current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+        w.calculated_turns = w.turns;
         plan.add(w);
     }
 }
@@ -156,6 +157,7 @@ Plan plan_windings(const Design& design, const Results& results, const WindingCh
             w.turns *= 2;  // twice AT 4's whole turns, so that the tap is at half
         }
         w.heater = secondary_of(role) == heater && heater != no_heater;
+        w.calculated_turns = w.turns;
         plan.add(w);
     }
     insulate(plan, choice.screen);
@@ -375,8 +377,10 @@ Verdict fit_verdict(int total_build_um, int usable_width_um) {
     return taken <= allowed ? Verdict::fits : Verdict::does_not_fit;
 }
 
-Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
-                         const WindingChoice& windings) {
+namespace {
+
+Figures figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
+                        const Plan& plan) {
     Figures f;
     f.core = core_figures(design, results, core);
     const Lamination& lamination = *f.core.lamination;
@@ -386,7 +390,6 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     bool all_laid = core.stack_mm > 0;
     bool every_turn_known = true;
     int inner_builds_um = 0;
-    const Plan plan = plan_windings(design, results, windings);
     for (Winding w : std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         if (w.has_wire) {
             every_turn_known = every_turn_known && std::isfinite(w.turns);
@@ -424,6 +427,77 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
             all_laid ? fit_verdict(f.total_build_um, f.usable_width_um) : Verdict::does_not_fit;
     }
     return f;
+}
+
+bool adjustable(const Winding& w) {
+    return w.in_fit() && !is_primary(w.role);
+}
+
+// The full-load voltage a secondary's turns are fitted to: AT 4+5's lower half, the outer.
+float fitted_voltage(const Winding& w) {
+    return w.role == Role::joined_ht ? std::min(w.halves[0].full_load_v, w.halves[1].full_load_v)
+                                     : w.full_load_v;
+}
+
+// The turns that give each secondary at least its voltage at full load: N <- ceil(N x asked /
+// full load(N)), everything figured anew each round, until no N changes, at most ten rounds.
+// AT 4+5 is fitted as one winding by its half, so that the tap stays in the middle. When ten
+// rounds do not settle, each winding keeps the smallest N met that gives its voltage.
+constexpr int most_rounds = 10;
+Figures fitted_to_load(const Design& design, const Results& results, const CoreChoice& core,
+                       Plan plan, Figures f) {
+    const auto count = static_cast<std::size_t>(plan.count);
+    std::array<float, max_windings> smallest_enough{};
+    smallest_enough.fill(nan);
+    for (int round = 0; round <= most_rounds; ++round) {
+        bool changed = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Winding& w = f.windings[i];
+            if (!adjustable(w)) {
+                continue;
+            }
+            const float share = w.role == Role::joined_ht ? 2.0f : 1.0f;
+            const float turns = w.turns / share;
+            const float load_v = fitted_voltage(w);
+            if (load_v >= w.voltage && !(smallest_enough[i] <= turns)) {
+                smallest_enough[i] = turns;
+            }
+            const float next = std::ceil(turns * w.voltage / load_v);
+            if (std::isfinite(next) && next >= 1 && next <= 1e7f && next != turns) {
+                plan.windings[i].turns = next * share;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            f.load_turns = LoadTurns::settled;
+            return f;
+        }
+        if (round == most_rounds) {
+            break;
+        }
+        f = figures_of_plan(design, results, core, plan);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const float share = plan.windings[i].role == Role::joined_ht ? 2.0f : 1.0f;
+        if (std::isfinite(smallest_enough[i])) {
+            plan.windings[i].turns = smallest_enough[i] * share;
+        }
+    }
+    f = figures_of_plan(design, results, core, plan);
+    f.load_turns = LoadTurns::unsettled;
+    return f;
+}
+
+}  // namespace
+
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
+                         const WindingChoice& windings) {
+    const Plan plan = plan_windings(design, results, windings);
+    Figures f = figures_of_plan(design, results, core, plan);
+    if (!windings.turns_for_load) {
+        return f;
+    }
+    return fitted_to_load(design, results, core, plan, f);
 }
 
 CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,

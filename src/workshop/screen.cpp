@@ -28,7 +28,7 @@ constexpr std::string_view bottom_row =
 constexpr std::string_view heading =
     " Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad.│E=schermo";
+    "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
 // The second row of AT 4+5: its outer half, from the centre tap to the finish.
 constexpr std::string_view outer_half_name = "  2ª ½";
 constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";
@@ -355,7 +355,7 @@ void draw_totals(console::Console& console, const Design& design, const Figures&
     }
 }
 
-// What P, C, R and E have made of the windings, on the frame's bottom edge.
+// What P, C, R, E and T have made of the windings, on the frame's bottom edge.
 void draw_winding_state(console::Console& console, const Design& design, const Settings& settings,
                         const Figures& figures) {
     const auto any = [&](Role role) {
@@ -363,7 +363,7 @@ void draw_winding_state(console::Console& console, const Design& design, const S
                            [role](const Winding& w) { return w.role == role; });
     };
     constexpr std::string_view between = " \xCD ";
-    RowWriter state(console, bottom_row_number, 3);
+    RowWriter state(console, bottom_row_number, 2);
     state.text(" P ", yellow);
     if (any(Role::primary_section)) {
         const TapSet& set = tap_sets()[static_cast<std::size_t>(settings.windings.tap_set - 1)];
@@ -386,7 +386,10 @@ void draw_winding_state(console::Console& console, const Design& design, const S
     }
     state.text(between, yellow)
         .text("E ", yellow)
-        .text(settings.windings.screen ? "schermo " : "no ", yellow);
+        .text(settings.windings.screen ? "schermo" : "no", yellow)
+        .text(between, yellow)
+        .text("T ", yellow)
+        .text(settings.windings.turns_for_load ? "carico " : "calcolo ", yellow);
 }
 
 void draw_message(console::Console& console, const Message& message) {

@@ -205,7 +205,13 @@ void windings_part(SheetText& out, const Figures& f) {
         }
     }
     out.line();
+    out.line(f.load_turns == LoadTurns::calculated ? "  Spire del calcolo."
+             : f.load_turns == LoadTurns::settled
+                 ? "  Spire per la tensione a carico: ognuna dà almeno i volt richiesti."
+                 : "  Spire per la tensione a carico, non assestate in 10 giri: le meno trovate.");
     const Table voltages({{"Avv.", ""},
+                          {"Spire", "#####"},
+                          {"Calcolo", "#####"},
                           {"Richiesti V", "###.#"},
                           {"A vuoto V", "###.##"},
                           {"A carico V", "###.##"},
@@ -213,10 +219,16 @@ void windings_part(SheetText& out, const Figures& f) {
                          names);
     voltages.heading(out);
     for (const Winding& w : f.listed()) {
-        if (!is_primary(w.role) && w.role != Role::joined_ht) {
-            voltages.row(out, name_of(w),
-                         {w.voltage, w.no_load_v, w.full_load_v, w.regulation_percent});
+        if (is_primary(w.role)) {
+            continue;
         }
+        const bool joined = w.role == Role::joined_ht;
+        // AT 4+5 at the load of its lower half, the outer.
+        const Half& outer = w.halves[1];
+        voltages.row(out, name_of(w),
+                     {w.turns, w.calculated_turns, w.voltage, w.no_load_v,
+                      joined ? outer.full_load_v : w.full_load_v,
+                      joined ? outer.regulation_percent : w.regulation_percent});
     }
 }
 

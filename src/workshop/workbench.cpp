@@ -210,6 +210,9 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
         case key::e:
             settings.windings.screen = !settings.windings.screen;
             break;
+        case key::t:
+            settings.windings.turns_for_load = !settings.windings.turns_for_load;
+            break;
         default:
             break;
     }

@@ -147,10 +147,11 @@ inline constexpr int heater_first = -1;  // the first BT winding in use of 4 or 
 inline constexpr int no_heater = 0;      // else BT 1, 2 or 3
 
 struct WindingChoice {
-    int tap_set = 0;         // 0: a primary without taps; else 1 + its place in tap_sets()
-    bool joined_ht = false;  // AT 4 and AT 5 wound as one winding with a centre tap
-    int heater = no_heater;  // heater_first, no_heater or the BT winding's number
-    bool screen = false;     // an electrostatic screen after the primary
+    int tap_set = 0;              // 0: a primary without taps; else 1 + its place in tap_sets()
+    bool joined_ht = false;       // AT 4 and AT 5 wound as one winding with a centre tap
+    int heater = no_heater;       // heater_first, no_heater or the BT winding's number
+    bool screen = false;          // an electrostatic screen after the primary
+    bool turns_for_load = false;  // T: each secondary's turns fitted to its voltage at load
     friend bool operator==(const WindingChoice&, const WindingChoice&) = default;
 };
 
@@ -180,6 +181,9 @@ JoinRefusal join_refusal(const Design& design);
 
 enum class Verdict { fits, does_not_fit, unknown };
 
+// The turns in force: the calculation's, or fitted to the voltage at load, settled or not.
+enum class LoadTurns { calculated, settled, unsettled };
+
 // The windings in winding order: the primary (or its sections, from the core outwards) next to
 // the core, then AT 4 and AT 5 (or AT 4+5), BT 1, 2 and 3.
 inline constexpr std::array<Role, 6> winding_order = {Role::primary, Role::at4, Role::at5,
@@ -207,11 +211,12 @@ struct Winding {
     // A: the form's primary current for the primary; a section's is the current it carries
     // when the mains is across the tap at the form's voltage, 0 above that tap.
     float current = 0;
-    float rated_current = 0;  // a section's wire is for this: the watts consumed over its tap
-    bool has_wire = false;    // a voltage without a current has no wire, no layers, no figures
-    float turns = 0;          // whole turns; NaN when the design gives none
-    float bare = 0;           // mm
-    float enamelled = 0;      // mm
+    float rated_current = 0;     // a section's wire is for this: the watts consumed over its tap
+    bool has_wire = false;       // a voltage without a current has no wire, no layers, no figures
+    float turns = 0;             // whole turns in force; NaN when the design gives none
+    float calculated_turns = 0;  // the calculation's whole turns
+    float bare = 0;              // mm
+    float enamelled = 0;         // mm
     int turns_per_layer = 0;
     int layers = 0;
     int build_um = 0;  // layers, interlayer paper and the insulation after it
@@ -276,6 +281,7 @@ struct Figures {
     float copper_loss_w = 0;
     float iron_loss_w = 0;
     // The mains across the tap at the form's voltage: the primary's turns there and its drop.
+    LoadTurns load_turns = LoadTurns::calculated;
     float primary_voltage = 0;
     float primary_turns = 0;
     float primary_drop_v = 0;

@@ -72,8 +72,8 @@ const std::string workshop_screen =
 ║ 1.200    6.9m   69.4g                                            │█ isolanti ║
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
-╚═ P no ═ C no ═ R BT 1 ═ E no ════════════════════════════════════╧═══════════╝
-F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad.│E=schermo
+╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
+F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string workshop_screen_colours =
@@ -100,8 +100,8 @@ ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPsm6op._g
 ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
 ggggggggggg4444CCCCCCg5555CCCCCCgCCCCCCCCCCgggggCCCCCCgggggggggggggg...........g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggYYYYYYYYYYYYYYYYYYYYYYYYYYYYYggggggggggggggggggggggggggggggggggggggggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggggggggggggggggggggggggggggg
+cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
 )";
 
 TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
@@ -141,8 +141,8 @@ const std::string tapped_screen =
 ║ 0.380   55.5m   56.0g 0.150  667.4m  104.8g altre misure: foglio │█ isolanti ║
 ║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
 ║                                                                  │           ║
-╚═ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ══════════╧═══════════╝
-F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad.│E=schermo
+╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
+F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string tapped_screen_colours =
@@ -169,8 +169,8 @@ ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPPq4rop.g
 ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggwwwwwwwwwwwg
 ggggggggggg444444CCCCCCgCCCCCCCCCCgggggCCCCCCggggggggggggggggggggggg...........g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYggggggggggggggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggg
+cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
 )";
 
 TEST(WorkshopScreen, TappedPrimaryCentreTappedHtHeaterAndScreen) {
@@ -244,8 +244,8 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
 
 // P steps through the tap sets that hold the primary's voltage, then back to none; C joins AT 4
 // and AT 5 and parts them again; R moves the rectifier's heater over the BT windings in use; E
-// adds the screen. What cannot be done, or no longer matches the form, is said on
-// the outcome row; the bottom edge says what is on.
+// adds the screen; T fits the turns to the voltage at load. What cannot be done, or no longer
+// matches the form, is said on the outcome row; the bottom edge says what is on.
 TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
     const auto repeated = [](int times, std::uint8_t k) {
         return std::vector<std::uint8_t>(static_cast<std::size_t>(times), k);
@@ -264,7 +264,7 @@ TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
         int row;
         std::string shown;
     };
-    const std::string rest = " ═ R BT 1 ═ E no ";
+    const std::string rest = " ═ R BT 1 ═ E no ═ T calcolo ";
     const std::vector<Case> cases = {
         {{key::f2}, 24, " P no ═ C no" + rest},
         {{key::f2, key::p}, 24, " P 110-125-140-160-220 ═ C no" + rest},
@@ -287,16 +287,18 @@ TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
         {joined(joined({key::f2, key::c, key::esc}, to_at5_voltage), {key::keypad_minus, key::f2}),
          23, "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati"},
         // R from BT 1 to BT 2, past BT 3 that is not in use, to none and round again.
-        {{key::f2, key::r}, 24, " P no ═ C no ═ R BT 2 ═ E no "},
-        {{key::f2, key::r, key::r}, 24, " P no ═ C no ═ R no ═ E no "},
-        {{key::f2, key::r, key::r, key::r}, 24, " P no ═ C no ═ R BT 1 ═ E no "},
-        {{key::f2, key::e}, 24, " P no ═ C no ═ R BT 1 ═ E schermo "},
+        {{key::f2, key::r}, 24, " P no ═ C no ═ R BT 2 ═ E no ═ T calcolo "},
+        {{key::f2, key::r, key::r}, 24, " P no ═ C no ═ R no ═ E no ═ T calcolo "},
+        {{key::f2, key::r, key::r, key::r}, 24, " P no ═ C no" + rest},
+        {{key::f2, key::e}, 24, " P no ═ C no ═ R BT 1 ═ E schermo ═ T calcolo "},
+        {{key::f2, key::t}, 24, " P no ═ C no ═ R BT 1 ═ E no ═ T carico "},
+        {{key::f2, key::t, key::t}, 24, " P no ═ C no" + rest},
         {{key::f2, key::e, key::e}, 24, " P no ═ C no" + rest},
         // BT 1 cleared on the form (Enter): the heater has no winding left.
         {{key::f2, key::esc, key::enter, key::f2},
          23,
          "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno"},
-        {{key::f2, key::esc, key::enter, key::f2}, 24, " P no ═ C no ═ R no ═ E no "},
+        {{key::f2, key::esc, key::enter, key::f2}, 24, " P no ═ C no ═ R no ═ E no ═ T calcolo "},
     };
     for (const Case& c : cases) {
         WorkshopSession session;
@@ -304,7 +306,7 @@ TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
             session.terminal->press(k);
         }
         session.run();
-        const int column = 3;
+        const int column = c.row == 24 ? 2 : 3;
         const auto length = static_cast<int>(console::utf8_to_cp437(c.shown).size());
         EXPECT_EQ(text_at(session.workshop_frame(), c.row, column, length), c.shown)
             << c.keys.size() << " keys";
@@ -430,11 +432,12 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 1    4.0         4.2   13.7    0.180    0.215   0.15     0.106
   BT 2    6.6         6.9   66.1    0.100    0.120   0.26     0.580
 
-  Avv. Richiesti V A vuoto V A carico V Diff. %
-  AT 4       320.0    334.51     313.49    -2.0
-  AT 5       320.0    334.51     312.81    -2.2
-  BT 1         4.0      4.31       4.04     0.9
-  BT 2         6.3      6.77       6.32     0.2
+  Spire del calcolo.
+  Avv. Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
+  AT 4  1630    1630       320.0    334.51     313.49    -2.0
+  AT 5  1630    1630       320.0    334.51     312.81    -2.2
+  BT 1    21      21         4.0      4.31       4.04     0.9
+  BT 2    33      33         6.3      6.77       6.32     0.2
 
 TOTALI
   Spessore degli avvolgimenti 11.06 mm x 1.15 = 12.72 mm su 15.00 mm utili:  85%
@@ -601,9 +604,11 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 1      4.4         4.6   15.0    0.196    0.235   0.16     0.115
   BT 2      7.1         7.5   71.8    0.109    0.130   0.29     0.630
 
-  Avv.   Richiesti V A vuoto V A carico V Diff. %
-  BT 1           4.0      4.31       4.06     1.4
-  BT 2           6.3      6.77       6.35     0.7
+  Spire del calcolo.
+  Avv.   Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
+  AT 4+5  3260    3260       320.0    334.51     314.36    -1.8
+  BT 1      21      21         4.0      4.31       4.06     1.4
+  BT 2      33      33         6.3      6.77       6.35     0.7
 
 PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)
   Ogni sezione comincia uno strato nuovo; la presa esce alla sua fine.
@@ -664,6 +669,135 @@ TEST(WindingSheet, TappedPrimaryCentreTappedHtAndScreenByteForByte) {
     session.press({key::f2, key::p, key::c, key::e, key::f, key::enter});
     session.run();
     EXPECT_EQ(session.directory.read("ULTIMO-avvolgimenti.txt"), tapped_sheet);
+}
+
+// T: the same design with each secondary's turns fitted to its voltage at load; the sheet says
+// so and gives both counts.
+const std::string load_sheet = R"(FOGLIO DI AVVOLGIMENTO - ULTIMO
+Data 23/12/2026
+
+PROGETTO
+  Primario   220 V a 10000 gauss, 50 Hz
+  Watt erogati  39.1, consumati  46.9, watt in più  0.0
+  Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
+  Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+
+NUCLEO
+  Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
+  Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
+  Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
+  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss)
+
+AL BANCO, PASSO PER PASSO
+  Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
+  Ogni avvolgimento comincia dal lato A; gli strati vanno da un lato all'altro.
+  AWG e SWG: la misura più vicina al filo nudo; con - quando è più sottile.
+
+   1. Prim, 220.0 V:  1072 spire di filo 0.380 mm (smaltato 0.410)
+     AWG 27-, SWG 28-; spira media  151.0 mm
+      106 spire per strato,  11 strati, l'ultimo di   12 spire
+     carta da 0.05 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato  11, spira   12 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (fra la rete e i secondari)
+
+   2. AT 4, 320.0 V:  1665 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  173.2 mm
+      234 spire per strato,   8 strati, l'ultimo di   27 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   8, spira   27 dal lato B
+     poi 2 strati di carta da 0.10 mm
+
+   3. AT 5, 320.0 V:  1669 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  184.6 mm
+      234 spire per strato,   8 strati, l'ultimo di   31 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   8, spira   31 dal lato B
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   4. BT 1,   4.0 V:    21 spire di filo 0.700 mm (smaltato 0.748)
+     AWG 21, SWG 22; spira media  193.8 mm
+       58 spire per strato,   1 strati, l'ultimo di   21 spire
+     carta da 0.08 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   21 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   5. BT 2,   6.3 V:    33 spire di filo 1.200 mm (smaltato 1.262)
+     AWG 17-, SWG 18; spira media  201.7 mm
+       34 spire per strato,   1 strati, l'ultimo di   33 spire
+     carta da 0.12 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   33 dal lato A
+     poi la fasciatura esterna: 2 strati di carta da 0.10 mm
+
+AVVOLGIMENTI, DAL NUCLEO IN FUORI
+  Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
+  Prim  220.0  1072   0.380     0.410       106     11        5.31       151.0
+  AT 4  320.0  1665   0.150     0.170       234      8        1.77       173.2
+  AT 5  320.0  1669   0.150     0.170       234      8        1.87       184.6
+  BT 1    4.0    21   0.700     0.748        58      1        1.05       193.8
+  BT 2    6.3    33   1.200     1.262        34      1        1.46       201.7
+
+  Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
+  Prim  161.8       169.9  163.2   24.602   29.437   6.27     1.336
+  AT 4  288.4       302.8   45.3  281.366  336.654  11.78     0.412
+  AT 5  308.2       323.6   48.4  300.662  359.742  12.59     0.441
+  BT 1    4.1         4.3   13.9    0.182    0.218   0.15     0.107
+  BT 2    6.7         7.0   66.9    0.101    0.121   0.27     0.588
+
+  Spire per la tensione a carico: ognuna dà almeno i volt richiesti.
+  Avv. Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
+  AT 4  1665    1630       320.0    341.70     320.17     0.1
+  AT 5  1669    1630       320.0    342.52     320.16     0.1
+  BT 1    21      21         4.0      4.31       4.03     0.9
+  BT 2    33      33         6.3      6.77       6.31     0.2
+
+TOTALI
+  Spessore degli avvolgimenti 11.46 mm x 1.15 = 13.18 mm su 15.00 mm utili:  88%
+  Verdetto: ci sta
+  Perdite: rame  2.88 W, ferro  3.18 W, totale  6.07 W
+
+FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
+  0.380 mm    169.9 m    171.3 g
+  0.150 mm    626.4 m     98.4 g
+  0.700 mm      4.3 m     14.6 g
+  1.200 mm      7.0 m     70.3 g
+
+FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)
+  ┌──────────────────────┐
+  │#PPPPPPP=4455=122..   │   # rocchetto
+  │#PPPPPPP=4455=122..   │   P primario
+  │#PPPPPPP=4455=122..   │   4 AT 4
+  │#PPPPPPP=4455=122..   │   5 AT 5
+  │#PPPPPPP=4455=122..   │   1 BT 1
+  │#PPPPPPP=4455=122..   │   2 BT 2
+  │#PPPPPPP=4455=122..   │   = isolamento fra gli avvolgimenti
+  │#PPPPPPP=4455=122..   │   . scorta per la bombatura
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  └──────────────────────┘
+)";
+
+TEST(WindingSheet, TurnsForTheVoltageAtLoadByteForByte) {
+    WorkshopSession session;
+    session.press({key::f2, key::t, key::f, key::enter});
+    session.run();
+    EXPECT_EQ(session.directory.read("ULTIMO-avvolgimenti.txt"), load_sheet);
+    EXPECT_EQ(text_at(session.workshop_frame(), 9, 2, 19), " AT 4   320.0  1665");
 }
 
 TEST(WindingSheet, NamedFromTheAnswerAndItsFailureReported) {

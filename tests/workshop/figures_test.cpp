@@ -351,6 +351,58 @@ TEST_F(RadioSetOnItsPick, InsulationOfTheHeaterAndTheScreen) {
     EXPECT_EQ(heater_winding(design, {.heater = heater_first}), 2);
 }
 
+// T on the same core, worked by hand: N <- ceil(N x asked / full load(N)), all figured anew.
+//   Round 1: AT 4 1630 x 320 / 313.4854 = 1663.9 -> 1664; AT 5 1630 x 320 / 312.8285 = 1667.4
+//     -> 1668; BT 1 21 x 4 / 4.03685 = 20.8 -> 21; BT 2 33 x 6.3 / 6.31723 = 32.9 -> 33.
+//   Round 2, AT 4 in 8 layers (1.770 mm) and AT 5 too: AT 4 at 319.98167 V -> 1665, AT 5 at
+//     319.99294 V -> 1669; BT 1 at 4.03487 V and BT 2 at 6.31390 V stay.
+//   Round 3: AT 4 at 320.17396 V, AT 5 at 320.18478 V: nothing changes, settled.
+// AT 4 then has 8 layers, the last of 1665 - 7 x 234 = 27 turns; the build 5.310 + 1.770 +
+// 1.770 + 0.948 + 1.462 = 11.260 mm still fits.
+TEST_F(RadioSetOnItsPick, TurnsForTheVoltageAtLoadConverge) {
+    const Figures f = workshop_figures(design, results, core, {.turns_for_load = true});
+    EXPECT_EQ(f.load_turns, LoadTurns::settled);
+    struct Expected {
+        Role role;
+        float calculated, turns;
+        int layers;
+        double full_load;
+    };
+    const std::vector<Expected> table = {
+        {Role::primary, 1072, 1072, 11, std::nan("")},
+        {Role::at4, 1630, 1665, 8, 320.17396},
+        {Role::at5, 1630, 1669, 8, 320.18478},
+        {Role::bt1, 21, 21, 1, 4.03487},
+        {Role::bt2, 33, 33, 1, 6.31390},
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Winding& w = f.windings[i];
+        SCOPED_TRACE(look_of(table[i].role).short_name);
+        EXPECT_EQ(w.calculated_turns, table[i].calculated);
+        EXPECT_EQ(w.turns, table[i].turns);
+        EXPECT_EQ(w.layers, table[i].layers);
+        if (!std::isnan(table[i].full_load)) {
+            expect_close(w.full_load_v, table[i].full_load, "full load");
+            EXPECT_GE(w.full_load_v, w.voltage);
+        }
+    }
+    EXPECT_EQ(f.total_build_um, 11260);
+    EXPECT_EQ(f.verdict, Verdict::fits);
+    // AT 4+5 is fitted by its outer half and stays even, the tap in the middle.
+    const Figures joined =
+        workshop_figures(design, results, core, {.joined_ht = true, .turns_for_load = true});
+    const Winding& ht = joined.windings[1];
+    EXPECT_EQ(ht.role, Role::joined_ht);
+    EXPECT_EQ(ht.calculated_turns, 3260);
+    EXPECT_GT(ht.turns, 3260);
+    EXPECT_EQ(ht.halves[0].turns, ht.halves[1].turns);
+    EXPECT_GE(ht.halves[1].full_load_v, 320.0f);
+    EXPECT_GE(ht.halves[0].full_load_v, ht.halves[1].full_load_v);
+    // The calculation's turns as they were without T.
+    EXPECT_EQ(figures.load_turns, LoadTurns::calculated);
+    EXPECT_EQ(figures.windings[1].turns, 1630);
+}
+
 // The nearest gauges to the metric wires, from AWG n = 0.127 x 92^((36 - n) / 39) mm and the
 // SWG in inches: 0.38 mm lies between AWG 26 (0.4049) and 27 (0.3606), nearer 27, which is
 // thinner; between SWG 27 (0.0164 in, 0.41656 mm) and 28 (0.0148 in, 0.37592 mm), nearer 28. A
