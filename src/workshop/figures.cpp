@@ -14,7 +14,6 @@ namespace {
 
 constexpr int um_per_mm = 1000;
 constexpr long long longest_build_um = 10'000'000;
-constexpr float lead_allowance = 1.05f;
 constexpr float copper_density = 8.89f;                     // g/cm3
 constexpr float iron_density = 7.65f;                       // g/cm3
 constexpr float copper_resistivity = 0.017241f;             // ohm mm2/m at 20 degrees C

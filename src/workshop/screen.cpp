@@ -236,10 +236,14 @@ void draw_row(console::Console& console, int row, const Winding& w, const RowFig
     } else {
         line.label("          ");  // the winding's layers stand on its first row
     }
-    line.figure(" #####", r.metres).figure(" ####.#", r.grams).figure(ohm_format(r.ohm), r.ohm);
+    line.figure(" #####", r.metres)
+        .figure(r.grams < 10000 ? " ####.#" : " ######", r.grams)
+        .figure(ohm_format(r.ohm), r.ohm);
     if (!std::isnan(r.full_load_v)) {
-        line.figure(r.full_load_v < 100 ? " ##.##" : " ###.#", r.full_load_v)
-            .figure(" ##.#", r.percent)
+        // Beyond what the cells hold the figures stand on the sheet.
+        const bool shown = std::abs(r.percent) < 100 && r.full_load_v < 1000;
+        line.figure(r.full_load_v < 100 ? " ##.##" : " ###.#", shown ? r.full_load_v : NAN)
+            .figure(std::abs(r.percent) < 10 ? " ##.#" : " ###", shown ? r.percent : NAN)
             .label("%");
     }
 }

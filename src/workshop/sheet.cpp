@@ -152,9 +152,9 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
         {c.gross_section_cm2, c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
          c.net_section_cm2});
     out.formatted(
-        "  Ferro ##### g, perdite nel ferro ##.## W (#.## W/kg a ##### gauss)",
+        "  Ferro ##### g, perdite nel ferro ##.## W (#.## W/kg a ##### gauss, ## Hz)",
         {c.iron_g, c.iron_loss_w, specific_iron_loss(design.value(design::flux_density_field)),
-         design.value(design::flux_density_field)});
+         design.value(design::flux_density_field), iron_loss_table_hz});
 }
 
 void windings_part(SheetText& out, const Figures& f) {
@@ -315,7 +315,8 @@ void totals_part(SheetText& out, const Figures& f) {
     out.formatted("  Perdite: rame ##.## W, ferro ##.## W, totale ##.## W",
                   {f.copper_loss_w, f.iron_loss_w, f.copper_loss_w + f.iron_loss_w});
     out.line();
-    out.line("FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)");
+    out.formatted("FILO DA COMPRARE (metri e grammi con il #% in più per i capi)",
+                  {static_cast<float>(lead_allowance_percent)});
     for (const WireToBuy& wire : std::span(f.wire).first(static_cast<std::size_t>(f.wire_count))) {
         out.formatted("  #.### mm  #####.# m  #####.# g", {wire.bare, wire.metres, wire.grams});
     }

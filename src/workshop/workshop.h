@@ -51,6 +51,10 @@ inline constexpr int bobbin_wall_um = 1000;
 inline constexpr int allowance_percent = 115;  // the build times 1.15 must fit the usable width
 inline constexpr float allowance_factor = static_cast<float>(allowance_percent) / 100.0f;
 
+// The wire to buy: 5 % more than the windings' length, for the leads.
+inline constexpr int lead_allowance_percent = 5;
+inline constexpr float lead_allowance = 1.0f + static_cast<float>(lead_allowance_percent) / 100.0f;
+
 // The paper between the layers of a winding, by its enamelled diameter: below 0.25 mm 0.03 mm,
 // and so on; from 1.0 mm up 0.12 mm.
 struct InterlayerPaper {

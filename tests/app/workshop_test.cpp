@@ -367,7 +367,7 @@ NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
   Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
-  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss)
+  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss, 50 Hz)
 
 AL BANCO, PASSO PER PASSO
   Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
@@ -499,7 +499,7 @@ NUCLEO
   Lamierino EI 105: colonna 35.00 mm, finestra 17.50 x 52.50 mm
   Pacco  29 mm, spessore 0.50 mm, fattore di pacco 0.92:   54 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  29 mm), del nucleo   9.34 cmq
-  Ferro  1500 g, perdite nel ferro  3.45 W (2.30 W/kg a 10000 gauss)
+  Ferro  1500 g, perdite nel ferro  3.45 W (2.30 W/kg a 10000 gauss, 50 Hz)
 
 AL BANCO, PASSO PER PASSO
   Rocchetto: pareti 1.00 mm; finestra 17.50 x 52.50 mm, 50.50 mm fra le pareti
@@ -686,7 +686,7 @@ NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
   Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
-  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss)
+  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss, 50 Hz)
 
 AL BANCO, PASSO PER PASSO
   Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
