@@ -13,7 +13,6 @@
 namespace trasfo::workshop {
 namespace {
 
-constexpr std::string_view sheet_ending = "-avvolgimenti.txt";
 constexpr std::size_t longest_line = 80;
 
 float mm_of(int um) {
