@@ -117,7 +117,7 @@ void insulate(Plan& plan, bool screen) {
         const int diameter_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
         w.paper_um = interlayer_paper_um(diameter_um);
         w.margin_um = diameter_um < end_margin_below_um ? end_margin_um : 0;
-        const bool primary = w.role == Role::primary || w.role == Role::primary_section;
+        const bool primary = is_primary(w.role);
         if (next && w.role == Role::primary_section && next->role == Role::primary_section) {
             w.after_um = w.paper_um;
         } else if (primary || w.heater || (next && next->heater)) {
@@ -257,10 +257,6 @@ void no_figures(Winding& w) {
     w.mean_turn_mm = w.length_m = w.length_to_buy_m = w.copper_g = nan;
     w.resistance_cold = w.resistance_warm = w.drop_v = w.copper_loss_w = nan;
     w.tap_resistance_cold = w.tap_resistance_warm = nan;
-}
-
-bool is_primary(Role role) {
-    return role == Role::primary || role == Role::primary_section;
 }
 
 // The taps' resistances from the start, and the primary as connected: its turns at the form's

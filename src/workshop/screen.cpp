@@ -265,7 +265,7 @@ int draw_winding(console::Console& console, int row, const Winding& w) {
         return 2;
     }
     const bool section = w.role == Role::primary_section;
-    const bool primary = section || w.role == Role::primary;
+    const bool primary = is_primary(w.role);
     draw_row(console, row, w,
              {name, section ? w.tap_turns : w.turns, w.length_m, w.copper_g,
               section ? w.tap_resistance_warm : w.resistance_warm, primary ? NAN : w.full_load_v,
@@ -351,7 +351,7 @@ void draw_totals(console::Console& console, const Design& design, const Figures&
     RowWriter voltages(console, totals_first_row + 4);
     voltages.label(" A vuoto:");
     for (const Winding& w : f.listed()) {
-        if (w.role != Role::primary && w.role != Role::primary_section) {
+        if (!is_primary(w.role)) {
             voltages.label(" ")
                 .text(look_of(w.role).short_name, look_of(w.role).colour)
                 .figure(w.no_load_v < 100 ? " ##.##" : " ###.#", w.no_load_v);

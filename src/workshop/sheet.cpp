@@ -36,10 +36,6 @@ std::string name_of(const Winding& w) {
     return std::string(look_of(w.role).short_name);
 }
 
-bool is_primary(Role role) {
-    return role == Role::primary || role == Role::primary_section;
-}
-
 std::size_t name_width(const Figures& f) {
     std::size_t width = 4;
     for (const Winding& w : f.listed()) {
@@ -346,7 +342,7 @@ std::string gauge_text(std::string_view name, NearestGauge gauge) {
 
 // What is laid over a winding before the next.
 void insulation_after(SheetText& out, const Winding& w, bool last) {
-    const bool primary = w.role == Role::primary || w.role == Role::primary_section;
+    const bool primary = is_primary(w.role);
     if (w.after_um == w.paper_um && w.role == Role::primary_section) {
         out.formatted("     poi carta da #.## mm: la sezione dopo comincia uno strato nuovo",
                       {mm_of(w.paper_um)});

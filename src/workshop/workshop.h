@@ -102,6 +102,9 @@ struct RoleLook {
     int colour;  // in the picture and on its name; it can stand behind a half block
 };
 const RoleLook& look_of(Role role);
+inline bool is_primary(Role role) {
+    return role == Role::primary || role == Role::primary_section;
+}
 // The form's secondary a role winds, 1 to 5; 0 for the primary.
 int secondary_of(Role role);
 
