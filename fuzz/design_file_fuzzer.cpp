@@ -95,12 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.type_text("x");
     check(app::first_pass(app) == app::Then::later_pass, "a first pass over the loaded design");
 
-    // The workshop (--officina) on this design: its automatic pick on opening, then another
-    // steel, Enter on a core chosen by hand, Enter again on another stack and Canc, and back.
+    // The workshop (--officina) on this design: its automatic pick on opening, the tap sets, the
+    // centre-tapped HT, the heater, the screen and the turns for the load, whatever the design
+    // allows, another steel, then Enter on a core chosen by hand, Enter again on another stack
+    // and Canc, and back.
     app.workshop_enabled = true;
     const float watts_before = app.design.extra_watts;
-    for (std::uint8_t k : {key::up, key::g, key::keypad_minus, key::enter, key::right, key::enter,
-                           key::del, key::f2}) {
+    for (std::uint8_t k :
+         {key::p, key::c, key::r, key::e, key::t, key::g, key::up, key::keypad_minus, key::enter,
+          key::right, key::enter, key::del, key::p, key::f2}) {
         terminal.press(k);
     }
     check(app::dispatch_key(app, key::f2) == app::Then::later_pass, "F2 opens the workshop");

@@ -13,8 +13,6 @@ namespace trasfo::workshop {
 namespace {
 
 constexpr long long per_cent = 100;
-// The build times 1.15 must fit the usable width.
-constexpr long long allowance_percent = 115;
 
 // a / b rounded half up, for a, b > 0.
 long long rounded(long long a, long long b) {
