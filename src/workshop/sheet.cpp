@@ -129,6 +129,7 @@ void design_part(SheetText& out, const Design& design, const Results& results) {
                   {results.core_section, results.turns_per_volt, results.primary_current});
     out.formatted("  Ingombro solo filo ###.# cmq, ingombro previsto ###.# cmq",
                   {results.wire_only_fill, results.expected_fill});
+    out.line("  (regole di massima della maschera: decide il conto strato per strato)");
 }
 
 void core_part(SheetText& out, const Design& design, const Figures& f) {

@@ -441,6 +441,7 @@ PROGETTO
   Watt erogati  39.1, consumati  46.9, watt in più  0.0
   Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
   Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+  (regole di massima della maschera: decide il conto strato per strato)
 
 NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
@@ -573,6 +574,7 @@ PROGETTO
   Watt erogati  39.1, consumati  46.9, watt in più  0.0
   Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
   Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+  (regole di massima della maschera: decide il conto strato per strato)
 
 NUCLEO
   Lamierino EI 105: colonna 35.00 mm, finestra 17.50 x 52.50 mm
@@ -760,6 +762,7 @@ PROGETTO
   Watt erogati  39.1, consumati  46.9, watt in più  0.0
   Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
   Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+  (regole di massima della maschera: decide il conto strato per strato)
 
 NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
