@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <variant>
 
+#include "workshop/cell_text.h"
 #include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
@@ -148,9 +150,21 @@ class RowWriter {
         console_.screen().put_characters(cp437_text);
         return *this;
     }
+    // A number always fills its field's width and no more: too wide, it loses decimals, then
+    // shows the overflow mark (the sheet gives it in full).
     RowWriter& figure(std::string_view format, console::FormatItem item, int foreground = cyan) {
         console_.set_colours(foreground, black);
-        console_.print_formatted(format, {item}, console::LineEnd::no);
+        const std::size_t first = format.find('#');
+        if (!std::holds_alternative<float>(item) || first == std::string_view::npos) {
+            console_.print_formatted(format, {item}, console::LineEnd::no);
+            return *this;
+        }
+        const std::size_t last = format.find_first_not_of("#.", first);
+        const std::size_t end = last == std::string_view::npos ? format.size() : last;
+        console_.screen().put_characters(format.substr(0, first));
+        console_.screen().put_characters(
+            cell_figure(format.substr(first, end - first), std::get<float>(item)).view());
+        console_.screen().put_characters(format.substr(end));
         return *this;
     }
 
@@ -420,6 +434,13 @@ void draw_winding_state(console::Console& console, const Design& design, const S
         .text(settings.windings.turns_for_load ? "carico " : "calcolo ", yellow);
 }
 
+// A text, then a number in its cell, in the colours set.
+void put_cell(console::Console& console, std::string_view before, std::string_view field,
+              float value) {
+    console.screen().put_characters(before);
+    console.screen().put_characters(cell_figure(field, value).view());
+}
+
 void draw_message(console::Console& console, const Message& message, const Figures& figures,
                   float form_gauss, bool failed_pick) {
     const Template& t = screen_template();
@@ -433,18 +454,19 @@ void draw_message(console::Console& console, const Message& message, const Figur
             } else if (figures.core.core_smaller) {
                 console.set_colours(warning_colour, black);
                 console.screen().put_characters(t.core_smaller);
-                console.print_formatted(": ##### gauss invece di #####",
-                                        {figures.core.in_hand_gauss, form_gauss},
-                                        console::LineEnd::no);
+                put_cell(console, ": ", "#####", figures.core.in_hand_gauss);
+                put_cell(console, " gauss invece di ", "#####", form_gauss);
             }
             break;
         case Message::watts_back:
             console.screen().put_characters(t.watts_back);
-            console.print_formatted("##.# W", {message.watts}, console::LineEnd::no);
+            put_cell(console, "", "##.#", message.watts);
+            console.screen().put_characters(" W");
             break;
         case Message::watts_set:
             console.screen().put_characters(t.more_watts);
-            console.print_formatted("##.# W", {message.watts}, console::LineEnd::no);
+            put_cell(console, "", "##.#", message.watts);
+            console.screen().put_characters(" W");
             break;
         case Message::core_too_small:
             console.screen().put_characters(t.too_small);
@@ -456,7 +478,7 @@ void draw_message(console::Console& console, const Message& message, const Figur
         case Message::taps_dropped:
             console.screen().put_characters(message.kind == Message::no_tap_set ? t.no_tap_set
                                                                                 : t.taps_dropped);
-            console.print_formatted("###", {message.volts}, console::LineEnd::no);
+            put_cell(console, "", "###", message.volts);
             console.screen().put_characters(t.primary_volts);
             break;
         case Message::join_refused:
