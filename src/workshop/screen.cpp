@@ -29,7 +29,7 @@ constexpr std::string_view totals_row =
 constexpr std::string_view bottom_row =
     "╚══════════════════════════════════════════════════════════════════╧═══════════╝";
 constexpr std::string_view heading =
-    " Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff";
+    " Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff";
 constexpr std::string_view legend =
     "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
 // The second row of AT 4+5: its outer half, from the centre tap to the finish.
@@ -235,11 +235,12 @@ const char* ohm_format(float ohm) {
 }
 
 // One row of the table. The turns are counted from the winding's start: a section's up to its
-// tap, a half of AT 4+5 up to its end; the resistance too, for a section. The metres and grams
-// are the row's own.
+// tap, a half of AT 4+5 up to its end; the resistances too, for a section, at 20 degrees C,
+// what an ohmmeter reads on the bench, and at 70. The metres are the row's own; the grams are on
+// the sheet and in the wire to buy.
 struct RowFigures {
     std::string_view name;
-    float turns, metres, grams, ohm, full_load_v, percent;
+    float turns, metres, ohm_cold, ohm, full_load_v, percent;
     bool layers_shown;
 };
 
@@ -266,7 +267,8 @@ void draw_row(console::Console& console, int row, const Winding& w, const RowFig
         line.label("          ");  // the winding's layers stand on its first row
     }
     line.figure(" #####", r.metres)
-        .figure(r.grams < 10000 ? " ####.#" : " ######", r.grams)
+        .label(" ")
+        .figure(ohm_format(r.ohm_cold), r.ohm_cold)
         .figure(ohm_format(r.ohm), r.ohm);
     if (!std::isnan(r.full_load_v)) {
         // Beyond what the cells hold the figures stand on the sheet.
@@ -284,11 +286,11 @@ int draw_winding(console::Console& console, int row, const Winding& w) {
         const Half& inner = w.halves[0];
         const Half& outer = w.halves[1];
         draw_row(console, row, w,
-                 {name, inner.turns, inner.length_m, inner.copper_g, inner.resistance_warm,
+                 {name, inner.turns, inner.length_m, inner.resistance_cold, inner.resistance_warm,
                   inner.full_load_v, inner.regulation_percent, true});
         if (row + 1 <= last_winding_row) {
             draw_row(console, row + 1, w,
-                     {screen_template().outer_half, w.turns, outer.length_m, outer.copper_g,
+                     {screen_template().outer_half, w.turns, outer.length_m, outer.resistance_cold,
                       outer.resistance_warm, outer.full_load_v, outer.regulation_percent, false});
         }
         return 2;
@@ -296,7 +298,8 @@ int draw_winding(console::Console& console, int row, const Winding& w) {
     const bool section = w.role == Role::primary_section;
     const bool primary = is_primary(w.role);
     draw_row(console, row, w,
-             {name, section ? w.tap_turns : w.turns, w.length_m, w.copper_g,
+             {name, section ? w.tap_turns : w.turns, w.length_m,
+              section ? w.tap_resistance_cold : w.resistance_cold,
               section ? w.tap_resistance_warm : w.resistance_warm, primary ? NAN : w.full_load_v,
               w.regulation_percent, true});
     return 1;

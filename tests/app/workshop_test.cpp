@@ -60,12 +60,12 @@ const std::string workshop_screen =
 ║ Pacco  32 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌███▌▌▌▌▐▌ ║
 ║ Lamierini   59 ferro  1384 g perdite  3.07 W sezione  9.42 cmq   │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
-║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
-║ Prim   220.0  1072 0.380  11  5.31   162  163.2 29.44            │▌███▌▌▌▌▐▌ ║
-║ AT 4   320.0  1630 0.150   7  1.57   281   44.2 328.4 313.5 -2.0%│▌███▌▌▌▌▐▌ ║
-║ AT 5   320.0  1630 0.150   7  1.67   298   46.8 347.7 312.8 -2.2%│▌███▌▌▌▌▐▌ ║
-║ BT 1     4.0    21 0.700   1  1.05     4   13.7 0.215  4.04  0.9%│▌███▌▌▌▌▐▌ ║
-║ BT 2     6.3    33 1.200   1  1.46     7   66.1 0.120  6.32  0.2%│▌███▌▌▌▌▐▌ ║
+║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
+║ Prim   220.0  1072 0.380  11  5.31   162  24.60 29.44            │▌███▌▌▌▌▐▌ ║
+║ AT 4   320.0  1630 0.150   7  1.57   281  274.5 328.4 313.5 -2.0%│▌███▌▌▌▌▐▌ ║
+║ AT 5   320.0  1630 0.150   7  1.67   298  290.6 347.7 312.8 -2.2%│▌███▌▌▌▌▐▌ ║
+║ BT 1     4.0    21 0.700   1  1.05     4  0.180 0.215  4.04  0.9%│▌███▌▌▌▌▐▌ ║
+║ BT 2     6.3    33 1.200   1  1.46     7  0.100 0.120  6.32  0.2%│▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
@@ -89,11 +89,11 @@ ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPPsm6op._g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPsm6op._g
-gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPsm6op._g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
@@ -129,16 +129,16 @@ const std::string tapped_screen =
 ║ Pacco  29 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌████▌█▌▌▐▌║
 ║ Lamierini   54 ferro  1500 g perdite  3.39 W sezione  9.34 cmq   │▌████▌█▌▌▐▌║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
-║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌████▌█▌▌▐▌║
-║ P 110  110.0   536 0.550   7  4.70    80  168.8 6.937            │▌████▌█▌▌▐▌║
-║ P 125  125.0   609 0.500   1  0.62    12   21.1 8.209            │▌████▌█▌▌▐▌║
-║ P 140  140.0   682 0.500   1  0.62    12   21.6 9.510            │▌████▌█▌▌▐▌║
-║ P 160  160.0   780 0.450   1  0.54    17   24.0 11.71            │▌████▌█▌▌▐▌║
-║ P 220  220.0  1072 0.380   3  1.93    53   53.3 21.33            │▌████▌█▌▌▐▌║
-║ AT 4+5 320.0  1630 0.150  13  2.87   311   48.9 363.5 314.9 -1.6%│▌████▌█▌▌▐▌║
-║   2ª ½ 320.0  3260 0.150             324   50.9 378.5 314.4 -1.8%│▌████▌█▌▌▐▌║
-║ BT 1     4.0    21 0.700   1  1.05     4   15.0 0.235  4.06  1.4%│▌████▌█▌▌▐▌║
-║ BT 2     6.3    33 1.200   1  1.46     7   71.8 0.130  6.35  0.7%│▌████▌█▌▌▐▌║
+║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌████▌█▌▌▐▌║
+║ P 110  110.0   536 0.550   7  4.70    80  5.798 6.937            │▌████▌█▌▌▐▌║
+║ P 125  125.0   609 0.500   1  0.62    12  6.861 8.209            │▌████▌█▌▌▐▌║
+║ P 140  140.0   682 0.500   1  0.62    12  7.948 9.510            │▌████▌█▌▌▐▌║
+║ P 160  160.0   780 0.450   1  0.54    17  9.790 11.71            │▌████▌█▌▌▐▌║
+║ P 220  220.0  1072 0.380   3  1.93    53  17.83 21.33            │▌████▌█▌▌▐▌║
+║ AT 4+5 320.0  1630 0.150  13  2.87   311  303.8 363.5 314.9 -1.6%│▌████▌█▌▌▐▌║
+║   2ª ½ 320.0  3260 0.150             324  316.3 378.5 314.4 -1.8%│▌████▌█▌▌▐▌║
+║ BT 1     4.0    21 0.700   1  1.05     4  0.196 0.235  4.06  1.4%│▌████▌█▌▌▐▌║
+║ BT 2     6.3    33 1.200   1  1.46     7  0.109 0.130  6.35  0.7%│▌████▌█▌▌▐▌║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
 ║ Spessore 13.79 su 14.35 mm (16.50/1.15)  96.2% ci sta, al limite │▌████▌█▌▌▐▌║
 ║ Perdite: rame  2.62 W  ferro  3.39 W a  9898 gauss nel nucleo    │▌████▌█▌▌▐▌║
@@ -158,15 +158,15 @@ ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPPPq4rop.g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPPq4rop.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
 gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggYYYYYYYYYYYYYYYYYgg1PPPPq4rop.g
 ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPPq4rop.g
