@@ -5,6 +5,7 @@
 #include <array>
 #include <ctime>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,18 @@ std::size_t name_width(const Figures& f) {
     return width;
 }
 
+// A figure wider than its field is given in full: the field's overflow sign goes, the digits
+// stay, and the line grows by what the figure needs.
+std::string in_full(const std::string& text) {
+    static const std::regex overflow_sign("%(?=\\s*-?[0-9])");
+    return text.find('%') == std::string::npos ? text : std::regex_replace(text, overflow_sign, "");
+}
+
 class SheetText {
   public:
+    // Every line: a figure wider than its field stands in full.
     void line(std::string_view text = {}) {
-        text_ += text;
+        text_ += in_full(std::string(text));
         text_ += '\n';
     }
     void formatted(std::string_view format, std::initializer_list<console::FormatItem> items) {
