@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "design/parameter_file.h"
 
 namespace trasfo::app {
 namespace {

@@ -1,13 +1,11 @@
 // The design: the seventeen values with the extra watts and the name, the built-in default
-// design, and the four setup parameters with their file.
+// design, and the four setup parameters (their file is in design/parameter_file.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "console/console.h"
 
 namespace trasfo::design {
 
@@ -49,17 +47,5 @@ struct SetupParameters {
     float fill_index = 0;
     friend bool operator==(const SetupParameters&, const SetupParameters&) = default;
 };
-
-// The parameter file, in the current directory: the four parameters as plain number lines.
-inline constexpr std::string_view parameter_file_name = "param.dat";
-
-// Reads the four parameters into both copies, each value as soon as it is read; false when the
-// file cannot be opened or ends before the fourth value.
-bool read_parameter_file(console::Console& console, SetupParameters& setup_copy,
-                         SetupParameters& active_copy);
-
-// Writes the four parameters; the file takes the place of the old one only when complete. The
-// first failure is the one returned.
-console::FileStatus write_parameter_file(console::Console& console, const SetupParameters& setup);
 
 }  // namespace trasfo::design

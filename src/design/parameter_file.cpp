@@ -1,8 +1,8 @@
 // The parameter file: the four setup parameters as plain number lines, read at start-up and
 // written by the setup screen, both through the one table of their order.
-#include <array>
+#include "design/parameter_file.h"
 
-#include "design/design.h"
+#include <array>
 
 namespace trasfo::design {
 namespace {

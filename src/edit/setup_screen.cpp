@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/parameter_file.h"
 #include "edit/edit.h"
 
 namespace trasfo::edit {
