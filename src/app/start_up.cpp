@@ -4,15 +4,13 @@
 namespace trasfo::app {
 namespace {
 
+// A parameter that is zero in the active copy takes its start-up default, where it has one.
 void apply_default_rule(design::SetupParameters& active) {
-    if (active.efficiency == 0) {
-        active.efficiency = 75;
-    }
-    if (active.section_index == 0) {
-        active.section_index = 1.1f;
-    }
-    if (active.transfer_index == 0) {
-        active.transfer_index = 5;
+    for (const design::SetupParameter& parameter : design::setup_parameters) {
+        float& value = active.*parameter.value;
+        if (value == 0 && parameter.start_up_default) {
+            value = *parameter.start_up_default;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,33 @@ struct SetupParameters {
     float fill_index = 0;
     friend bool operator==(const SetupParameters&, const SetupParameters&) = default;
 };
+
+// One setup parameter: its setup-screen row (label, shown default, range, stepping, format),
+// and the value the start-up default rule gives it in the active copy when it is zero there.
+// The shown default is only what the screen's text names; start-up does not use it.
+struct SetupParameter {
+    float SetupParameters::*value;
+    std::string_view label;  // UTF-8
+    std::string_view unit;   // shown after the default in the label column, or empty
+    float shown_default;
+    std::optional<float> start_up_default;
+    std::string_view range;  // the range column's text
+    float step;              // keypad plus and minus
+    float step_up_below;     // plus steps while the value is below it
+    float step_down_above;   // minus steps while the value is above it
+    std::string_view format;
+};
+
+// In the order of the parameter file and of the setup screen. The section index steps by 0.05
+// in single precision, so its bounds sit inside the range to stop at 1.60 and 1.00.
+inline constexpr std::array<SetupParameter, 4> setup_parameters = {{
+    {&SetupParameters::efficiency, "Rendimento trasfo", "%", 80, 75, "65 / 95", 1, 95, 65, " ##"},
+    {&SetupParameters::section_index, "Indice per calcolo sezione", "", 1.35f, 1.1f, "1.0/1.6",
+     0.05f, 1.59f, 1.05f, "#.##"},
+    {&SetupParameters::transfer_index, "Indice di trasferimento", "%", 4.5f, 5, " 2 / 9 ", 0.5f, 9,
+     2, "#.#"},
+    {&SetupParameters::fill_index, "Indice di ingombro", "%", 1.3f, std::nullopt, "1.1/1.5", 0.1f,
+     1.5f, 1.1f, "#.##"},
+}};
 
 }  // namespace trasfo::design

@@ -1,31 +1,18 @@
 // The parameter file: the four setup parameters as plain number lines, read at start-up and
-// written by the setup screen, both through the one table of their order.
+// written by the setup screen, both in the order of the setup parameters' table.
 #include "design/parameter_file.h"
 
-#include <array>
-
 namespace trasfo::design {
-namespace {
-
-// The order of the lines.
-constexpr std::array<float SetupParameters::*, 4> parameter_lines = {
-    &SetupParameters::efficiency,
-    &SetupParameters::section_index,
-    &SetupParameters::transfer_index,
-    &SetupParameters::fill_index,
-};
-
-}  // namespace
 
 bool read_parameter_file(console::Console& console, SetupParameters& setup_copy,
                          SetupParameters& active_copy) {
     bool complete = console.close_files().ok() && console.open_text_file(parameter_file_name).ok();
-    for (std::size_t i = 0; complete && i < parameter_lines.size(); ++i) {
+    for (std::size_t i = 0; complete && i < setup_parameters.size(); ++i) {
         const console::NumberRead read = console.read_number();
         complete = read.ok();
         if (complete) {
-            active_copy.*parameter_lines[i] = read.value;
-            setup_copy.*parameter_lines[i] = read.value;
+            active_copy.*setup_parameters[i].value = read.value;
+            setup_copy.*setup_parameters[i].value = read.value;
         }
     }
     (void)console.close_files();
@@ -40,9 +27,9 @@ console::FileStatus write_parameter_file(console::Console& console, const SetupP
         !created.ok()) {
         return created;
     }
-    for (float SetupParameters::*parameter : parameter_lines) {
+    for (const SetupParameter& parameter : setup_parameters) {
         const console::FileStatus written =
-            console.print_number(console::to_file, setup.*parameter, console::LineEnd::yes);
+            console.print_number(console::to_file, setup.*parameter.value, console::LineEnd::yes);
         if (!written.ok()) {
             // The first failure is the one to report; closing only gives the file up.
             (void)console.close_files();
