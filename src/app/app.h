@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 #include "calc/calc.h"
 #include "console/console.h"
@@ -23,6 +25,8 @@ struct Application {
     int current_field = design::first_secondary_field;
     design::SetupParameters setup_copy;   // edited on the setup screen, kept in param.dat
     design::SetupParameters active_copy;  // used by the calculation and the report
+    // Where param.dat is read from when the working directory has none, in order.
+    std::vector<std::filesystem::path> parameter_fallbacks;
     calc::Results results;
     // The workshop screen on F2, when the program was started with --officina; its settings
     // last the whole run. The clock dates the winding sheet.

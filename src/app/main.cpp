@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "design/parameter_file.h"
 #include "platform/platform.h"
 
 int main(int argc, char* argv[]) {
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
     trasfo::console::Console console(std::move(terminal));
     trasfo::app::Application app(console);
     app.workshop_enabled = command_line.workshop;
+    app.parameter_fallbacks = trasfo::design::parameter_file_fallbacks(
+        {settings.config_home, settings.home, trasfo::platform::installed_data_directory()});
     trasfo::app::start_up(app);
     return 0;
 }

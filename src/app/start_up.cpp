@@ -20,7 +20,8 @@ void start_up(Application& app) {
     app.console.set_text_area(1, console::screen_rows);
     app.console.clear_screen();
     app.console.remove_stale_temporaries();
-    const bool read = design::read_parameter_file(app.console, app.setup_copy, app.active_copy);
+    const bool read = design::read_parameter_file(app.console, app.parameter_fallbacks,
+                                                  app.setup_copy, app.active_copy);
     apply_default_rule(app.active_copy);
     if (read) {
         app.design.name = "ULTIMO";

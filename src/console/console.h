@@ -166,6 +166,9 @@ class Console {
     void remove_stale_temporaries();
     FileStatus create_text_file(std::string_view name);
     FileStatus open_text_file(std::string_view name);
+    // Opens a file for reading by its path as given, links followed, outside the directory's
+    // rules: a file of the user's configuration or one installed with the program.
+    FileStatus open_named_text_file(const std::filesystem::path& path);
     NumberRead read_number();
     FileStatus print_text(ToFile, std::string_view text, LineEnd end_line);
     FileStatus print_number(ToFile, float value, LineEnd end_line);
@@ -175,6 +178,7 @@ class Console {
   private:
     struct OpenFile;
     FileStatus write_to_file(std::string_view bytes, LineEnd end_line);
+    FileStatus open_for_reading(const std::filesystem::path& path);
 
     Screen screen_;
     ItemMemory items_;

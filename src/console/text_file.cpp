@@ -447,14 +447,23 @@ FileStatus Console::open_text_file(std::string_view name) {
     if (holds_nul(name)) {
         return {FileError::name_refused};
     }
-    const fs::path path = resolve_file_name(directory_, name);
+    const FileStatus opened = open_for_reading(resolve_file_name(directory_, name));
+    if (opened.error == FileError::not_found && directory_is_gone(directory_)) {
+        return {FileError::directory_missing};
+    }
+    return opened;
+}
+
+FileStatus Console::open_named_text_file(const fs::path& path) {
+    (void)close_files();
+    return open_for_reading(path);
+}
+
+FileStatus Console::open_for_reading(const fs::path& path) {
     // Without waiting: a named pipe would otherwise hold the program until someone writes.
     UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!descriptor.valid()) {
-        const int number = errno;
-        return {number == ENOENT && directory_is_gone(directory_)
-                    ? FileError::directory_missing
-                    : error_from_errno(number, Access::reading)};
+        return {error_from_errno(errno, Access::reading)};
     }
     // Only a regular file ends: a device such as /dev/zero or a pipe could be read forever.
     struct stat opened {};

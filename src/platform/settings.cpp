@@ -1,4 +1,4 @@
-// The one place where the environment and the locale are read for the real terminal.
+// The one place where the environment and the locale are read.
 #include <langinfo.h>
 
 #include <clocale>
@@ -24,6 +24,8 @@ Settings read_settings() {
         .plus_minus = variable("TRASFO_PIU_MENO"),
         .escape_delay = variable("ESCDELAY"),
         .audio_device = variable("TRASFO_AUDIO_DEVICE"),
+        .config_home = variable("XDG_CONFIG_HOME"),
+        .home = variable("HOME"),
         .charset = nl_langinfo(CODESET),
     };
 }

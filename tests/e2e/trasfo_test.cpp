@@ -77,6 +77,12 @@ class Trasfo : public ::testing::Test {
         }
         return text;
     }
+    // The figures of the built-in design under the usual parameters 80, 1.35, 4.5 and 1.3.
+    void expect_usual_figures() {
+        EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+        EXPECT_EQ(cells(3, 59, 5), " 1072");
+        EXPECT_EQ(cells(22, 59, 5), " 46.9");
+    }
     bool shows(int row, int column, const std::string& text) {
         return TmuxSession::wait_until(
             [&] { return cells(row, column, static_cast<int>(text.size())) == text; });
@@ -284,12 +290,17 @@ void expect_help_through_the_installed_viewer(TmuxSession& session) {
     EXPECT_TRUE(session.wait_for_text("Ingombro previsto"));
 }
 
+// An empty directory, and a configuration directory without param.dat: the build tree's copy
+// of the usual parameters serves.
 TEST_F(Trasfo, HelpFromAnEmptyDirectoryShowsTheDocumentOfTheBuildTree) {
-    start();
-    EXPECT_EQ(cells(1, 58, 6), "      ");  // no param.dat: no design name
+    fs::create_directories(directory / "config");
+    start_program(program, "/usr/bin:/bin", directory,
+                  {"XDG_CONFIG_HOME=" + (directory / "config").string()});
+    expect_usual_figures();
     expect_help_through_the_installed_viewer(*session);
 }
 
+// From an empty directory, the installed program reads the usual parameters installed with it.
 TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
     const fs::path prefix = directory / "prefix";
     const std::string install = std::string("\"") + CMAKE_COMMAND + "\" --install \"" +
@@ -297,8 +308,21 @@ TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
                                 (directory / "install.log").string() + "\" 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << read_whole_file(directory / "install.log");
     fs::create_directories(directory / "work");
-    start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work");
+    start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work",
+                  {"XDG_CONFIG_HOME=" + (directory / "config").string()});
+    expect_usual_figures();
     expect_help_through_the_installed_viewer(*session);
+}
+
+// The user's own defaults in the configuration directory win over the installed ones.
+TEST_F(Trasfo, TheConfigurationDirectorysParametersWinOverTheInstalledOnes) {
+    fs::create_directories(directory / "config" / "trasfo");
+    write_file(directory / "config" / "trasfo" / "param.dat", " 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    fs::create_directories(directory / "work");
+    start_program(program, "/usr/bin:/bin", directory / "work",
+                  {"XDG_CONFIG_HOME=" + (directory / "config").string()});
+    EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+    EXPECT_EQ(cells(22, 55, 9), "25%  48.8");  // efficiency 75, the default rule's
 }
 
 // In a POSIX locale the help reaches the pager in ASCII: accented letters without their accents,
