@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "calc/calc.h"
@@ -31,6 +33,8 @@ struct Application {
     // The workshop screen on F2, when the program was started with --officina; its settings
     // last the whole run. The clock dates the winding sheet.
     bool workshop_enabled = false;
+    // The design named on the command line (code page 437), loaded at start-up as L loads it.
+    std::optional<std::string> start_design;
     workshop::Settings workshop;
     workshop::Clock clock = std::chrono::system_clock::now;
 };
@@ -48,6 +52,8 @@ void run_main_loop(Application& app);
 Then first_pass(Application& app);
 // A later pass draws the values, runs the calculation, waits for a key and acts on it.
 Then later_pass(Application& app);
+// What a first pass shows, without waiting for a key.
+void draw_first_screen(Application& app);
 Then dispatch_key(Application& app, std::uint8_t key_code);
 
 // The calculation of one pass: computes into app.results and shows them.

@@ -3,7 +3,9 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +79,21 @@ void apply_short_options(CommandLine& line, std::string_view letters) {
     }
 }
 
+// The design's name from the operand: the name whole (a comma is part of it), without the
+// ".dat" a shell's completion adds, in any letter case.
+std::string design_name_of(std::string_view operand) {
+    constexpr std::string_view ending = ".dat";
+    if (operand.size() > ending.size()) {
+        const std::string_view tail = operand.substr(operand.size() - ending.size());
+        if (std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            operand.remove_suffix(ending.size());
+        }
+    }
+    return std::string(operand);
+}
+
 bool is_option(std::string_view argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
@@ -116,17 +133,17 @@ bool write_all(std::FILE* out, const std::string& text) {
 
 CommandLine read_command_line(std::span<const char* const> arguments) {
     CommandLine line;
-    std::string first_operand;
-    bool has_operand = false;
+    std::optional<std::string> second_operand;
     bool options_ended = false;
     for (const char* raw : arguments) {
         const std::string_view argument(raw);
         if (!options_ended && argument == "--") {
             options_ended = true;
         } else if (options_ended || !is_option(argument)) {
-            if (!has_operand) {
-                first_operand = argument;
-                has_operand = true;
+            if (!line.design) {
+                line.design = design_name_of(argument);
+            } else if (!second_operand) {
+                second_operand = argument;
             }
         } else if (argument.starts_with("--")) {
             apply_long_option(line, argument.substr(2));
@@ -137,8 +154,8 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
             return line;
         }
     }
-    if (has_operand) {
-        refuse(line, "argomento non previsto: " + first_operand);
+    if (second_operand) {
+        refuse(line, "argomento non previsto: " + *second_operand);
     }
     return line;
 }

@@ -24,6 +24,9 @@ int main(int argc, char* argv[]) {
     trasfo::console::Console console(std::move(terminal));
     trasfo::app::Application app(console);
     app.workshop_enabled = command_line.workshop;
+    if (command_line.design) {
+        app.start_design = trasfo::console::utf8_to_cp437(*command_line.design);
+    }
     app.parameter_fallbacks = trasfo::design::parameter_file_fallbacks(
         {settings.config_home, settings.home, trasfo::platform::installed_data_directory()});
     trasfo::app::start_up(app);

@@ -118,21 +118,38 @@ void run_main_loop(Application& app) {
     }
 }
 
-Then first_pass(Application& app) {
-    app.current_field = design::first_secondary_field;
-    form::draw_main_form(app.console);
-    app.console.set_colours(blue, light_grey);
-    form::draw_design_name(app.console, app.design.name);
-    return later_pass(app);
-}
+namespace {
 
-Then later_pass(Application& app) {
+void draw_values_and_results(Application& app) {
     // Values and results are items of the pass: each is written again only where it changed.
     app.console.begin_items();
     form::draw_field_values(app.console, app.design, app.fields, app.current_field);
     design_calculation(app);
     app.console.end_items();
+}
+
+void draw_form_and_name(Application& app) {
+    app.current_field = design::first_secondary_field;
+    form::draw_main_form(app.console);
+    app.console.set_colours(blue, light_grey);
+    form::draw_design_name(app.console, app.design.name);
+}
+
+}  // namespace
+
+Then first_pass(Application& app) {
+    draw_form_and_name(app);
+    return later_pass(app);
+}
+
+Then later_pass(Application& app) {
+    draw_values_and_results(app);
     return dispatch_key(app, app.console.read_key_code());
+}
+
+void draw_first_screen(Application& app) {
+    draw_form_and_name(app);
+    draw_values_and_results(app);
 }
 
 Then dispatch_key(Application& app, std::uint8_t key_code) {

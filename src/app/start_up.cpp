@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "design/parameter_file.h"
+#include "files/files.h"
 
 namespace trasfo::app {
 namespace {
@@ -27,6 +28,12 @@ void start_up(Application& app) {
         app.design.name = "ULTIMO";
     }
     design::set_default_design(app.design);
+    if (app.start_design) {
+        // As L would, over the first screen: an empty name is the design's own.
+        draw_first_screen(app);
+        files::load_named_design(app.console, app.design,
+                                 app.start_design->empty() ? app.design.name : *app.start_design);
+    }
     run_main_loop(app);
 }
 

@@ -80,10 +80,13 @@ void save_design(console::Console& console, design::Design& design) {
 
 void load_design(console::Console& console, design::Design& design) {
     const std::optional<std::string> name = form::ask_for_name(console, load_prompt, design.name);
-    if (!name) {
-        return;
+    if (name) {
+        load_named_design(console, design, *name);
     }
-    const std::string file_name = *name + std::string(design_ending);
+}
+
+void load_named_design(console::Console& console, design::Design& design, std::string_view name) {
+    const std::string file_name = std::string(name) + std::string(design_ending);
 
     // All eighteen numbers first, so that a file that fails halfway changes nothing.
     DesignNumbers numbers{};
@@ -93,7 +96,7 @@ void load_design(console::Console& console, design::Design& design) {
     }
     std::copy_n(numbers.begin(), design::field_count, design.values.begin());
     design.extra_watts = numbers.back();
-    design.name = *name;
+    design.name = name;
 }
 
 }  // namespace trasfo::files

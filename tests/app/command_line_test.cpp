@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,14 @@ TEST(CommandLineTest, OptionsOperandsAndRefusalsByTheGnuConventions) {
         {{"-hx"}, Request::help, false, ""},
         {{"-xh"}, Request::refusal, false, "trasfo: opzione sconosciuta: -x;"},
         {{"--"}, Request::run, false, ""},
-        {{"--", "--help"}, Request::refusal, false, "trasfo: argomento non previsto: --help;"},
-        {{"progetto.dat"},
+        {{"--", "--help"}, Request::run, false, ""},
+        {{"progetto.dat"}, Request::run, false, ""},
+        {{"-"}, Request::run, false, ""},
+        {{"uno", "--officina", "due", "tre"},
          Request::refusal,
-         false,
-         "trasfo: argomento non previsto: progetto.dat;"},
-        {{"-"}, Request::refusal, false, "trasfo: argomento non previsto: -;"},
+         true,
+         "trasfo: argomento non previsto: due;"},
+        {{"--", "uno", "-h"}, Request::refusal, false, "trasfo: argomento non previsto: -h;"},
         {{"--help=1"}, Request::refusal, false, "trasfo: l'opzione --help non vuole valori;"},
         {{"--=x"}, Request::refusal, false, "trasfo: opzione sconosciuta: --;"},
         {{"---help"}, Request::refusal, false, "trasfo: opzione sconosciuta: ---help;"},
@@ -64,6 +67,35 @@ TEST(CommandLineTest, OptionsOperandsAndRefusalsByTheGnuConventions) {
             EXPECT_NE(line.refusal.find("trasfo --help"), std::string::npos);
             EXPECT_EQ(line.refusal.find('\n'), std::string::npos);
         }
+    }
+}
+
+// The one operand names the design, whole, with or without the ".dat" of a shell's completion.
+TEST(CommandLineTest, TheOperandNamesTheDesign) {
+    const struct {
+        std::vector<const char*> arguments;
+        std::optional<std::string> design;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"super5"}, "super5"},
+        {{"super5.dat"}, "super5"},
+        {{"SUPER5.DAT"}, "SUPER5"},
+        {{"--officina", "super5.dat"}, "super5"},
+        {{"super5", "--officina"}, "super5"},
+        {{"a,b.dat"}, "a,b"},
+        {{"progetto.dat.dat"}, "progetto.dat"},
+        {{"dat"}, "dat"},
+        {{".dat"}, ".dat"},
+        {{"super5.txt"}, "super5.txt"},
+        {{"--", "--help"}, "--help"},
+        {{"-"}, "-"},
+        {{""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments.front());
+        const CommandLine line = read(c.arguments);
+        EXPECT_EQ(line.request, Request::run);
+        EXPECT_EQ(line.design, c.design);
     }
 }
 

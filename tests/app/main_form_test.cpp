@@ -228,6 +228,45 @@ TEST(FirstScreen, TheFallbacksFollowTheConfigurationRules) {
     }
 }
 
+// trasfo NOME: the design loaded before the first key, as L, NOME and Enter load it; a file
+// that cannot be read says why over the first screen, and the default design stays.
+TEST(FirstScreen, TheDesignNamedOnTheCommandLineIsLoaded) {
+    const std::string design_file =
+        " 230 \r\n 11000 \r\n 6.3 \r\n 1 \r\n 2 \r\n 0 \r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n"
+        " 2 \r\n 250 \r\n .06 \r\n 3 \r\n 0 \r\n 0 \r\n 3 \r\n 1.5 \r\nsuper5.dat\r\n";
+    const struct {
+        const char* name;
+        const char* operand;
+        const char* shown_name;
+        const char* message;  // on row 25 of the first frame
+        float primary_voltage;
+    } cases[] = {
+        {"present", "super5", "SUPER5", "", 230},
+        {"other letter case", "SUPER5", "SUPER5", "", 230},
+        {"a comma is part of the name", "super,5", "SUPER,5", "", 230},
+        {"missing", "nessuno", "ULTIMO",
+         "Errore: impossibile leggere nessuno.dat (file inesistente) - premere un tasto", 220},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        session.directory.write("super5.dat", design_file);
+        session.directory.write("super,5.dat", design_file);
+        session.app.start_design = c.operand;
+        session.run();
+        const console::Screen& first = session.frame(0);
+        EXPECT_EQ(text_at(first, 25, 1, static_cast<int>(std::string(c.message).size())),
+                  c.message);
+        EXPECT_EQ(text_at(first, 1, 58, static_cast<int>(std::string(c.shown_name).size())),
+                  c.shown_name);
+        EXPECT_EQ(session.app.design.value(design::primary_voltage_field), c.primary_voltage);
+        EXPECT_EQ(session.app.design.extra_watts, c.primary_voltage == 230 ? 1.5f : 0);
+        if (c.primary_voltage == 220) {
+            EXPECT_EQ(text_at(first, 3, 59, 5), " 1072") << "the message over the first screen";
+        }
+    }
+}
+
 TEST(FirstScreen, AnUpperCaseParameterFileServes) {
     Session session(std::nullopt);
     session.directory.write("PARAM.DAT", usual_parameters);

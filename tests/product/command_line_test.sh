@@ -40,10 +40,10 @@ for locale in C.UTF-8 C; do
     expect "-V ($locale)" 0 out "trasfo $version" -V
     expect "a bad option ($locale)" 2 err \
         'trasfo: opzione sconosciuta: --nessuna; usare "trasfo --help" per l'"'"'aiuto' --nessuna
-    expect "an operand ($locale)" 2 err \
-        'trasfo: argomento non previsto: progetto.dat; usare "trasfo --help" per l'"'"'aiuto' \
-        progetto.dat
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "an operand ($locale): not one line"
+    expect "a second operand ($locale)" 2 err \
+        'trasfo: argomento non previsto: altro.dat; usare "trasfo --help" per l'"'"'aiuto' \
+        progetto.dat altro.dat
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "a second operand ($locale): not one line"
 done
 
 # The help names the keys, the files, the variables and the manual; in a POSIX locale its
