@@ -1,6 +1,7 @@
 // The program: start-up, then the main loop until Esc.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,14 @@ struct Application {
     // The workshop screen on F2, when the program was started with --officina; its settings
     // last the whole run. The clock dates the winding sheet.
     bool workshop_enabled = false;
+    // The bench: what the design was when last saved or loaded (or at start-up), for the
+    // question before quitting, and "annullato" waiting to be shown over the legend.
+    struct SavedValues {
+        std::array<float, design::field_count> values{};
+        float extra_watts = 0;
+        friend bool operator==(const SavedValues&, const SavedValues&) = default;
+    } saved;
+    bool given_up_pending = false;
     // The design named on the command line (code page 437), loaded at start-up as L loads it.
     std::optional<std::string> start_design;
     workshop::Settings workshop;
@@ -55,6 +64,9 @@ Then later_pass(Application& app);
 // What a first pass shows, without waiting for a key.
 void draw_first_screen(Application& app);
 Then dispatch_key(Application& app, std::uint8_t key_code);
+
+// Remembers the design as saved: the bench asks before quitting when it differs.
+void remember_saved(Application& app);
 
 // The calculation of one pass: computes into app.results and shows them.
 void design_calculation(Application& app);

@@ -31,9 +31,11 @@ void start_up(Application& app) {
     if (app.start_design) {
         // As L would, over the first screen: an empty name is the design's own.
         draw_first_screen(app);
-        files::load_named_design(app.console, app.design,
-                                 app.start_design->empty() ? app.design.name : *app.start_design);
+        (void)files::load_named_design(
+            app.console, app.design,
+            app.start_design->empty() ? app.design.name : *app.start_design);
     }
+    remember_saved(app);
     run_main_loop(app);
 }
 

@@ -89,6 +89,26 @@ class HeadlessTerminal : public Terminal {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Line entry
+
+// What a line entry may do beyond the classic one, where Esc only erases what was typed and the
+// answer is read as one item ("Redo from start" when more follows a comma).
+struct LineRules {
+    std::string_view initial;   // already typed when the entry opens
+    bool esc_gives_up = false;  // Esc on an empty entry ends it, nothing entered
+    bool whole_line = false;    // the text as typed, commas included
+    bool line_end = true;       // a line end after the entry (on the last row it scrolls);
+                                // without one the text is taken whole
+};
+
+enum class LineEnding { entered, given_up, input_ended };
+
+struct LineAnswer {
+    LineEnding ending = LineEnding::entered;
+    std::string text;  // when entered
+};
+
+// ---------------------------------------------------------------------------------------------
 // The console: the screen, a terminal behind it, one text file at a time.
 
 class Console {
@@ -148,6 +168,8 @@ class Console {
 
     // One line of text after a prompt, as code page 437 bytes; nothing when the input ended.
     std::optional<std::string> read_line(std::string_view prompt);
+    // The same under other rules (see LineRules), telling how the entry ended.
+    LineAnswer read_line(std::string_view prompt, const LineRules& rules);
 
     void bell() { terminal_->bell(); }
     void play_notes(std::span<const Note> notes) { terminal_->play_notes(notes); }

@@ -53,13 +53,13 @@ console::FileStatus read_design_file(console::Console& console, std::string_view
 
 }  // namespace
 
-void save_design(console::Console& console, design::Design& design) {
-    const std::optional<std::string> name = form::ask_for_name(console, save_prompt, design.name);
-    if (!name) {
+Outcome save_design(console::Console& console, design::Design& design, form::PromptRules rules) {
+    const form::NameAnswer name = form::ask_for_name(console, save_prompt, design.name, rules);
+    if (!name.name) {
         form::redraw_form(console, design.name);
-        return;
+        return Outcome::given_up;
     }
-    const std::string file_name = *name + std::string(design_ending);
+    const std::string file_name = *name.name + std::string(design_ending);
 
     std::string_view failed_file = file_name;
     console::FileStatus status = write_design_file(console, file_name, design, file_name);
@@ -69,34 +69,39 @@ void save_design(console::Console& console, design::Design& design) {
     }
     // The name changes only with a design that was saved completely.
     if (status.ok()) {
-        design.name = *name;
+        design.name = *name.name;
     }
     form::redraw_form(console, design.name);
     if (!status.ok()) {
         form::show_file_failure(console, "scrivere", failed_file, status.error);
         form::redraw_form(console, design.name);
+        return Outcome::failed;
     }
+    return Outcome::done;
 }
 
-void load_design(console::Console& console, design::Design& design) {
-    const std::optional<std::string> name = form::ask_for_name(console, load_prompt, design.name);
-    if (name) {
-        load_named_design(console, design, *name);
+Outcome load_design(console::Console& console, design::Design& design, form::PromptRules rules) {
+    const form::NameAnswer name = form::ask_for_name(console, load_prompt, design.name, rules);
+    if (!name.name) {
+        return Outcome::given_up;
     }
+    return load_named_design(console, design, *name.name);
 }
 
-void load_named_design(console::Console& console, design::Design& design, std::string_view name) {
+Outcome load_named_design(console::Console& console, design::Design& design,
+                          std::string_view name) {
     const std::string file_name = std::string(name) + std::string(design_ending);
 
     // All eighteen numbers first, so that a file that fails halfway changes nothing.
     DesignNumbers numbers{};
     if (const auto status = read_design_file(console, file_name, numbers); !status.ok()) {
         form::show_file_failure(console, "leggere", file_name, status.error);
-        return;
+        return Outcome::failed;
     }
     std::copy_n(numbers.begin(), design::field_count, design.values.begin());
     design.extra_watts = numbers.back();
     design.name = name;
+    return Outcome::done;
 }
 
 }  // namespace trasfo::files

@@ -117,25 +117,26 @@ console::FileStatus write_report_file(console::Console& console, std::string_vie
 
 }  // namespace
 
-void write_report(console::Console& console, const design::Design& design,
-                  const calc::Results& results) {
-    const std::optional<std::string> report_name =
-        form::ask_for_name(console, report_prompt, design.name);
-    if (!report_name) {
+Outcome write_report(console::Console& console, const design::Design& design,
+                     const calc::Results& results, form::PromptRules rules) {
+    const form::NameAnswer report_name =
+        form::ask_for_name(console, report_prompt, design.name, rules);
+    if (!report_name.name) {
         form::redraw_form(console, design.name);
-        return;
+        return Outcome::given_up;
     }
-    const std::string file_name = *report_name + std::string(report_ending);
+    const std::string file_name = *report_name.name + std::string(report_ending);
     form::redraw_form(console, design.name);
 
     const console::FileStatus status =
-        write_report_file(console, file_name, design, results, *report_name);
+        write_report_file(console, file_name, design, results, *report_name.name);
     if (status.ok()) {
         console.play_notes(completion_tone);
-        return;
+        return Outcome::done;
     }
     form::show_file_failure(console, "scrivere", file_name, status.error);
     form::redraw_form(console, design.name);
+    return Outcome::failed;
 }
 
 }  // namespace trasfo::files

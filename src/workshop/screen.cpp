@@ -265,6 +265,9 @@ void draw_message(console::Console& console, const Message& message) {
         case Message::no_section:
             console.screen().put_characters(t.no_section);
             break;
+        case Message::given_up:
+            console.screen().put_characters("annullato");
+            break;
         case Message::sheet_written: {
             constexpr std::size_t room = 64;
             std::string_view name = message.file_name;

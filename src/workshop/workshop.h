@@ -186,7 +186,7 @@ using Clock = std::chrono::system_clock::time_point (*)();
 
 // The line that says what the last key did.
 struct Message {
-    enum Kind { none, watts_set, core_too_small, no_section, sheet_written } kind = none;
+    enum Kind { none, watts_set, core_too_small, no_section, sheet_written, given_up } kind = none;
     float watts = 0;
     std::string file_name;  // code page 437
 };
