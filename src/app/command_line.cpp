@@ -23,6 +23,7 @@ constexpr std::array options = {
     Option{"help", 'h', [](CommandLine& line) { line.request = Request::help; }},
     Option{"version", 'V', [](CommandLine& line) { line.request = Request::version; }},
     Option{"officina", '\0', [](CommandLine& line) { line.workshop = true; }},
+    Option{"classico", '\0', [](CommandLine& line) { line.classic = true; }},
 };
 
 void refuse(CommandLine& line, const std::string& why) {
@@ -158,6 +159,13 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
         refuse(line, "argomento non previsto: " + *second_operand);
     }
     return line;
+}
+
+bool runs_as_bench(const CommandLine& command_line, const std::optional<std::string>& officina) {
+    if (command_line.classic) {
+        return false;
+    }
+    return command_line.workshop || (officina && !officina->empty() && *officina != "0");
 }
 
 std::string usage_text() {

@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     }
     trasfo::console::Console console(std::move(terminal));
     trasfo::app::Application app(console);
-    app.workshop_enabled = command_line.workshop;
+    app.workshop_enabled = trasfo::app::runs_as_bench(command_line, settings.officina);
     if (command_line.design) {
         app.start_design = trasfo::console::utf8_to_cp437(*command_line.design);
     }

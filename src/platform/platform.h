@@ -21,6 +21,7 @@ struct Settings {
     std::optional<std::string> audio_device;   // TRASFO_AUDIO_DEVICE
     std::optional<std::string> config_home;    // XDG_CONFIG_HOME
     std::optional<std::string> home;           // HOME
+    std::optional<std::string> officina;       // TRASFO_OFFICINA
     std::string charset;  // the locale's character set, as nl_langinfo names it
 };
 

@@ -26,6 +26,7 @@ Settings read_settings() {
         .audio_device = variable("TRASFO_AUDIO_DEVICE"),
         .config_home = variable("XDG_CONFIG_HOME"),
         .home = variable("HOME"),
+        .officina = variable("TRASFO_OFFICINA"),
         .charset = nl_langinfo(CODESET),
     };
 }

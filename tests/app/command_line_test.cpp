@@ -99,6 +99,34 @@ TEST(CommandLineTest, TheOperandNamesTheDesign) {
     }
 }
 
+// --officina or TRASFO_OFFICINA make the bench; --classico wins over both.
+TEST(CommandLineTest, TheBenchByOptionOrEnvironmentAndTheClassicProgramForced) {
+    const struct {
+        std::vector<const char*> arguments;
+        std::optional<std::string> officina;
+        bool bench;
+    } cases[] = {
+        {{}, std::nullopt, false},
+        {{"--officina"}, std::nullopt, true},
+        {{}, "1", true},
+        {{}, "si", true},
+        {{}, "", false},
+        {{}, "0", false},
+        {{"--officina"}, "0", true},
+        {{"--classico"}, "1", false},
+        {{"--officina", "--classico"}, std::nullopt, false},
+        {{"--classico", "--officina"}, "1", false},
+        {{"--clas", "super5"}, "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.arguments.size()) + " arguments, TRASFO_OFFICINA " +
+                     c.officina.value_or("unset"));
+        const CommandLine line = read(c.arguments);
+        ASSERT_EQ(line.request, Request::run);
+        EXPECT_EQ(runs_as_bench(line, c.officina), c.bench);
+    }
+}
+
 TEST(CommandLineTest, TextsAreConvertedToTheLocaleCharsetWithTransliteration) {
     const std::string text = "PagGiù perché © — ↑";
     EXPECT_EQ(text_in_charset(text, "UTF-8"), text);
