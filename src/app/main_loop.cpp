@@ -154,7 +154,7 @@ Then bench_end(Application& app) {
         app.console.screen().put_characters(
             blank_row.substr(0, console::screen_columns - quit_question.size()));
         // The S key, in either case; an input that has ended answers for it.
-        const std::uint8_t answer = app.console.read_key_code();
+        const std::uint8_t answer = app.console.read_answer(quit_question).scan_code;
         if (answer != key::s && !app.console.input_ended()) {
             form::draw_legend(app.console);
             return Then::later_pass;

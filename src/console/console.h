@@ -56,6 +56,13 @@ class Terminal {
     virtual void play_notes(std::span<const Note> notes) = 0;
     // Runs a command line through the command processor and returns how it ended.
     virtual CommandOutcome run_command(const std::string& command_line) = 0;
+    // Shows the screen with a question on it and waits for the key that answers it: a terminal
+    // too small to show the screen shows the question instead and takes the key all the same.
+    virtual std::optional<Keystroke> next_answer(const Screen& screen, std::string_view question) {
+        (void)question;
+        present(screen);
+        return next_keystroke();
+    }
 };
 
 // A terminal without a display, for tests and benchmarks: keys come from a script, and what the
@@ -165,6 +172,9 @@ class Console {
     bool input_ended() const { return input_ended_; }
     // The scan code of the next keystroke: the key code the commands act on.
     std::uint8_t read_key_code() { return read_keystroke().scan_code; }
+    // The key that answers a question shown on the screen (see Terminal::next_answer); Esc once
+    // the input has ended.
+    Keystroke read_answer(std::string_view question);
 
     // One line of text after a prompt, as code page 437 bytes; nothing when the input ended.
     std::optional<std::string> read_line(std::string_view prompt);

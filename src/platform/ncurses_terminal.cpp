@@ -207,6 +207,7 @@ class NcursesTerminal final : public Terminal {
 
     void present(const Screen& screen) override;
     std::optional<Keystroke> next_keystroke() override;
+    std::optional<Keystroke> next_answer(const Screen& screen, std::string_view question) override;
     void bell() override;
     void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
     console::CommandOutcome run_command(const std::string& command_line) override;
@@ -257,6 +258,8 @@ class NcursesTerminal final : public Terminal {
     bool kitty_protocol_ = false;  // keys come by the kitty keyboard protocol
     PlusMinusRule plus_minus_ = PlusMinusRule::keypad_only;
     bool closed_ = false;  // the terminal is the user's again, for good
+    // A question waits for its answer: a small window shows it and takes the key.
+    std::optional<std::string_view> question_;
     ColourDepth colour_depth_ = ColourDepth::none;
     std::optional<FrameWriter> writer_;
     // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
@@ -556,7 +559,7 @@ void NcursesTerminal::paint_too_small() {
     werase(stdscr);
     const auto width = static_cast<std::size_t>(std::max(COLS, 1));
     wattrset(stdscr, static_cast<int>(COLOR_PAIR(pair_for({})) | attributes_for({})));
-    std::string_view rest = too_small_message;
+    std::string_view rest = question_.value_or(too_small_message);
     for (int row = 0; row < LINES && !rest.empty(); ++row) {
         const std::string_view piece = rest.substr(0, width);
         mvwaddnstr(stdscr, row, 0, piece.data(), static_cast<int>(piece.size()));
@@ -621,20 +624,22 @@ void NcursesTerminal::bell() {
 }
 
 // Keys wait while the window is too small to show the screen: they act once it can be seen.
+// Esc does not wait: the keys before it are dropped unacted, so that nothing is done unseen.
+// The answer to a question does not wait either.
 std::optional<Keystroke> NcursesTerminal::next_keystroke() {
     for (;;) {
         attend_to_events();
         if (closed_) {
             return std::nullopt;
         }
-        if (window_fits()) {
+        if (window_fits() || question_ || input_.skip_to_escape()) {
             if (const auto keystroke = input_.take()) {
                 return apply_plus_minus_rule(*keystroke, plus_minus_);
             }
         }
         if (input_ended_) {
             input_.wait_over(std::numeric_limits<std::int64_t>::max());
-            if (input_.keys_waiting() == 0 || !window_fits()) {
+            if (input_.keys_waiting() == 0 || !(window_fits() || question_)) {
                 give_back_terminal();
                 return std::nullopt;
             }
@@ -642,6 +647,15 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
         }
         wait_for_input(input_.deadline());
     }
+}
+
+std::optional<Keystroke> NcursesTerminal::next_answer(const Screen& screen,
+                                                      std::string_view question) {
+    question_ = question;
+    present(screen);
+    std::optional<Keystroke> answer = next_keystroke();
+    question_.reset();
+    return answer;
 }
 
 // One wait: for the terminal's bytes (while the decoder has room for them), for a signal or a

@@ -205,7 +205,7 @@ TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
 }
 
 // Keys typed while the window is too small to show the form wait, and act, in order, once it
-// is large enough again: nothing is saved unseen, and Esc does not end the program unseen.
+// is large enough again: nothing is saved unseen. Esc acts at once and drops the keys before it.
 TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
     write_file(directory / "param.dat", usual_parameters);
     start();
@@ -224,10 +224,27 @@ TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
 
     ASSERT_TRUE(session->resize(60, 15));
     ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola"));
+    session->send_keys({"m"});
+    session->send_text("perso");
+    session->send_keys({"Enter", "Escape"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }))
+        << "Esc waited for the window";
+    EXPECT_FALSE(fs::exists(directory / "perso.dat")) << "a key before Esc acted unseen";
+}
+
+// The bench with unsaved changes: Esc in a small window asks in place of the window's message,
+// and the answer is taken there.
+TEST_F(Trasfo, TheBenchAsksInASmallWindowBeforeQuittingUnsaved) {
+    write_file(directory / "param.dat", usual_parameters);
+    start_program(program, "/usr/bin:/bin", directory, {"TRASFO_OFFICINA=1"});
+    session->send_keys({"Right"});
+    EXPECT_TRUE(shows(7, 26, "  4.1")) << session->screen_text();
+    ASSERT_TRUE(session->resize(60, 15));
+    ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola"));
     session->send_keys({"Escape"});
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(session->pane_dead()) << "ended while nobody saw it";
-    ASSERT_TRUE(session->resize(80, 25));
+    ASSERT_TRUE(session->wait_for_text("Uscire senza salvare? (s/n)")) << session->screen_text();
+    EXPECT_FALSE(session->pane_dead());
+    session->send_keys({"s"});
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
 }
 
