@@ -48,10 +48,11 @@ std::array<TerminalGlyph, 256> utf8_glyphs() {
 }
 
 FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph, 256>& glyphs,
-                         ColourDepth depth)
+                         ColourDepth depth, ColourMode colour_mode)
     : strings_(std::move(strings)),
       glyphs_(glyphs),
       depth_(depth),
+      colour_mode_(colour_mode),
       shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
       sent_(shown_.size()),
       wanted_(shown_.size()) {
@@ -143,6 +144,9 @@ const std::string& FrameWriter::to_column(int column) {
 
 const std::string& FrameWriter::foreground(int colour) {
     return spelled_once(sequences_.foreground[static_cast<std::size_t>(colour)], [&] {
+        if (colour_mode_ != ColourMode::palette) {
+            return sgr_foreground(colour_mode_, colour);
+        }
         return expand_capability(strings_.foreground,
                                  strings_.pc_colour_numbers ? colour : ansi_colour(colour));
     });
@@ -150,6 +154,9 @@ const std::string& FrameWriter::foreground(int colour) {
 
 const std::string& FrameWriter::background(int colour) {
     return spelled_once(sequences_.background[static_cast<std::size_t>(colour)], [&] {
+        if (colour_mode_ != ColourMode::palette) {
+            return sgr_background(colour_mode_, colour);
+        }
         return expand_capability(strings_.background,
                                  strings_.pc_colour_numbers ? colour : ansi_colour(colour));
     });

@@ -27,6 +27,7 @@
 
 #include "console/console.h"
 #include "console/unique_fd.h"
+#include "platform/internal/colour_mode.h"
 #include "platform/internal/command.h"
 #include "platform/internal/frame_writer.h"
 #include "platform/internal/input_decoder.h"
@@ -70,6 +71,9 @@ constexpr std::string_view too_small_message =
 constexpr std::array<short, 8> curses_base_colours = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                       COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                       COLOR_YELLOW, COLOR_WHITE};
+
+// A description with this many colours or more has direct colour.
+constexpr int direct_colours = 1 << 24;
 
 short curses_colour(int pc_colour) {
     return static_cast<short>(curses_base_colours[pc_colour & 7] + ((pc_colour & 8) != 0 ? 8 : 0));
@@ -261,6 +265,8 @@ class NcursesTerminal final : public Terminal {
     // A question waits for its answer: a small window shows it and takes the key.
     std::optional<std::string_view> question_;
     ColourDepth colour_depth_ = ColourDepth::none;
+    ColourMode colour_mode_ = ColourMode::palette;
+    bool description_has_rgb_ = false;  // setaf and curses' colours take RGB values
     std::optional<FrameWriter> writer_;
     // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
     // clears it already.
@@ -332,7 +338,7 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
     set_up_colours();
     writer_.emplace(current_terminal_strings(),
                     locale_is_utf8(settings_) ? utf8_glyphs() : legacy_locale_glyphs(),
-                    colour_depth_);
+                    colour_depth_, colour_mode_);
     // The frame writer places the cursor; curses, drawing for itself, leaves it alone.
     leaveok(stdscr, TRUE);
     leaveok(newscr, TRUE);
@@ -351,6 +357,14 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::set_up_colours() {
     if (has_colors() && start_color() == OK) {
         colour_depth_ = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+        description_has_rgb_ = COLORS >= direct_colours || tigetflag("RGB") > 0;
+        colour_mode_ = choose_colour_mode({.asked = setting_text(settings_.colours),
+                                           .colour_term = setting_text(settings_.colour_term),
+                                           .terminal_type = setting_text(settings_.terminal_type),
+                                           .description_has_rgb = description_has_rgb_});
+        if (colour_mode_ != ColourMode::palette) {
+            colour_depth_ = ColourDepth::sixteen;
+        }
         // Curses' pair 0 is the terminal's default colours, the state the frame writer hands
         // the terminal over in; every cell is still painted in colours of its own.
         use_default_colors();
@@ -600,7 +614,12 @@ short NcursesTerminal::pair_for(Colours colours) {
     const int background = colours.background & 7;
     short& pair = pairs_[static_cast<std::size_t>(foreground * 8 + background)];
     if (pair == 0 && next_pair_ < COLOR_PAIRS) {
-        init_pair(next_pair_, curses_colour(foreground), curses_colour(background));
+        // Under a description with direct colour, curses' colours are RGB values.
+        if (description_has_rgb_) {
+            init_extended_pair(next_pair_, pc_rgb(foreground), pc_rgb(background));
+        } else {
+            init_pair(next_pair_, curses_colour(foreground), curses_colour(background));
+        }
         pair = next_pair_++;
     }
     return pair;

@@ -22,6 +22,8 @@ struct Settings {
     std::optional<std::string> config_home;    // XDG_CONFIG_HOME
     std::optional<std::string> home;           // HOME
     std::optional<std::string> officina;       // TRASFO_OFFICINA
+    std::optional<std::string> colours;        // TRASFO_COLORI
+    std::optional<std::string> colour_term;    // COLORTERM
     std::string charset;  // the locale's character set, as nl_langinfo names it
 };
 

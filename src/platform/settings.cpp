@@ -27,6 +27,8 @@ Settings read_settings() {
         .config_home = variable("XDG_CONFIG_HOME"),
         .home = variable("HOME"),
         .officina = variable("TRASFO_OFFICINA"),
+        .colours = variable("TRASFO_COLORI"),
+        .colour_term = variable("COLORTERM"),
         .charset = nl_langinfo(CODESET),
     };
 }
