@@ -152,10 +152,12 @@ class FrameMarkingTerminal : public console::Terminal {
 };
 
 // The program as main() runs it, in the child on the pseudo-terminal.
-int run_program(const fs::path& directory) {
+int run_program(const fs::path& directory, ColourSending sending) {
     setenv("TERM", "xterm-256color", 1);
+    setenv("TRASFO_COLORI", sending == ColourSending::rgb ? "pc" : "terminale", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    for (const char* name : {"LINES", "COLUMNS", "ESCDELAY", "TRASFO_PIU_MENO", "TMUX"}) {
+    for (const char* name :
+         {"LINES", "COLUMNS", "ESCDELAY", "TRASFO_PIU_MENO", "TMUX", "COLORTERM"}) {
         unsetenv(name);
     }
     if (chdir(directory.c_str()) != 0) {
@@ -283,10 +285,11 @@ struct Measurement {
 // the headless run; false when the program could not be run through.
 bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
              const std::vector<console::Screen>& frames, std::size_t keys_to_show,
-             Measurement& result) {
+             ColourSending sending, Measurement& result) {
     std::string error;
     auto terminal = PtyRun::start(
-        PtySize{screen_rows, screen_columns}, [&] { return run_program(directory); }, &error);
+        PtySize{screen_rows, screen_columns}, [&] { return run_program(directory, sending); },
+        &error);
     if (terminal == nullptr) {
         std::fprintf(stderr, "cannot start the program on a pseudo-terminal: %s\n", error.c_str());
         return false;
@@ -329,7 +332,7 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
                         printable(*bytes).c_str());
         }
         const std::vector<bool> touched = follow(*bytes, k + 1);
-        const FrameFloor floor = frame_floor(frames[k], frames[k + 1]);
+        const FrameFloor floor = frame_floor(frames[k], frames[k + 1], sending);
         const int written = count_true(touched);
         const int unchanged = rewritten_unchanged(touched, frames[k], frames[k + 1]);
         const auto size = static_cast<long>(bytes->size());
@@ -354,11 +357,13 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
     return true;
 }
 
-void print(const Measurement& result, std::size_t script_keys_count) {
+void print(const Measurement& result, std::size_t script_keys_count, ColourSending sending) {
     std::printf(
         "Terminal bytes per key: the program on a pseudo-terminal of %dx%d, "
-        "TERM=xterm-256color, LC_ALL=C.UTF-8\n",
-        screen_columns, screen_rows);
+        "TERM=xterm-256color, LC_ALL=C.UTF-8, %s\n",
+        screen_columns, screen_rows,
+        sending == ColourSending::rgb ? "TRASFO_COLORI=pc (RGB colours)"
+                                      : "TRASFO_COLORI=terminale (palette colours)");
     std::printf("Script: %zu keys from a fixed seed, then Esc\n", script_keys_count);
     std::printf("Start-up frame: %zu bytes, %d cells written\n", result.start_up_bytes,
                 result.start_up_cells);
@@ -426,13 +431,18 @@ int run(std::size_t keys_to_show) {
                      script.size());
         return 2;
     }
-    Measurement result;
-    if (!measure(directory.path(), script, frames, keys_to_show, result)) {
-        return 2;
+    bool all_met = true;
+    for (const ColourSending sending : {ColourSending::palette, ColourSending::rgb}) {
+        Measurement result;
+        if (!measure(directory.path(), script, frames, keys_to_show, sending, result)) {
+            return 2;
+        }
+        print(result, script.size(), sending);
+        const bool faithful = result.differing_frames == 0 && result.unknown_sequences.empty();
+        all_met = target_met(result) && faithful && all_met;
+        std::printf("\n");
     }
-    print(result, script.size());
-    const bool faithful = result.differing_frames == 0 && result.unknown_sequences.empty();
-    return target_met(result) && faithful ? 0 : 1;
+    return all_met ? 0 : 1;
 }
 
 }  // namespace
