@@ -180,10 +180,10 @@ TEST(FrameWriter, SendsColoursAsTheModeSays) {
     } cases[] = {
         {"xterm-256color", ColourMode::palette, "\\e[92m\\e[44mA\\e[97m\\e[43mB"},
         {"xterm-256color", ColourMode::rgb,
-         "\\e[38;2;85;255;85m\\e[48;2;0;0;170mA\\e[38;2;255;255;255m\\e[48;2;170;85;0mB"},
+         "\\e[38;2;85;255;85;48;2;0;0;170mA\\e[38;2;255;255;255;48;2;170;85;0mB"},
         {"xterm-direct", ColourMode::rgb,
-         "\\e[38;2;85;255;85m\\e[48;2;0;0;170mA\\e[38;2;255;255;255m\\e[48;2;170;85;0mB"},
-        {"xterm-direct", ColourMode::palette_by_sgr, "\\e[92m\\e[44mA\\e[97m\\e[43mB"},
+         "\\e[38;2;85;255;85;48;2;0;0;170mA\\e[38;2;255;255;255;48;2;170;85;0mB"},
+        {"xterm-direct", ColourMode::palette_by_sgr, "\\e[92;44mA\\e[97;43mB"},
         // What the description itself would send: RGB 0x00000A and 0x00000F for 10 and 15.
         {"xterm-direct", ColourMode::palette, "\\e[38:2::0:0:10m\\e[44mA\\e[38:2::0:0:15m\\e[43mB"},
     };
