@@ -27,7 +27,7 @@ constexpr std::string_view bottom_row =
 constexpr std::string_view heading =
     " Avv.  Volt Spire  Filo Str Spess  Metri Grammi  Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Su/Giù lamier.│Sin/Des pacco│Pag spess.│+- fattore│Home│Invio│F=foglio";
+    "F2=modulo│Su/Giù lamier.│Sx/Dx pacco│Pag spess.│+- fattore│Home│Invio│F=foglio  ";
 
 constexpr std::string_view wall_legend = "█ rocchetto";
 constexpr std::string_view allowance_legend = "▒ scorta";

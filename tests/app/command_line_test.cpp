@@ -130,7 +130,8 @@ TEST(CommandLineTest, TheBenchByOptionOrEnvironmentAndTheClassicProgramForced) {
 TEST(CommandLineTest, TextsAreConvertedToTheLocaleCharsetWithTransliteration) {
     const std::string text = "PagGiù perché © — ↑";
     EXPECT_EQ(text_in_charset(text, "UTF-8"), text);
-    EXPECT_EQ(text_in_charset(text, "ANSI_X3.4-1968"), "PagGiu perche (C) -- ?");
+    // Without accented letters, a vowel and an apostrophe as Italian is written in ASCII.
+    EXPECT_EQ(text_in_charset(text, "ANSI_X3.4-1968"), "PagGiu' perche' (C) -- ?");
     EXPECT_EQ(text_in_charset(text, "ISO-8859-1"), "PagGi\xf9 perch\xe9 \xa9 -- ?");
     // Bytes that are no UTF-8 become one "?" each; an unknown charset leaves the text alone.
     EXPECT_EQ(text_in_charset("a\xff\xfe b", "ANSI_X3.4-1968"), "a?? b");
@@ -155,7 +156,7 @@ TEST(CommandLineTest, AnswersPrintTheirTextAndGiveTheExitStatus) {
         const char* err_start;
     };
     const std::vector<Answer> answers = {
-        {Request::help, 0, "Uso: trasfo [OPZIONE]\n", ""},
+        {Request::help, 0, "Uso: trasfo [OPZIONE]... [NOME]\n", ""},
         {Request::version, 0, "trasfo " TRASFO_VERSION "\n", ""},
         {Request::refusal, 2, "", "trasfo: opzione sconosciuta: -x;"},
     };

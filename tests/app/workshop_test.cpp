@@ -71,7 +71,7 @@ const std::string workshop_screen =
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
 ╚══════════════════════════════════════════════════════════════════╧═══════════╝
-F2=modulo│Su/Giù lamier.│Sin/Des pacco│Pag spess.│+- fattore│Home│Invio│F=foglio
+F2=modulo│Su/Giù lamier.│Sx/Dx pacco│Pag spess.│+- fattore│Home│Invio│F=foglio  
 )";
 
 const std::string workshop_screen_colours =

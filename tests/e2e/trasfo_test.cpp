@@ -342,13 +342,13 @@ TEST_F(Trasfo, TheConfigurationDirectorysParametersWinOverTheInstalledOnes) {
     EXPECT_EQ(cells(22, 55, 9), "25%  48.8");  // efficiency 75, the default rule's
 }
 
-// In a POSIX locale the help reaches the pager in ASCII: accented letters without their accents,
-// never as the pager's escapes for bytes it cannot show.
+// In a POSIX locale the help reaches the pager in ASCII: an accented vowel as the vowel and an
+// apostrophe, never as the pager's escapes for bytes it cannot show.
 TEST_F(Trasfo, HelpInAPosixLocaleShowsPlainLetters) {
     start_program(program, "/usr/bin:/bin", directory, {"LANG=C", "LC_ALL=C"});
     session->send_keys({"F1"});
     ASSERT_TRUE(session->wait_for_text("TRASFO - AIUTO")) << session->screen_text();
-    EXPECT_TRUE(session->wait_for_text("PagSu, PagGiu, barra spaziatrice"))
+    EXPECT_TRUE(session->wait_for_text("PagSu, PagGiu', barra spaziatrice"))
         << session->screen_text();
     EXPECT_EQ(session->screen_text().find("<C3>"), std::string::npos) << session->screen_text();
     session->send_keys({"q"});

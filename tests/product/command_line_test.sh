@@ -34,8 +34,8 @@ expect() {
 
 for locale in C.UTF-8 C; do
     export LC_ALL=$locale
-    expect "--help ($locale)" 0 out "Uso: trasfo [OPZIONE]" --help
-    expect "-h ($locale)" 0 out "Uso: trasfo [OPZIONE]" -h
+    expect "--help ($locale)" 0 out "Uso: trasfo [OPZIONE]... [NOME]" --help
+    expect "-h ($locale)" 0 out "Uso: trasfo [OPZIONE]... [NOME]" -h
     expect "--version ($locale)" 0 out "trasfo $version" --version
     expect "-V ($locale)" 0 out "trasfo $version" -V
     expect "a bad option ($locale)" 2 err \
@@ -50,7 +50,8 @@ done
 # accented letters are plain ones, never raw UTF-8 bytes.
 LC_ALL=C answer --help
 for wanted in "Esc" "param.dat" "TRASFO_PIU_MENO" "TRASFO_AUDIO_DEVICE" "ESCDELAY" "PAGER" \
-    "man trasfo" "PagGiu"; do
+    "man trasfo" "PagGiu'" "TRASFO_OFFICINA" "TRASFO_COLORI" "--classico" "XDG_CONFIG_HOME" \
+    "NOME-avvolgimenti.txt" "indice di ingombro"; do
     grep -q -- "$wanted" "$work/out" || fail "--help under LC_ALL=C lacks '$wanted'"
 done
 LC_ALL=C grep -q '[^ -~]' "$work/out" && fail "--help under LC_ALL=C has bytes outside ASCII"
