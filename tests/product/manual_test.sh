@@ -48,7 +48,7 @@ if command -v man >/dev/null 2>&1; then
     gzip -dc "$build/share/man/it/man1/trasfo.1.gz" >"$work/it.1"
     MANWIDTH=80 LC_ALL=C man -l "$work/it.1" 2>/dev/null | col -b >"$work/ascii"
     grep -q "piu'" "$work/ascii" || fail "Italian page in ASCII: no \"piu'\""
-    sed -n '/^ *Terminale /,/^ *console di Linux/p' "$work/ascii" | grep -q '^ *$' &&
+    sed -n '/^ *Terminale[[:space:]]/,/^ *console di Linux/p' "$work/ascii" | grep -q '^ *$' &&
         fail "Italian page: a blank row in the terminals table"
 fi
 
