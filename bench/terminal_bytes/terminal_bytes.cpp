@@ -403,7 +403,9 @@ void print(const Measurement& result, std::size_t script_keys_count, ColourSendi
     }
 }
 
-bool target_met(const Measurement& result) {
+// The aim without colours is the palette's: RGB colours are longer than any cell they colour,
+// so with them the aim is the floor that counts them.
+bool target_met(const Measurement& result, ColourSending sending) {
     const Totals& steps = result.by_kind[static_cast<std::size_t>(KeyKind::value_step)];
     const bool cells_only = share(result.all.bytes, result.all.cell_floor) <= target_ratio;
     const bool with_colours = share(result.all.bytes, result.all.colour_floor) <= target_ratio;
@@ -417,7 +419,8 @@ bool target_met(const Measurement& result) {
     if (result.allocations_counted) {
         std::printf("No heap allocation on any key: %s\n", no_allocation ? "met" : "NOT met");
     }
-    return cells_only && no_repaint && no_allocation;
+    const bool aim = sending == ColourSending::palette ? cells_only : with_colours;
+    return aim && no_repaint && no_allocation;
 }
 
 int run(std::size_t keys_to_show) {
@@ -439,7 +442,7 @@ int run(std::size_t keys_to_show) {
         }
         print(result, script.size(), sending);
         const bool faithful = result.differing_frames == 0 && result.unknown_sequences.empty();
-        all_met = target_met(result) && faithful && all_met;
+        all_met = target_met(result, sending) && faithful && all_met;
         std::printf("\n");
     }
     return all_met ? 0 : 1;
