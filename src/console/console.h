@@ -48,6 +48,10 @@ class Terminal {
     virtual ~Terminal() = default;
     // Shows the screen as it is now (cells, cursor). Called before every wait for a key.
     virtual void present(const Screen& screen) = 0;
+    // Shows the screen the program clears last, just before it ends: every cell blank. A
+    // terminal whose screen for the program goes when the program leaves it may clear it in
+    // its own default colours instead, which costs least.
+    virtual void present_last_clear(const Screen& screen) { present(screen); }
     // Waits for the next keystroke, keys typed ahead first. Nothing when the input has ended
     // for good (the terminal is gone, the script is over).
     virtual std::optional<Keystroke> next_keystroke() = 0;
@@ -116,20 +120,23 @@ struct LineAnswer {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The console: the screen, a terminal behind it, one text file at a time.
+// The console: the screen, a terminal behind it, and the directory its text files are found in.
 
 class Console {
   public:
-    // File names are taken relative to the directory (the current one for the program).
-    explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".");
-    ~Console();
+    // File names are taken relative to the directory (the current one for the program), opened
+    // once, by the first file operation. The process ignores SIGXFSZ from here on: a write past
+    // the file size limit fails as a full disk would.
+    explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".",
+                     StepOpening opening = StepOpening::kernel_beneath);
+    ~Console() = default;
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     Terminal& terminal() { return *terminal_; }
-    const std::filesystem::path& directory() const { return directory_; }
+    const std::filesystem::path& directory() const { return directory_path_; }
 
     // The screen operations.
     void set_text_area(int top, int bottom) { screen_.set_text_area(top, bottom); }
@@ -165,6 +172,8 @@ class Console {
 
     // Shows the screen on the terminal now (reading a key does so by itself).
     void present();
+    // Shows the cleared screen the program ends on: see Terminal::present_last_clear.
+    void present_last_clear();
 
     // Keyboard: shows the screen, then waits for one keystroke. Once the input has ended every
     // call gives Esc, and input_ended() tells so.
@@ -187,36 +196,33 @@ class Console {
     CommandOutcome run_command(const std::string& command_line);
 
     // Files. A file created for writing is written beside its target and takes the target's
-    // place only when it is closed complete, so a failure leaves the earlier file intact; it
-    // keeps the mode, owner and group of the file it replaces. Only a regular file is replaced,
-    // and never through a symbolic link that leads out of the directory. Names
-    // are code page 437 and reach the file system as UTF-8; where no file has the name as
-    // given but one differs from it only in the letter case of a-z, that file is used.
-    FileStatus close_files();
-    // Removes the temporaries that programs of this host, ended without finishing their write
-    // (killed, say), left in the directory; a temporary of a program still running stays.
+    // place only when finished complete, so a failure leaves the earlier file intact; it keeps
+    // the mode, owner and group of the file it replaces. Only a regular file is replaced. A name
+    // may name a directory, as typed, relative or absolute; its last part is resolved beneath
+    // that directory (the console's when it names none), and a symbolic link that leads out of
+    // it is never followed, for reading or writing. Names are code page 437 and reach the file
+    // system as UTF-8; where no file has the name as given but one differs from it only in the
+    // letter case of a-z, that file is used.
+    FileWriter create_text_file(std::string_view name);
+    FileReader open_text_file(std::string_view name);
+    // The same for a name as the user typed it, the ending (".dat") appended only after the
+    // typed name was found to name a file (see check_typed_name).
+    FileWriter create_typed_file(std::string_view typed_name, std::string_view ending);
+    FileReader open_typed_file(std::string_view typed_name, std::string_view ending);
+    // Removes the temporaries that programs of this host and this user, ended without finishing
+    // their write (killed, say), left in the directory; a temporary of a program still running
+    // stays, and so does everything that is not exactly such a temporary.
     void remove_stale_temporaries();
-    FileStatus create_text_file(std::string_view name);
-    FileStatus open_text_file(std::string_view name);
-    // Opens a file for reading by its path as given, links followed, outside the directory's
-    // rules: a file of the user's configuration or one installed with the program.
-    FileStatus open_named_text_file(const std::filesystem::path& path);
-    NumberRead read_number();
-    FileStatus print_text(ToFile, std::string_view text, LineEnd end_line);
-    FileStatus print_number(ToFile, float value, LineEnd end_line);
-    FileStatus print_formatted(ToFile, std::string_view format,
-                               std::initializer_list<FormatItem> items, LineEnd end_line);
 
   private:
-    struct OpenFile;
-    FileStatus write_to_file(std::string_view bytes, LineEnd end_line);
-    FileStatus open_for_reading(const std::filesystem::path& path);
+    const WorkingDirectory& working_directory();
 
     Screen screen_;
     ItemMemory items_;
     std::unique_ptr<Terminal> terminal_;
-    std::filesystem::path directory_;
-    std::unique_ptr<OpenFile> file_;
+    std::filesystem::path directory_path_;
+    StepOpening step_opening_;
+    std::optional<WorkingDirectory> directory_;
     bool input_ended_ = false;
 };
 

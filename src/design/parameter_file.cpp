@@ -17,12 +17,13 @@ bool is_missing(console::FileStatus status) {
 }
 
 // The working directory's file, else the first fallback that exists. A file that exists but
-// cannot be opened ends the search: its failure is the one returned.
-console::FileStatus open_parameter_file(console::Console& console,
+// cannot be opened ends the search: its failure is the one the reader reports.
+console::FileReader open_parameter_file(console::Console& console,
                                         const std::vector<fs::path>& fallbacks) {
-    console::FileStatus opened = console.open_text_file(parameter_file_name);
-    for (auto place = fallbacks.begin(); is_missing(opened) && place != fallbacks.end(); ++place) {
-        opened = console.open_named_text_file(*place);
+    console::FileReader opened = console.open_text_file(parameter_file_name);
+    for (auto place = fallbacks.begin(); is_missing(opened.status()) && place != fallbacks.end();
+         ++place) {
+        opened = console::open_named_file(*place);
     }
     return opened;
 }
@@ -45,37 +46,25 @@ std::vector<fs::path> parameter_file_fallbacks(const ParameterFileHomes& homes) 
 
 bool read_parameter_file(console::Console& console, const std::vector<fs::path>& fallbacks,
                          SetupParameters& setup_copy, SetupParameters& active_copy) {
-    bool complete = console.close_files().ok() && open_parameter_file(console, fallbacks).ok();
+    console::FileReader file = open_parameter_file(console, fallbacks);
+    bool complete = file.ok();
     for (std::size_t i = 0; complete && i < setup_parameters.size(); ++i) {
-        const console::NumberRead read = console.read_number();
+        const console::NumberRead read = file.read_number();
         complete = read.ok();
         if (complete) {
             active_copy.*setup_parameters[i].value = read.value;
             setup_copy.*setup_parameters[i].value = read.value;
         }
     }
-    (void)console.close_files();
     return complete;
 }
 
 console::FileStatus write_parameter_file(console::Console& console, const SetupParameters& setup) {
-    if (const console::FileStatus closed = console.close_files(); !closed.ok()) {
-        return closed;
-    }
-    if (const console::FileStatus created = console.create_text_file(parameter_file_name);
-        !created.ok()) {
-        return created;
-    }
+    console::FileLines lines(console.create_text_file(parameter_file_name));
     for (const SetupParameter& parameter : setup_parameters) {
-        const console::FileStatus written =
-            console.print_number(console::to_file, setup.*parameter.value, console::LineEnd::yes);
-        if (!written.ok()) {
-            // The first failure is the one to report; closing only gives the file up.
-            (void)console.close_files();
-            return written;
-        }
+        lines.number(setup.*parameter.value);
     }
-    return console.close_files();
+    return lines.finish();
 }
 
 }  // namespace trasfo::design

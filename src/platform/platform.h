@@ -14,16 +14,18 @@ namespace trasfo::platform {
 // them once at start-up; nothing below asks the environment again. A variable that is not set
 // is nothing, one set to an empty text is an empty text.
 struct Settings {
-    std::optional<std::string> terminal_type;  // TERM
-    std::optional<std::string> xterm_version;  // XTERM_VERSION
-    std::optional<std::string> plus_minus;     // TRASFO_PIU_MENO
-    std::optional<std::string> escape_delay;   // ESCDELAY, in milliseconds
-    std::optional<std::string> audio_device;   // TRASFO_AUDIO_DEVICE
-    std::optional<std::string> config_home;    // XDG_CONFIG_HOME
-    std::optional<std::string> home;           // HOME
-    std::optional<std::string> officina;       // TRASFO_OFFICINA
-    std::optional<std::string> colours;        // TRASFO_COLORI
-    std::optional<std::string> colour_term;    // COLORTERM
+    std::optional<std::string> terminal_type;   // TERM
+    std::optional<std::string> xterm_version;   // XTERM_VERSION
+    std::optional<std::string> plus_minus;      // TRASFO_PIU_MENO
+    std::optional<std::string> escape_delay;    // ESCDELAY, in milliseconds
+    std::optional<std::string> audio_device;    // TRASFO_AUDIO_DEVICE
+    std::optional<std::string> ssh_tty;         // SSH_TTY
+    std::optional<std::string> ssh_connection;  // SSH_CONNECTION
+    std::optional<std::string> config_home;     // XDG_CONFIG_HOME
+    std::optional<std::string> home;            // HOME
+    std::optional<std::string> officina;        // TRASFO_OFFICINA
+    std::optional<std::string> colours;         // TRASFO_COLORI
+    std::optional<std::string> colour_term;     // COLORTERM
     std::string charset;  // the locale's character set, as nl_langinfo names it
 };
 

@@ -24,6 +24,8 @@ Settings read_settings() {
         .plus_minus = variable("TRASFO_PIU_MENO"),
         .escape_delay = variable("ESCDELAY"),
         .audio_device = variable("TRASFO_AUDIO_DEVICE"),
+        .ssh_tty = variable("SSH_TTY"),
+        .ssh_connection = variable("SSH_CONNECTION"),
         .config_home = variable("XDG_CONFIG_HOME"),
         .home = variable("HOME"),
         .officina = variable("TRASFO_OFFICINA"),

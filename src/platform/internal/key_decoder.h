@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 
@@ -37,18 +35,8 @@ enum class PlusMinusRule : std::uint8_t {
     main_keys_step,  // main + and - give the keypad's codes (78 and 74)
 };
 
-// The rule for TRASFO_PIU_MENO (null when unset): "tastiera" makes the main keys step,
-// "tastierino" keeps the PC's rule; otherwise the main keys step unless the terminal tells the
-// keypad apart.
-PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart);
 // The keystroke under the rule: only the main keyboard's + and - change.
 Keystroke apply_plus_minus_rule(Keystroke keystroke, PlusMinusRule rule);
-
-// Whether the terminal is xterm itself: its XTVERSION reply names it; without a reply, xterm's
-// own XTERM_VERSION with a TERM of the xterm kind (XTERM_VERSION alone is inherited by every
-// program started from an xterm, other terminals and tmux among them).
-bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
-                       const char* xterm_version);
 
 // A character the terminal delivered (Unicode, control characters included), typed alone or
 // with Alt (an Esc that came together with it).
@@ -59,11 +47,5 @@ Keystroke decode_character(char32_t character, bool alt);
 // Nothing for sequences that are no keystroke (NumLock on the Linux console, a modifier key
 // pressed alone under the kitty protocol).
 std::optional<Keystroke> decode_sequence(std::string_view bytes, const KeyboardSettings& settings);
-
-// Whether the bytes (Esc first) are a whole escape sequence, so nothing more belongs to it.
-bool sequence_complete(std::string_view bytes);
-
-// Every sequence that the family's keys send in the terminal's legacy encodings.
-std::vector<std::string> key_sequences(TerminalFamily family);
 
 }  // namespace trasfo::platform
