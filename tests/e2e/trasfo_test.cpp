@@ -232,6 +232,48 @@ TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
     EXPECT_FALSE(fs::exists(directory / "perso.dat")) << "a key before Esc acted unseen";
 }
 
+// trasfo --officina super5: the design opens, "0,06" typed on a current is 0.060 A, Esc gives
+// up a prompt with "annullato", and Esc asks before the unsaved change is lost.
+TEST_F(Trasfo, TheBenchOpensANamedDesignTakesTypedValuesAndAsksBeforeQuitting) {
+    write_file(directory / "param.dat", usual_parameters);
+    write_file(directory / "super5.dat",
+               " 230 \r\n 11000 \r\n 6.3 \r\n 1 \r\n 2 \r\n 0 \r\n 0 \r\n 2 \r\n 0 \r\n"
+               " 0 \r\n 2 \r\n 250 \r\n .035 \r\n 3 \r\n 0 \r\n 0 \r\n 3 \r\n 0 \r\n"
+               "super5.dat\r\n");
+    SessionOptions options;
+    options.command = {"/usr/bin/env", "PATH=/usr/bin:/bin", program, "--officina", "super5.dat"};
+    options.directory = directory;
+    options.environment = {{"ESCDELAY", "25"}};
+    std::string error;
+    session = TmuxSession::start(options, &error);
+    ASSERT_NE(session, nullptr) << error;
+    ASSERT_TRUE(session->wait_for_text("Ingombro previsto")) << session->screen_text();
+    EXPECT_TRUE(shows(1, 58, "SUPER5")) << session->screen_text();
+    EXPECT_TRUE(shows(3, 26, "  230"));
+
+    session->send_keys({"Down"});
+    session->send_text("0,06");
+    EXPECT_TRUE(shows(25, 1, "Valore: 0,06")) << session->screen_text();
+    session->send_keys({"Enter"});
+    EXPECT_TRUE(shows(8, 26, " 0.060")) << session->screen_text();
+
+    session->send_keys({"m"});
+    EXPECT_TRUE(shows(6, 2, "Salva dati su file:       ")) << session->screen_text();
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(shows(25, 1, "annullato")) << session->screen_text();
+    EXPECT_FALSE(fs::exists(directory / "ultimo.dat"));
+
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(shows(25, 1, "Uscire senza salvare? (s/n)")) << session->screen_text();
+    session->send_keys({"n"});
+    EXPECT_TRUE(shows(25, 1, " Tasti da usare")) << session->screen_text();
+    EXPECT_FALSE(session->pane_dead());
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(shows(25, 1, "Uscire senza salvare? (s/n)"));
+    session->send_keys({"s"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
 // The bench with unsaved changes: Esc in a small window asks in place of the window's message,
 // and the answer is taken there.
 TEST_F(Trasfo, TheBenchAsksInASmallWindowBeforeQuittingUnsaved) {
