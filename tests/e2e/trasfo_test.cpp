@@ -274,6 +274,23 @@ TEST_F(Trasfo, TheBenchOpensANamedDesignTakesTypedValuesAndAsksBeforeQuitting) {
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
 }
 
+// TRASFO_COLORI=pc sends the PC's colours as RGB values; =terminale the palette's indexes. The
+// highlighted 4 of "  4.0", row 7 column 28, is blue on light grey either way.
+TEST_F(Trasfo, TheColoursGoAsRgbOrAsThePalettesIndexes) {
+    write_file(directory / "param.dat", usual_parameters);
+    for (const auto& [setting, direct] :
+         {std::pair("TRASFO_COLORI=pc", true), std::pair("TRASFO_COLORI=terminale", false)}) {
+        SCOPED_TRACE(setting);
+        start_program(program, "/usr/bin:/bin", directory, {setting, "COLORTERM=truecolor"});
+        const PaneCell highlight = session->screen_cells().at(6).at(27);
+        EXPECT_EQ(highlight.foreground, direct ? -2 : 4);
+        EXPECT_EQ(highlight.background, direct ? -2 : 7);
+        session->send_keys({"Escape"});
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+        session.reset();
+    }
+}
+
 // The bench with unsaved changes: Esc in a small window asks in place of the window's message,
 // and the answer is taken there.
 TEST_F(Trasfo, TheBenchAsksInASmallWindowBeforeQuittingUnsaved) {
