@@ -3,10 +3,13 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace trasfo::app {
 namespace {
@@ -21,6 +24,7 @@ constexpr std::array options = {
     Option{"help", 'h', [](CommandLine& line) { line.request = Request::help; }},
     Option{"version", 'V', [](CommandLine& line) { line.request = Request::version; }},
     Option{"officina", '\0', [](CommandLine& line) { line.workshop = true; }},
+    Option{"classico", '\0', [](CommandLine& line) { line.classic = true; }},
 };
 
 void refuse(CommandLine& line, const std::string& why) {
@@ -77,6 +81,21 @@ void apply_short_options(CommandLine& line, std::string_view letters) {
     }
 }
 
+// The design's name from the operand: the name whole (a comma is part of it), without the
+// ".dat" a shell's completion adds, in any letter case.
+std::string design_name_of(std::string_view operand) {
+    constexpr std::string_view ending = ".dat";
+    if (operand.size() > ending.size()) {
+        const std::string_view tail = operand.substr(operand.size() - ending.size());
+        if (std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            operand.remove_suffix(ending.size());
+        }
+    }
+    return std::string(operand);
+}
+
 bool is_option(std::string_view argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
@@ -108,6 +127,57 @@ bool is_utf8(const std::string& charset) {
     return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" || charset == "utf8";
 }
 
+// Whether the character set has the accented vowels of Italian ("ù" stands for them all).
+bool has_accented_vowels(const std::string& charset) {
+    const iconv_t conversion = iconv_open(charset.c_str(), "UTF-8");
+    if (conversion == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
+        return true;  // an unknown charset: the text is left alone
+    }
+    std::string u_grave = "\u00f9";
+    char* in = u_grave.data();
+    std::size_t in_left = u_grave.size();
+    std::array<char, 8> buffer{};
+    char* out = buffer.data();
+    std::size_t out_left = buffer.size();
+    const bool converted =
+        iconv(conversion, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
+    iconv_close(conversion);
+    return converted;
+}
+
+// The accented vowels as the vowel and an apostrophe, as Italian is written in plain ASCII:
+// "più" as "piu'", "c'è" as "c'e'".
+std::string with_plain_vowels(std::string_view text) {
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 12> vowels = {{
+        {"à", "a'"},
+        {"è", "e'"},
+        {"é", "e'"},
+        {"ì", "i'"},
+        {"ò", "o'"},
+        {"ù", "u'"},
+        {"À", "A'"},
+        {"È", "E'"},
+        {"É", "E'"},
+        {"Ì", "I'"},
+        {"Ò", "O'"},
+        {"Ù", "U'"},
+    }};
+    std::string plain;
+    while (!text.empty()) {
+        const auto found = std::find_if(vowels.begin(), vowels.end(), [text](const auto& vowel) {
+            return text.starts_with(vowel.first);
+        });
+        if (found != vowels.end()) {
+            plain += found->second;
+            text.remove_prefix(found->first.size());
+        } else {
+            plain += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    return plain;
+}
+
 bool write_all(std::FILE* out, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
@@ -116,17 +186,17 @@ bool write_all(std::FILE* out, const std::string& text) {
 
 CommandLine read_command_line(std::span<const char* const> arguments) {
     CommandLine line;
-    std::string first_operand;
-    bool has_operand = false;
+    std::optional<std::string> second_operand;
     bool options_ended = false;
     for (const char* raw : arguments) {
         const std::string_view argument(raw);
         if (!options_ended && argument == "--") {
             options_ended = true;
         } else if (options_ended || !is_option(argument)) {
-            if (!has_operand) {
-                first_operand = argument;
-                has_operand = true;
+            if (!line.design) {
+                line.design = design_name_of(argument);
+            } else if (!second_operand) {
+                second_operand = argument;
             }
         } else if (argument.starts_with("--")) {
             apply_long_option(line, argument.substr(2));
@@ -137,58 +207,91 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
             return line;
         }
     }
-    if (has_operand) {
-        refuse(line, "argomento non previsto: " + first_operand);
+    if (second_operand) {
+        refuse(line, "argomento non previsto: " + *second_operand);
     }
     return line;
 }
 
+bool runs_as_bench(const CommandLine& command_line, const std::optional<std::string>& officina) {
+    if (command_line.classic) {
+        return false;
+    }
+    return command_line.workshop || (officina && !officina->empty() && *officina != "0");
+}
+
 std::string usage_text() {
-    return R"(Uso: trasfo [OPZIONE]
+    return R"help(Uso: trasfo [OPZIONE]... [NOME]
 Calcola i piccoli trasformatori di alimentazione delle vecchie radio a valvole:
 dalla tensione del primario, dall'induzione dei lamierini e da un massimo di
 cinque secondari ricava le potenze, la sezione del nucleo, le spire e il filo
 di ogni avvolgimento. Senza opzioni apre il modulo, che occupa un terminale di
-almeno 80 colonne per 25 righe; i valori si cambiano con i tasti.
+almeno 80 colonne per 25 righe; i valori si cambiano con i tasti. Con NOME
+(o NOME.dat) apre il progetto NOME.dat, come L, NOME e Invio.
 
-Opzioni:
+Opzioni, prima o dopo NOME:
   -h, --help        mostra questo aiuto ed esce
   -V, --version     mostra la versione e la licenza ed esce
-      --officina    F2 apre l'officina: nucleo, avvolgimenti strato per strato,
-                    filo da comprare e foglio di avvolgimento
+      --officina    il banco del restauratore: F2 apre l'officina (nucleo,
+                    avvolgimenti strato per strato, filo da comprare e foglio
+                    di avvolgimento), i valori si scrivono con le cifre, Esc
+                    annulla le domande e chiede prima di uscire senza salvare
+      --classico    il programma classico, qualunque cosa dicano
+                    TRASFO_OFFICINA e le altre opzioni
 
 Tasti:
   Su, Giù                campo precedente, campo seguente
   Destra, Sinistra       aumenta, diminuisce il valore di un passo piccolo
   + e - del tastierino   aumenta, diminuisce il valore di un passo grande
   Invio                  azzera tensione e corrente del secondario scelto
-  PagSu, PagGiù          aggiunge, toglie mezzo watt per la sezione del nucleo
-                         (anche Ctrl+Su, Ctrl+Giù)
-  S                      parametri: rendimento, indici di sezione,
-                         di trasferimento e di riempimento
+  PagSu, PagGiù          aggiunge, toglie mezzo watt in più per la sezione
+                         del nucleo (anche Ctrl+Su, Ctrl+Giù)
+  S                      parametri: rendimento, indice di sezione, indice
+                         di trasferimento e indice di ingombro
   M, L                   salva, carica un progetto
   F                      scrive il prospetto da stampare, poi un breve suono
   F1                     la guida; q per tornare al modulo
   F2                     l'officina, con --officina (F2 o Esc per tornare)
   Esc                    esce subito, senza salvare
 
+Con --officina, in più:
+  cifre, punto, virgola  scrivono il valore del campo nella sua unità ("0,06"
+                         su una corrente è 0,060 A); = parte dal valore che
+                         c'è; Invio lo imposta, Esc annulla
+  Esc a una domanda      con la riga vuota annulla il comando ("annullato")
+  Esc con modifiche      chiede "Uscire senza salvare? (s/n)"
+
 File, nella cartella da cui si avvia trasfo:
-  param.dat              i quattro parametri del tasto S
+  param.dat              i quattro parametri del tasto S, che li riscrive qui
   NOME.dat               un progetto salvato con M
   ultimo.dat             una seconda copia di ogni progetto salvato
   NOME.txt               un prospetto scritto con F
+  NOME-avvolgimenti.txt  un foglio di avvolgimento scritto con F nell'officina
   velcor.dok             la guida, se c'è; altrimenti quella installata
 
+Se la cartella non ha param.dat, si legge il primo che c'è di:
+  $XDG_CONFIG_HOME/trasfo/param.dat (~/.config/trasfo/param.dat senza
+  XDG_CONFIG_HOME), poi la copia installata con trasfo, con i valori consueti
+  80, 1.35, 4.5 e 1.3. Per avere valori propri ovunque: copiare un param.dat
+  in ~/.config/trasfo/.
+
 Variabili d'ambiente:
+  TRASFO_OFFICINA        non vuota e diversa da 0: come --officina
+  TRASFO_COLORI=pc       i colori del PC in RGB, in ogni terminale
+  TRASFO_COLORI=terminale  i colori della tavolozza del terminale
+                         (senza la variabile: RGB dove il terminale li ha,
+                         per COLORTERM=truecolor o 24bit o per la sua
+                         descrizione terminfo)
   TRASFO_PIU_MENO=tastiera    il + e il - della tastiera principale cambiano
                               i valori in ogni terminale
   TRASFO_PIU_MENO=tastierino  solo quelli del tastierino, come sul PC
   TRASFO_AUDIO_DEVICE    il dispositivo ALSA del suono (altrimenti "default")
   ESCDELAY               i millisecondi di attesa dopo Esc (altrimenti 25)
   PAGER                  il programma che mostra la guida (altrimenti less)
+  XDG_CONFIG_HOME, HOME  dove cercare param.dat (vedi sopra)
 
 La guida completa si apre con F1 nel programma; il manuale con "man trasfo".
-)";
+)help";
 }
 
 std::string version_text() {
@@ -206,6 +309,9 @@ std::string text_in_charset(std::string_view utf8_text, const std::string& chars
         return text;
     }
     const Utf8CharacterRules rules;
+    if (!has_accented_vowels(charset)) {
+        text = with_plain_vowels(text);
+    }
     const iconv_t conversion = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
     if (conversion == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
         return text;

@@ -1,6 +1,7 @@
 // The platform: the real terminal of this process, behind the console's Terminal.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,22 @@ struct Settings {
     std::optional<std::string> audio_device;    // TRASFO_AUDIO_DEVICE
     std::optional<std::string> ssh_tty;         // SSH_TTY
     std::optional<std::string> ssh_connection;  // SSH_CONNECTION
+    std::optional<std::string> config_home;     // XDG_CONFIG_HOME
+    std::optional<std::string> home;            // HOME
+    std::optional<std::string> officina;        // TRASFO_OFFICINA
+    std::optional<std::string> colours;         // TRASFO_COLORI
+    std::optional<std::string> colour_term;     // COLORTERM
     std::string charset;  // the locale's character set, as nl_langinfo names it
 };
 
 // The settings from this process's environment and locale (LC_CTYPE set from the environment
 // first). The program's main() calls it once and hands the result on.
 Settings read_settings();
+
+// The directory of the data installed with the program: share/trasfo beside the directory of
+// the executable (bin/../share/trasfo), or below it in the build tree. Nothing when neither is
+// there.
+std::optional<std::filesystem::path> installed_data_directory();
 
 // The text of a setting for the C interfaces below: a null pointer when it is not set.
 inline const char* setting_text(const std::optional<std::string>& setting) {
