@@ -31,7 +31,7 @@ constexpr std::string_view bottom_row =
 constexpr std::string_view heading =
     " Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
+    "F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
 // The second row of AT 4+5: its outer half, from the centre tap to the finish.
 constexpr std::string_view outer_half_name = "  2ª ½";
 constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";

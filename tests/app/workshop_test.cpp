@@ -78,7 +78,7 @@ const std::string workshop_screen =
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
 ╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
-F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string workshop_screen_colours =
@@ -147,7 +147,7 @@ const std::string tapped_screen =
 ║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
 ║                                                                  │           ║
 ╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
-F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string tapped_screen_colours =
