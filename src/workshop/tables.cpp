@@ -171,4 +171,8 @@ std::span<const Lamination> laminations() {
     return lamination_table;
 }
 
+int measured_lamination() {
+    return static_cast<int>(lamination_table.size());
+}
+
 }  // namespace trasfo::workshop

@@ -78,7 +78,7 @@ const std::string workshop_screen =
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
 ╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
-F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire  
 )";
 
 const std::string workshop_screen_colours =
@@ -106,7 +106,7 @@ ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
 ggggggggggg4444CCCCCCg5555CCCCCCgCCCCCCCCCCgggggCCCCCCgggggggggggggg...........g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggggggggggggggggggggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccbb
 )";
 
 TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
@@ -147,7 +147,7 @@ const std::string tapped_screen =
 ║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
 ║                                                                  │           ║
 ╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
-F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire  
 )";
 
 const std::string tapped_screen_colours =
@@ -175,7 +175,7 @@ ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggwwwwwwwwwwwg
 ggggggggggg444444CCCCCCgCCCCCCCCCCgggggCCCCCCggggggggggggggggggggggg...........g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccbb
 )";
 
 TEST(WorkshopScreen, TappedPrimaryCentreTappedHtHeaterAndScreen) {
