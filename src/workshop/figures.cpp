@@ -333,7 +333,7 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
         c.measured = core.measured;
     }
     c.name = on_measured(core) ? measured_core_name
-                        : laminations()[static_cast<std::size_t>(core.lamination)].name;
+                               : laminations()[static_cast<std::size_t>(core.lamination)].name;
     c.tongue_um = shape.tongue_um;
     c.window_width_um = shape.window_width_um;
     c.window_height_um = shape.window_height_um;

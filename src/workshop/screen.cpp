@@ -196,10 +196,10 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
     const CoreFigures& c = f.core;
     RowWriter(console, core_row)
         .label(" Lamierino ")
-        .figure("\\      \\", c.name, bright_white)
+        .figure("\\       \\", c.name, bright_white)
         .label(" colonna ")
         .figure("##.##", c.tongue_mm)
-        .label(" mm  finestra ")
+        .label(" mm finestra ")
         .figure("##.##", c.window_width_mm)
         .label(" x ")
         .figure("##.##", c.window_height_mm)

@@ -35,11 +35,11 @@ void choose_lamination(Settings& settings, const Results& results, int step) {
     const int lamination = std::clamp(core.lamination + step, 0, last_lamination(core));
     if (lamination != core.lamination) {
         core.lamination = lamination;
-        core.stack_mm = on_measured(core)
-                            ? measured_stack_mm(core.measured)
-                            : std::min(stack_for_section(results.core_section, shape_of(core),
-                                                         core.stacking),
-                                       longest_stack_mm);
+        core.stack_mm =
+            on_measured(core)
+                ? measured_stack_mm(core.measured)
+                : std::min(stack_for_section(results.core_section, shape_of(core), core.stacking),
+                           longest_stack_mm);
     }
     settings.chosen_by_hand = true;
 }
@@ -50,8 +50,7 @@ bool ask_dimension(Workbench& bench, const DimensionRule& rule, int& um) {
     for (;;) {
         const std::string text = dimension_prompt(rule, um);
         const form::NamePrompt prompt{text, console::colour::blue, entry_row, 1};
-        const std::optional<std::string> answer =
-            form::ask_for_name(bench.console, prompt, "", form::PromptRules::bench).name;
+        const std::optional<std::string> answer = form::ask_for_text(bench.console, prompt).name;
         if (!answer) {
             return false;
         }

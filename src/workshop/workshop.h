@@ -145,7 +145,7 @@ inline constexpr std::string_view measured_core_name = "su misura";
 
 struct CoreChoice {
     int lamination = 0;  // index into laminations(), or measured_lamination() for the measured
-    int stack_mm = 0;                 // 0 while the design gives no section to stack
+    int stack_mm = 0;    // 0 while the design gives no section to stack
     int thickness = first_thickness;  // index into thicknesses_um
     int stacking = first_stacking;    // hundredths
     int steel = first_steel_grade;    // index into steel_grades()
@@ -273,7 +273,7 @@ struct WireToBuy {
 };
 
 struct CoreFigures {
-    std::string_view name;  // "EI 75", or measured_core_name
+    std::string_view name;    // "EI 75", or measured_core_name
     MeasuredCore measured{};  // as typed in, when the chosen core is the measured one
     int tongue_um = 0;
     int window_width_um = 0;
