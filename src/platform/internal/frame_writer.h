@@ -84,7 +84,8 @@ class FrameWriter {
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
-    void write_run(int row, int first, int end, const Shown* wanted);
+    bool joins_run(Style& run, const Style& next) const;
+    void write_run(int row, int first, int end, const Shown* wanted, const Style& style);
     bool write_last_cell(const Shown& last, const Shown& before_last);
     bool can_insert() const;
     void put_glyph(const Shown& cell);
