@@ -1,4 +1,4 @@
-// External commands (private to the console): a command line through /bin/sh -c.
+// External commands (private to the platform): a command line through /bin/sh -c.
 #pragma once
 
 #include <filesystem>
