@@ -1,5 +1,6 @@
 // The workshop's data: the scrapless EI laminations and the iron loss of their steel.
 #include <array>
+#include <cassert>
 #include <cmath>
 
 #include "workshop/workshop.h"
@@ -51,6 +52,11 @@ constexpr std::array<LossPoint, 9> iron_loss_table = {{
 
 std::span<const Lamination> laminations() {
     return lamination_table;
+}
+
+const Lamination& lamination_at(int index) {
+    assert(index >= 0 && static_cast<std::size_t>(index) < lamination_table.size());
+    return lamination_table[static_cast<std::size_t>(index)];
 }
 
 // Straight lines between the points; above the last one the square rule goes on from it.

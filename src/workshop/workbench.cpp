@@ -23,8 +23,7 @@ void choose_lamination(Settings& settings, const Results& results, int step) {
     const int lamination = std::clamp(core.lamination + step, 0, last_lamination());
     if (lamination != core.lamination) {
         core.lamination = lamination;
-        core.stack_mm = needed_stack_mm(
-            results, laminations()[static_cast<std::size_t>(lamination)], core.stacking);
+        core.stack_mm = needed_stack_mm(results, lamination_at(lamination), core.stacking);
     }
     settings.chosen_by_hand = true;
 }
