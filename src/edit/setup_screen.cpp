@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "edit/edit.h"
+#include "form/form.h"
 
 namespace trasfo::edit {
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "form/form.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "form/form.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {

@@ -13,7 +13,6 @@
 #include "calc/calc.h"
 #include "console/console.h"
 #include "design/design.h"
-#include "form/form.h"
 
 namespace trasfo::workshop {
 
