@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
 #include "calc/calc.h"
 #include "form/form.h"
+#include "support/design_state.h"
 #include "support/screen_picture.h"
 
-namespace trasfo::calc {
+namespace trasfo::form {
 namespace {
+
+using calc::calculate;
 
 using console::Colours;
 using testing::colour_map;
@@ -251,9 +253,15 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
     }
 }
 
+// The calculation of one pass as the main loop makes it: into the results, then on the form.
+void design_calculation(testing::DesignState& app) {
+    app.results = calculate(app.design, app.active_copy);
+    show_results(app.console, app.design, app.results);
+}
+
 TEST(DesignCalculation, AClearedThirdSecondaryShowsNoWireOfAnEarlierDesign) {
     console::Console console{std::make_unique<console::HeadlessTerminal>()};
-    app::Application app{console};
+    testing::DesignState app{console};
     app.design = radio_set();
     app.active_copy = {80, 1.35f, 4.5f, 1.3f};
     app.design.value(design::Design::voltage_field(3)) = 12;
@@ -272,4 +280,4 @@ TEST(DesignCalculation, AClearedThirdSecondaryShowsNoWireOfAnEarlierDesign) {
 }
 
 }  // namespace
-}  // namespace trasfo::calc
+}  // namespace trasfo::form
