@@ -132,7 +132,7 @@ Then later_pass(Application& app) {
     form::draw_field_values(app.console, app.design, app.fields, app.current_field);
     design_calculation(app);
     app.console.end_items();
-    return dispatch_key(app, app.console.read_key_code());
+    return dispatch_key(app, app.console.read_key_code_in_burst());
 }
 
 Then dispatch_key(Application& app, std::uint8_t key_code) {

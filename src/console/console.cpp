@@ -17,6 +17,7 @@ Console::~Console() {
 void Console::present() {
     terminal_->present(screen_);
     screen_.start_next_frame();
+    frame_owed_ = false;
 }
 
 Keystroke Console::read_keystroke() {
@@ -28,6 +29,18 @@ Keystroke Console::read_keystroke() {
         input_ended_ = true;
     }
     return {27, key::esc};
+}
+
+std::uint8_t Console::read_key_code_in_burst() {
+    if (input_ended_ || !terminal_->keystroke_waiting()) {
+        return read_key_code();
+    }
+    if (const auto keystroke = terminal_->next_keystroke()) {
+        frame_owed_ = true;
+        return keystroke->scan_code;
+    }
+    input_ended_ = true;
+    return key::esc;
 }
 
 CommandOutcome Console::run_command(const std::string& command_line) {

@@ -51,6 +51,9 @@ class Terminal {
     // Waits for the next keystroke, keys typed ahead first. Nothing when the input has ended
     // for good (the terminal is gone, the script is over).
     virtual std::optional<Keystroke> next_keystroke() = 0;
+    // Whether next_keystroke() has a keystroke that has already arrived, so that it would not
+    // wait. A terminal that cannot tell says no, and every key is then shown on its own.
+    virtual bool keystroke_waiting() { return false; }
     virtual void bell() = 0;
     // Starts the notes and returns at once; they sound one after the other in the background.
     virtual void play_notes(std::span<const Note> notes) = 0;
@@ -71,6 +74,7 @@ class HeadlessTerminal : public Terminal {
 
     void present(const Screen&) override { ++presents; }
     std::optional<Keystroke> next_keystroke() override;
+    bool keystroke_waiting() override { return keys_arrive_together && !script.empty(); }
     void bell() override { ++bells; }
     void play_notes(std::span<const Note> notes) override {
         tones.emplace_back(notes.begin(), notes.end());
@@ -86,6 +90,8 @@ class HeadlessTerminal : public Terminal {
     std::vector<std::vector<Note>> tones;
     std::vector<std::string> commands;
     CommandOutcome command_outcome;  // what every command gives
+    // The script's keys as if typed all at once: each is there before the one before is read.
+    bool keys_arrive_together = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -145,12 +151,23 @@ class Console {
     bool input_ended() const { return input_ended_; }
     // The scan code of the next keystroke: the key code the commands act on.
     std::uint8_t read_key_code() { return read_keystroke().scan_code; }
+    // As read_key_code(), but a keystroke that has already arrived is taken without showing the
+    // screen first: keys that come together are all acted on before one frame is written. The
+    // frame owed is shown before anything that waits for the user or sounds: a prompt, a
+    // message, a command, a tone.
+    std::uint8_t read_key_code_in_burst();
 
     // One line of text after a prompt, as code page 437 bytes; nothing when the input ended.
     std::optional<std::string> read_line(std::string_view prompt);
 
-    void bell() { terminal_->bell(); }
-    void play_notes(std::span<const Note> notes) { terminal_->play_notes(notes); }
+    void bell() {
+        show_owed_frame();
+        terminal_->bell();
+    }
+    void play_notes(std::span<const Note> notes) {
+        show_owed_frame();
+        terminal_->play_notes(notes);
+    }
     // Shows the screen, then runs the command line and waits for it.
     CommandOutcome run_command(const std::string& command_line);
 
@@ -175,6 +192,11 @@ class Console {
   private:
     struct OpenFile;
     FileStatus write_to_file(std::string_view bytes, LineEnd end_line);
+    void show_owed_frame() {
+        if (frame_owed_) {
+            present();
+        }
+    }
 
     Screen screen_;
     ItemMemory items_;
@@ -182,6 +204,7 @@ class Console {
     std::filesystem::path directory_;
     std::unique_ptr<OpenFile> file_;
     bool input_ended_ = false;
+    bool frame_owed_ = false;  // keys were taken in a burst since the screen was last shown
 };
 
 }  // namespace trasfo::console

@@ -207,6 +207,7 @@ class NcursesTerminal final : public Terminal {
 
     void present(const Screen& screen) override;
     std::optional<Keystroke> next_keystroke() override;
+    bool keystroke_waiting() override;
     void bell() override;
     void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
     console::CommandOutcome run_command(const std::string& command_line) override;
@@ -642,6 +643,22 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
         }
         wait_for_input(input_.deadline());
     }
+}
+
+// A keystroke the decoder holds, or one in bytes the terminal has sent already: looked for
+// without waiting.
+bool NcursesTerminal::keystroke_waiting() {
+    attend_to_events();
+    if (closed_ || !window_fits()) {
+        return false;
+    }
+    if (input_.keys_waiting() == 0 && !input_ended_ && input_.room() > 0) {
+        pollfd terminal = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLIN) != 0) {
+            read_input();
+        }
+    }
+    return input_.keys_waiting() > 0;
 }
 
 // One wait: for the terminal's bytes (while the decoder has room for them), for a signal or a
