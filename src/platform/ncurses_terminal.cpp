@@ -645,20 +645,11 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
     }
 }
 
-// A keystroke the decoder holds, or one in bytes the terminal has sent already: looked for
-// without waiting.
+// A keystroke the decoder holds from bytes already read. Keys typed together come in one read
+// (of up to key_capacity bytes); asking the terminal for more would cost a system call per key.
 bool NcursesTerminal::keystroke_waiting() {
     attend_to_events();
-    if (closed_ || !window_fits()) {
-        return false;
-    }
-    if (input_.keys_waiting() == 0 && !input_ended_ && input_.room() > 0) {
-        pollfd terminal = {STDIN_FILENO, POLLIN, 0};
-        if (poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLIN) != 0) {
-            read_input();
-        }
-    }
-    return input_.keys_waiting() > 0;
+    return !closed_ && window_fits() && input_.keys_waiting() > 0;
 }
 
 // One wait: for the terminal's bytes (while the decoder has room for them), for a signal or a
