@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/headless_terminal.h"
 #include "support/child_process.h"
 #include "support/small_disk.h"
 #include "support/temporary_directory.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/headless_terminal.h"
 #include "edit/edit.h"
 #include "form/form.h"
 #include "support/design_state.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "console/headless_terminal.h"
 #include "form/form.h"
 #include "support/design_state.h"
 #include "support/screen_picture.h"
