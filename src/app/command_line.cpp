@@ -1,12 +1,10 @@
 #include "app/command_line.h"
 
-#include <iconv.h>
-#include <locale.h>
-
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace trasfo::app {
 namespace {
@@ -79,33 +77,6 @@ void apply_short_options(CommandLine& line, std::string_view letters) {
 
 bool is_option(std::string_view argument) {
     return argument.size() > 1 && argument.front() == '-';
-}
-
-// Runs its body with the C.UTF-8 character rules for this thread: glibc's iconv
-// transliterates only under a UTF-8 locale, and a POSIX locale would give "?" for every "ù".
-class Utf8CharacterRules {
-  public:
-    Utf8CharacterRules() : rules_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-        if (rules_ != locale_t{}) {
-            earlier_ = uselocale(rules_);
-        }
-    }
-    ~Utf8CharacterRules() {
-        if (rules_ != locale_t{}) {
-            uselocale(earlier_);
-            freelocale(rules_);
-        }
-    }
-    Utf8CharacterRules(const Utf8CharacterRules&) = delete;
-    Utf8CharacterRules& operator=(const Utf8CharacterRules&) = delete;
-
-  private:
-    locale_t rules_;
-    locale_t earlier_{};
-};
-
-bool is_utf8(const std::string& charset) {
-    return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" || charset == "utf8";
 }
 
 bool write_all(std::FILE* out, const std::string& text) {
@@ -200,36 +171,6 @@ Non c'è alcuna garanzia, nei limiti permessi dalla legge.
 )";
 }
 
-std::string text_in_charset(std::string_view utf8_text, const std::string& charset) {
-    std::string text(utf8_text);
-    if (is_utf8(charset)) {
-        return text;
-    }
-    const Utf8CharacterRules rules;
-    const iconv_t conversion = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
-    if (conversion == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
-        return text;
-    }
-    std::string converted;
-    char* in = text.data();
-    std::size_t in_left = text.size();
-    std::array<char, 256> buffer{};
-    while (in_left > 0) {
-        char* out = buffer.data();
-        std::size_t out_left = buffer.size();
-        const std::size_t result = iconv(conversion, &in, &in_left, &out, &out_left);
-        converted.append(buffer.data(), buffer.size() - out_left);
-        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A byte that is no UTF-8, or a character the charset cannot show at all.
-            converted += '?';
-            ++in;
-            --in_left;
-        }
-    }
-    iconv_close(conversion);
-    return converted;
-}
-
 std::optional<int> answer_command_line(const CommandLine& command_line, std::FILE* out,
                                        std::FILE* err, const std::string& charset) {
     std::string text;
@@ -237,7 +178,7 @@ std::optional<int> answer_command_line(const CommandLine& command_line, std::FIL
         case Request::run:
             return std::nullopt;
         case Request::refusal:
-            write_all(err, text_in_charset(command_line.refusal + "\n", charset));
+            write_all(err, platform::text_in_charset(command_line.refusal + "\n", charset));
             return 2;
         case Request::help:
             text = usage_text();
@@ -246,7 +187,7 @@ std::optional<int> answer_command_line(const CommandLine& command_line, std::FIL
             text = version_text();
             break;
     }
-    if (!write_all(out, text_in_charset(text, charset))) {
+    if (!write_all(out, platform::text_in_charset(text, charset))) {
         const std::string why = std::strerror(errno);
         write_all(err, "trasfo: impossibile scrivere il testo: " + why + "\n");
         return 1;

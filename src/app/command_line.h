@@ -29,10 +29,6 @@ CommandLine read_command_line(std::span<const char* const> arguments);
 std::string usage_text();
 std::string version_text();
 
-// UTF-8 text in the character set CHARSET (as nl_langinfo(CODESET) names it), what it lacks
-// transliterated ("ù" as "u" in ASCII), and what has no transliteration as "?".
-std::string text_in_charset(std::string_view utf8_text, const std::string& charset);
-
 // Prints what the command line asks for, in CHARSET, and gives the exit status: 0 for the help
 // and the version, 2 for a refusal, 1 when the text could not be written. Nothing when the
 // program is to run.

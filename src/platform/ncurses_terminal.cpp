@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +88,7 @@ void write_all(int fd, std::string_view text) {
 }
 
 bool locale_is_utf8(const Settings& settings) {
-    return settings.charset == "UTF-8";
+    return is_utf8_charset(settings.charset);
 }
 
 // The locale's character set, as the input decoder reads typed text. A multi-byte set other
@@ -647,8 +646,8 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
 
 // A keystroke the decoder holds from bytes already read. Keys typed together come in one read
 // (of up to key_capacity bytes); asking the terminal for more would cost a system call per key.
+// next_keystroke() attends to signals and resizes before it takes one.
 bool NcursesTerminal::keystroke_waiting() {
-    attend_to_events();
     return !closed_ && window_fits() && input_.keys_waiting() > 0;
 }
 
@@ -704,7 +703,7 @@ console::CommandOutcome NcursesTerminal::run_command(const std::string& command_
                                  return signals_->ending_signal();
                              }};
     const console::CommandOutcome outcome =
-        run_shell_command(command_line, command_environment(),
+        run_shell_command(command_line, command_environment(settings_.environment),
                           user_stderr_.valid() ? user_stderr_.get() : STDERR_FILENO, watch);
     if (const int signal = signals_->ending_signal(); signal != 0 && holding) {
         keep_lent_terminal();
@@ -765,7 +764,6 @@ void NcursesTerminal::stop_for_the_shell() {
 }  // namespace
 
 std::unique_ptr<console::Terminal> open_real_terminal(const Settings& settings) {
-    std::setlocale(LC_CTYPE, "");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("Serve un terminale: ingresso e uscita standard non lo sono.\n", stderr);
         return nullptr;

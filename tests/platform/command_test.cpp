@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/platform.h"
 #include "support/child_process.h"
 #include "support/temporary_directory.h"
 
@@ -36,7 +37,7 @@ TEST(Command, TheHelpersOfTheBuildTreeAreFoundBesideTheProgram) {
 
 TEST(Command, TheCommandsEnvironmentHasThePathWithTheHelpers) {
     bool found = false;
-    for (const std::string& entry : command_environment()) {
+    for (const std::string& entry : command_environment(read_settings().environment)) {
         if (entry.starts_with("PATH=")) {
             found = true;
             EXPECT_TRUE(entry.ends_with("/libexec/trasfo")) << entry;
@@ -100,8 +101,8 @@ TEST(Command, AnEndingSignalEndsTheCommandAndEverythingItStarted) {
                              }};
     const std::string command_line = "sleep 600 & echo $! > '" + pid_file.string() + ".new'; mv '" +
                                      pid_file.string() + ".new' '" + pid_file.string() + "'; wait";
-    const console::CommandOutcome outcome =
-        run_shell_command(command_line, command_environment(), STDERR_FILENO, watch);
+    const console::CommandOutcome outcome = run_shell_command(
+        command_line, command_environment(read_settings().environment), STDERR_FILENO, watch);
     sender.join();
     ::close(wake[0]);
     ::close(wake[1]);
