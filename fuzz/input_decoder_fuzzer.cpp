@@ -2,13 +2,18 @@
 // kitty protocol, character set; the rest are the bytes, cut into pieces with a time between
 // them (each piece is a length byte, a time byte, then its bytes). Under every terminal:
 // - every keystroke is one that the decoder's own tables give for some key, or the unknown key;
-// - the decoder never holds more keys than it said it had room for, and once the escape delay
+// - the decoder never holds more keys than it said it had room for, and once a string's silence
 //   is over nothing is left waiting;
 // - the bytes give the same keys however they are cut, where no escape delay falls between
-//   the pieces.
+//   the pieces;
+// - a terminal's reply to the start-up queries, cut where the input says and its pieces as far
+//   apart as it says within the wait for them, is that reply and no key, with the keys typed
+//   before and after it kept in order.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +22,7 @@
 
 #include "fuzz_support.h"
 #include "platform/internal/input_decoder.h"
+#include "support/key_sequences.h"
 
 namespace {
 
@@ -25,6 +31,7 @@ using trasfo::fuzz::check;
 using trasfo::platform::Charset;
 using trasfo::platform::InputDecoder;
 using trasfo::platform::KeyboardSettings;
+using trasfo::platform::TerminalReplies;
 
 constexpr int escape_delay_ms = 25;
 
@@ -44,9 +51,12 @@ KeySet known_keys() {
         add(keys, trasfo::platform::decode_character(character, false));
         add(keys, trasfo::platform::decode_character(character, true));
     }
-    for (const char* term : {"xterm", "linux"}) {
+    const std::pair<const char*, std::vector<std::string>> families[] = {
+        {"xterm", trasfo::testing::xterm_key_sequences()},
+        {"linux", trasfo::testing::linux_console_key_sequences()}};
+    for (const auto& [term, sequences] : families) {
         const KeyboardSettings keyboard = trasfo::platform::keyboard_settings(term);
-        for (const std::string& bytes : trasfo::platform::key_sequences(keyboard.family)) {
+        for (const std::string& bytes : sequences) {
             add(keys, trasfo::platform::decode_sequence(bytes, keyboard));
             add(keys, trasfo::platform::decode_sequence("\x1b" + bytes, keyboard));
         }
@@ -109,11 +119,72 @@ std::vector<Keystroke> decode(InputDecoder& decoder, const std::vector<Piece>& p
             take_all();
         }
     }
-    now += escape_delay_ms;
+    now += InputDecoder::string_silence_ms;
     decoder.wait_over(now);
-    check(!decoder.deadline().has_value(), "nothing waits once the escape delay is over");
+    check(!decoder.deadline().has_value(), "nothing waits once a string's silence is over");
     take_all();
     return keys;
+}
+
+// What terminals answer to the start-up batch, all at once.
+constexpr std::string_view batch_replies[] = {
+    "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c",
+    "\x1b[?0u\x1bP>|kitty(0.35.2)\x1b\\\x1b[?62;c",
+    "\x1b[?0u\x1bP>|foot(1.16.2)\x1b\\\x1b[?62;4;22c",
+    "\x1bP>|tmux 3.4\x1b\\\x1b[?1;2;4c",
+    "\x1b[?0u\x1b[?6c",
+    "\x1b[?65;1;9c",
+};
+
+struct Replies {
+    bool keyboard_protocol, attributes;
+    std::optional<std::string> version;
+    bool operator==(const Replies&) const = default;
+};
+
+Replies replies_of(const TerminalReplies& replies) {
+    const auto version = replies.version();
+    return {replies.keyboard_protocol, replies.attributes,
+            version ? std::optional<std::string>(*version) : std::nullopt};
+}
+
+// The input after its first byte: which reply, then pairs of a piece's length and the gap
+// before it, in steps of 4 ms; the pieces come within the wait over SSH.
+void check_reply_in_pieces(KeyboardSettings keyboard, const Charset& charset,
+                           const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return;
+    }
+    const std::string_view reply = batch_replies[data[1] % std::size(batch_replies)];
+    constexpr int wait_ms = trasfo::platform::remote_reply_wait_ms;
+    keyboard.kitty_protocol = false;  // the protocol is set only once the replies are in
+    InputDecoder whole(keyboard, charset, escape_delay_ms);
+    whole.await_replies(wait_ms);
+    whole.feed(reply, 1);
+
+    InputDecoder cut(keyboard, charset, escape_delay_ms);
+    cut.await_replies(wait_ms);
+    std::int64_t now = 1;
+    cut.feed("m", now);
+    std::string_view rest = reply;
+    for (std::size_t at = 2; at + 2 <= size && !rest.empty(); at += 2) {
+        const std::size_t length = std::min<std::size_t>(data[at] % 16, rest.size());
+        now = std::min<std::int64_t>(now + data[at + 1] * 4, wait_ms - 2);
+        cut.feed(rest.substr(0, length), now);
+        rest.remove_prefix(length);
+    }
+    cut.feed(rest, now);
+    cut.feed("f", now + 1);
+    cut.wait_over(now + 1 + InputDecoder::string_silence_ms);
+    std::vector<Keystroke> keys;
+    while (const auto keystroke = cut.take()) {
+        keys.push_back(*keystroke);
+    }
+    const std::vector<Keystroke> typed = {trasfo::platform::decode_character(U'm', false),
+                                          trasfo::platform::decode_character(U'f', false)};
+    check(keys == typed, "a reply in pieces is no key, and the keys around it stay");
+    check(replies_of(cut.replies()) == replies_of(whole.replies()),
+          "a reply in pieces is the same reply");
 }
 
 }  // namespace
@@ -161,5 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputDecoder at_once(keyboard, charset, escape_delay_ms);
     const std::vector<Keystroke> whole_keys = decode(at_once, {{whole, 0}}, now);
     check(cut_keys == whole_keys, "the same keys however the bytes are cut");
+
+    check_reply_in_pieces(keyboard, charset, data, size);
     return 0;
 }

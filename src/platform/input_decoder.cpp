@@ -21,8 +21,24 @@ bool is_parameter_or_intermediate(unsigned char value) {
 bool is_private_marker(char value) {
     return value == '<' || value == '=' || value == '>' || value == '?';
 }
+// After Esc: DCS, OSC, APC, PM and SOS, each up to its terminator. Only these 7-bit forms count:
+// under UTF-8, bytes 0x90 to 0x9f are no C1 controls.
+bool is_string_introducer(unsigned char value) {
+    return value == 'P' || value == ']' || value == '_' || value == '^' || value == 'X';
+}
+// The second byte of a sequence that a terminal sends as a reply: CSI or a string.
+bool begins_reply(unsigned char value) {
+    return value == '[' || is_string_introducer(value);
+}
+bool is_set(const char* variable) {
+    return variable != nullptr && *variable != '\0';
+}
 
 }  // namespace
+
+int reply_wait_ms(const char* ssh_tty, const char* ssh_connection) {
+    return is_set(ssh_tty) || is_set(ssh_connection) ? remote_reply_wait_ms : local_reply_wait_ms;
+}
 
 Charset utf8_charset() {
     return Charset{};
@@ -45,22 +61,33 @@ void InputDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
     if (bytes.empty()) {
         return;
     }
+    const bool late = now_ms - last_byte_ms_ >= escape_delay_ms_;
     wait_over(now_ms);
+    late_ = late;
     for (const char value : bytes) {
         byte(static_cast<unsigned char>(value));
+        late_ = false;
     }
     last_byte_ms_ = now_ms;
 }
 
+bool InputDecoder::awaiting_replies() const {
+    return replies_until_ms_ && !replies_.attributes;
+}
+
+// A sequence waits for the escape delay, a string for its silence; while the replies are
+// awaited, both wait for them at least.
 std::optional<std::int64_t> InputDecoder::deadline() const {
     if (state_ == State::ground) {
         return std::nullopt;
     }
-    return last_byte_ms_ + escape_delay_ms_;
+    const bool in_string = state_ == State::string || state_ == State::string_escape;
+    const std::int64_t own = last_byte_ms_ + (in_string ? string_silence_ms : escape_delay_ms_);
+    return awaiting_replies() ? std::max(own, *replies_until_ms_) : own;
 }
 
 void InputDecoder::wait_over(std::int64_t now_ms) {
-    if (state_ == State::ground || now_ms - last_byte_ms_ < escape_delay_ms_) {
+    if (state_ == State::ground || now_ms < *deadline()) {
         return;
     }
     switch (state_) {
@@ -71,8 +98,8 @@ void InputDecoder::wait_over(std::int64_t now_ms) {
             emit(decode_sequence("\x1b", keyboard_));
             emit(decode_sequence("\x1b", keyboard_));
             break;
-        case State::dcs_start:
-            emit(decode_character(U'P', true));
+        case State::string_start:
+            emit(decode_character(static_cast<unsigned char>(string_introducer_), true));
             break;
         case State::csi:
         case State::linux_function:
@@ -112,6 +139,7 @@ void InputDecoder::reset_sequence() {
     sequence_length_ = 0;
     sequence_overlong_ = false;
     string_length_ = 0;
+    string_bytes_ = 0;
 }
 
 void InputDecoder::keep(unsigned char value) {
@@ -128,7 +156,7 @@ void InputDecoder::byte(unsigned char value) {
             ground(value);
             return;
         case State::escape:
-            escape(value);
+            late_ ? late_escape(value) : escape(value);
             return;
         case State::escape_escape:
             if (value == '[' || value == 'O') {
@@ -141,16 +169,8 @@ void InputDecoder::byte(unsigned char value) {
             state_ = State::escape;
             escape(value);
             return;
-        case State::dcs_start:
-            if (is_parameter_or_intermediate(value)) {
-                state_ = State::string;
-                string_length_ = 0;
-                string_[string_length_++] = static_cast<char>(value);
-                return;
-            }
-            emit(decode_character(U'P', true));
-            reset_sequence();
-            ground(value);
+        case State::string_start:
+            string_start(value);
             return;
         case State::csi: {
             const bool body_empty =
@@ -205,27 +225,72 @@ void InputDecoder::byte(unsigned char value) {
             ground(value);
             return;
         case State::string:
-            if (value == escape_byte) {
-                state_ = State::string_escape;
-            } else if (value == bell_byte) {
-                finish_string();
-            } else if (value == cancel_byte || value == substitute_byte) {
-                reset_sequence();
-            } else if (string_length_ < string_.size()) {
-                string_[string_length_++] = static_cast<char>(value);
-            }
+            string_byte(value);
             return;
         case State::string_escape:
-            if (value == '\\') {
-                finish_string();
-                return;
-            }
-            reset_sequence();  // the string was cut short; the Esc starts something new
-            keep(escape_byte);
-            state_ = State::escape;
-            escape(value);
+            string_escape(value);
             return;
     }
+}
+
+// A byte after an Esc that waited past the escape delay for a reply: it goes on with the reply,
+// or the Esc was the Esc key.
+void InputDecoder::late_escape(unsigned char value) {
+    if (begins_reply(value)) {
+        escape(value);
+        return;
+    }
+    emit(decode_sequence("\x1b", keyboard_));
+    reset_sequence();
+    ground(value);
+}
+
+// The byte after a string's introducer begins the string; a DCS begins with a parameter or an
+// intermediate, else the introducer was Alt with a key.
+void InputDecoder::string_start(unsigned char value) {
+    if (string_introducer_ == 'P' && !is_parameter_or_intermediate(value)) {
+        emit(decode_character(U'P', true));
+        reset_sequence();
+        ground(value);
+        return;
+    }
+    state_ = State::string;
+    string_byte(value);
+}
+
+void InputDecoder::string_byte(unsigned char value) {
+    if (value == escape_byte) {
+        state_ = State::string_escape;
+    } else if (value == bell_byte) {
+        finish_string();
+    } else if (value == cancel_byte || value == substitute_byte) {
+        reset_sequence();
+    } else if (string_bytes_ == string_bound) {
+        reset_sequence();  // no string of a terminal is this long: what follows is read anew
+        ground(value);
+    } else {
+        ++string_bytes_;
+        if (string_length_ < string_.size()) {
+            string_[string_length_++] = static_cast<char>(value);
+        }
+    }
+}
+
+// ST ends the string; any other byte means it was cut short, and the Esc starts something new.
+// An Esc that waited in the string past the escape delay is dropped unless a reply follows it.
+void InputDecoder::string_escape(unsigned char value) {
+    if (value == '\\') {
+        finish_string();
+        return;
+    }
+    reset_sequence();
+    if (late_ && !begins_reply(value)) {
+        ground(value);
+        return;
+    }
+    keep(escape_byte);
+    state_ = State::escape;
+    escape(value);
 }
 
 void InputDecoder::ground(unsigned char value) {
@@ -247,6 +312,12 @@ void InputDecoder::ground(unsigned char value) {
 }
 
 void InputDecoder::escape(unsigned char value) {
+    if (is_string_introducer(value)) {
+        keep(value);
+        string_introducer_ = static_cast<char>(value);
+        state_ = State::string_start;
+        return;
+    }
     switch (value) {
         case '[':
             keep(value);
@@ -255,10 +326,6 @@ void InputDecoder::escape(unsigned char value) {
         case 'O':
             keep(value);
             state_ = State::ss3;
-            return;
-        case 'P':
-            keep(value);
-            state_ = State::dcs_start;
             return;
         case escape_byte:
             keep(value);
@@ -364,7 +431,7 @@ void InputDecoder::abandon_sequence() {
 
 void InputDecoder::finish_string() {
     const std::string_view text(string_.data(), string_length_);
-    if (text.starts_with(">|")) {
+    if (string_introducer_ == 'P' && text.starts_with(">|")) {
         const std::string_view version = text.substr(2);
         replies_.version_reply = true;
         replies_.version_length = std::min(version.size(), replies_.version_text.size());

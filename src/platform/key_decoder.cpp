@@ -530,68 +530,6 @@ std::optional<Keystroke> decode_sequence_with(std::string_view bytes,
     return unknown_key;
 }
 
-// xterm's modifier parameters for Shift, Alt, Shift+Alt, Ctrl, Ctrl+Shift, Ctrl+Alt and all
-// three.
-constexpr int modifier_parameters[] = {2, 3, 4, 5, 6, 7, 8};
-
-void add_csi_letter_sequences(std::vector<std::string>& sequences, char final) {
-    for (int modifier : modifier_parameters) {
-        sequences.push_back(std::string("\x1b[1;") + std::to_string(modifier) + final);
-    }
-}
-
-std::vector<std::string> xterm_sequences() {
-    std::vector<std::string> sequences;
-    for (const FinalKey& entry : cursor_finals) {
-        sequences.push_back(std::string("\x1b[") + entry.final);
-        sequences.push_back(std::string("\x1bO") + entry.final);
-        add_csi_letter_sequences(sequences, entry.final);
-    }
-    for (const FinalKey& entry : function_finals) {
-        sequences.push_back(std::string("\x1bO") + entry.final);
-        add_csi_letter_sequences(sequences, entry.final);
-    }
-    for (const NumberKey& entry : tilde_keys) {
-        const std::string start = "\x1b[" + std::to_string(entry.number);
-        for (const char* final : {"~", "^", "$", "@"}) {
-            sequences.push_back(start + final);
-        }
-        for (int modifier : modifier_parameters) {
-            sequences.push_back(start + ";" + std::to_string(modifier) + "~");
-        }
-    }
-    for (const FinalKey& entry : rxvt_arrow_finals) {
-        sequences.push_back(std::string("\x1b[") + entry.final);
-        sequences.push_back(std::string("\x1bO") + entry.final);
-    }
-    for (const FinalKey& entry : keypad_finals) {
-        sequences.push_back(std::string("\x1bO") + entry.final);
-    }
-    sequences.push_back("\x1b[Z");
-    return sequences;
-}
-
-std::vector<std::string> linux_sequences() {
-    std::vector<std::string> sequences;
-    for (const FinalKey& entry : cursor_finals) {
-        sequences.push_back(std::string("\x1b[") + entry.final);
-        sequences.push_back(std::string("\x1bO") + entry.final);
-    }
-    for (const FinalKey& entry : linux_function_finals) {
-        sequences.push_back(std::string("\x1b[[") + entry.final);
-    }
-    for (const NumberKey& entry : tilde_keys) {
-        sequences.push_back("\x1b[" + std::to_string(entry.number) + "~");
-    }
-    for (const FinalKey& entry : linux_keypad_finals) {
-        sequences.push_back(std::string("\x1bO") + entry.final);
-    }
-    for (const FinalKey& entry : keypad_finals) {
-        sequences.push_back(std::string("\x1bO") + entry.final);
-    }
-    return sequences;
-}
-
 }  // namespace
 
 KeyboardSettings keyboard_settings(const char* terminal_type) {
@@ -652,36 +590,6 @@ Keystroke decode_character(char32_t character, bool alt) {
 
 std::optional<Keystroke> decode_sequence(std::string_view bytes, const KeyboardSettings& settings) {
     return decode_sequence_with(bytes, settings, false);
-}
-
-bool sequence_complete(std::string_view bytes) {
-    if (bytes.size() < 2) {
-        return false;
-    }
-    if (bytes[1] == escape) {
-        return sequence_complete(bytes.substr(1));
-    }
-    if (bytes[1] != '[' && bytes[1] != 'O') {
-        return true;
-    }
-    const std::string_view body = bytes.substr(2);
-    if (body.empty()) {
-        return false;
-    }
-    if (bytes[1] == 'O') {
-        const char last = body.back();
-        return last < '0' || last > '9';
-    }
-    if (body[0] == '[') {
-        return body.size() >= 2;
-    }
-    const char last = body.back();
-    // A final byte, or rxvt's $ after a number.
-    return (last >= 0x40 && last <= 0x7e) || (last == '$' && body.size() > 1);
-}
-
-std::vector<std::string> key_sequences(TerminalFamily family) {
-    return family == TerminalFamily::linux_console ? linux_sequences() : xterm_sequences();
 }
 
 }  // namespace trasfo::platform

@@ -58,8 +58,6 @@ constexpr std::string_view kitty_keyboard_pop = "\x1b[<u";
 // Asked once at start-up: the keyboard protocol's flags, the terminal's name and version
 // (XTVERSION), and the primary device attributes, which every terminal answers, and last.
 constexpr std::string_view start_up_queries = "\x1b[?u\x1b[>0q\x1b[c";
-// How long start-up waits for the replies of a terminal that answers nothing.
-constexpr int reply_wait_ms = 200;
 constexpr int default_escape_delay_ms = 25;
 
 constexpr std::string_view too_small_message =
@@ -357,11 +355,13 @@ void NcursesTerminal::set_up_colours() {
     werase(stdscr);
 }
 
-// One batch of queries, and a short wait for the replies: they tell whether the keyboard
-// protocol is there and whether this is xterm. Keys typed meanwhile wait in the decoder.
+// One batch of queries, and a short wait for the replies (longer over SSH): they tell whether the
+// keyboard protocol is there and whether this is xterm. Keys typed meanwhile wait in the decoder.
 void NcursesTerminal::ask_the_terminal() {
     write_to_terminal(start_up_queries);
-    const std::int64_t until = now_ms() + reply_wait_ms;
+    const std::int64_t until = now_ms() + reply_wait_ms(setting_text(settings_.ssh_tty),
+                                                        setting_text(settings_.ssh_connection));
+    input_.await_replies(until);
     while (!input_.replies().attributes && !input_ended_ && now_ms() < until && input_.room() > 0) {
         pollfd terminal = {STDIN_FILENO, POLLIN, 0};
         const auto left = static_cast<int>(std::max<std::int64_t>(until - now_ms(), 0));

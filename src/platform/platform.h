@@ -15,11 +15,13 @@ namespace trasfo::platform {
 // them once at start-up; nothing below asks the environment or the locale again. A variable
 // that is not set is nothing, one set to an empty text is an empty text.
 struct Settings {
-    std::optional<std::string> terminal_type;  // TERM
-    std::optional<std::string> xterm_version;  // XTERM_VERSION
-    std::optional<std::string> plus_minus;     // TRASFO_PIU_MENO
-    std::optional<std::string> escape_delay;   // ESCDELAY, in milliseconds
-    std::optional<std::string> audio_device;   // TRASFO_AUDIO_DEVICE
+    std::optional<std::string> terminal_type;   // TERM
+    std::optional<std::string> xterm_version;   // XTERM_VERSION
+    std::optional<std::string> plus_minus;      // TRASFO_PIU_MENO
+    std::optional<std::string> escape_delay;    // ESCDELAY, in milliseconds
+    std::optional<std::string> audio_device;    // TRASFO_AUDIO_DEVICE
+    std::optional<std::string> ssh_tty;         // SSH_TTY
+    std::optional<std::string> ssh_connection;  // SSH_CONNECTION
     std::string charset;  // the locale's character set, as nl_langinfo names it
     // The whole environment, NAME=value entries, which the commands run are given.
     std::vector<std::string> environment;

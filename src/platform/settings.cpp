@@ -36,6 +36,8 @@ Settings read_settings() {
         .plus_minus = variable("TRASFO_PIU_MENO"),
         .escape_delay = variable("ESCDELAY"),
         .audio_device = variable("TRASFO_AUDIO_DEVICE"),
+        .ssh_tty = variable("SSH_TTY"),
+        .ssh_connection = variable("SSH_CONNECTION"),
         .charset = nl_langinfo(CODESET),
         .environment = whole_environment(),
     };

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <thread>
 
 #include "support/child_process.h"
 #include "support/temporary_directory.h"
@@ -197,6 +198,15 @@ void PersonaTerminal::release_replies() {
     holding_replies_ = false;
     send(held_replies_);
     held_replies_.clear();
+}
+
+void PersonaTerminal::release_replies_in_pieces(std::size_t cut, std::chrono::milliseconds gap) {
+    holding_replies_ = false;
+    const std::string replies = std::move(held_replies_);
+    held_replies_.clear();
+    send(std::string_view(replies).substr(0, cut));
+    std::this_thread::sleep_for(gap);
+    send(std::string_view(replies).substr(std::min(cut, replies.size())));
 }
 
 void PersonaTerminal::send(std::string_view bytes) {

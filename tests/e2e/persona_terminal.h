@@ -55,6 +55,9 @@ class PersonaTerminal {
     // Replies to the program's queries wait until released, as from a slow or distant terminal.
     void hold_replies() { holding_replies_ = true; }
     void release_replies();
+    // The replies held, in two pieces: the first `cut` bytes, then the rest after the gap, as
+    // they may come over a network.
+    void release_replies_in_pieces(std::size_t cut, std::chrono::milliseconds gap);
 
     // Reads what the program writes, answering it, until the condition holds or time runs out.
     bool wait_until(const std::function<bool()>& condition,

@@ -240,6 +240,41 @@ TEST(SlowPersona, KeysTypedDuringTheQueriesAreKept) {
         << terminal.screen_text();
 }
 
+// xterm's replies in two pieces, the second late: the version's tail would open the save
+// prompt, and the attributes' Esc alone would end the program. Over SSH the program waits
+// longer for them.
+TEST(SlowPersona, RepliesInPiecesAreStillReplies) {
+    const std::size_t version_reply_length = std::string_view("\x1bP>|XTerm(379)\x1b\\").size();
+    const struct {
+        std::string_view what;
+        std::size_t cut;
+        std::chrono::milliseconds gap;
+        Environment environment;
+    } cases[] = {
+        {"the version's tail late", 7, 40ms, {{"ESCDELAY", "25"}}},
+        {"the attributes' Esc alone", version_reply_length + 1, 40ms, {{"ESCDELAY", "25"}}},
+        {"the attributes' Esc alone over SSH",
+         version_reply_length + 1,
+         300ms,
+         {{"ESCDELAY", "25"}, {"SSH_CONNECTION", "192.0.2.7 50022 192.0.2.1 22"}}},
+    };
+    for (const auto& [what, cut, gap, environment] : cases) {
+        SCOPED_TRACE(what);
+        PersonaSession session(Persona::xterm, {.environment = environment, .hold_replies = true});
+        PersonaTerminal& terminal = session.terminal();
+        ASSERT_TRUE(terminal.wait_until([&] { return terminal.received("\x1b[c"); }));
+        terminal.release_replies_in_pieces(cut, gap);
+        session.wait_for_start();
+        terminal.press("Up");
+        terminal.press("KP+");
+        EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+        EXPECT_EQ(terminal.screen_text().find("Salva dati"), std::string::npos)
+            << terminal.screen_text();
+        terminal.press("Esc");
+        EXPECT_EQ(terminal.exit_status(), "0");
+    }
+}
+
 // Replies that come after the program stopped waiting for them are never keys: xterm's version
 // reply would read as Alt+P and typed text, and its "m" would open the save prompt.
 TEST(SlowPersona, LateRepliesAreSwallowed) {

@@ -7,13 +7,14 @@
 #include "platform/internal/input_decoder.h"
 #include "platform/internal/key_decoder.h"
 #include "support/allocation_counter.h"
+#include "support/key_sequences.h"
 
 namespace trasfo::platform {
 namespace {
 
 TEST(InputAllocation, DecodingKeysAndRepliesAllocatesNothing) {
     std::string input;
-    for (const std::string& sequence : key_sequences(TerminalFamily::xterm)) {
+    for (const std::string& sequence : testing::xterm_key_sequences()) {
         input += sequence;
     }
     input +=

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "support/key_sequences.h"
 
 namespace trasfo::platform {
 
@@ -327,18 +330,22 @@ TEST(KeyDecoder, SequenceEndsAreFound) {
         {"\x1b\x1b[A", true}, {"\x1b[?1;2c", true},
     };
     for (const auto& [bytes, complete] : cases) {
-        EXPECT_EQ(sequence_complete(bytes), complete) << printable(bytes);
+        EXPECT_EQ(testing::sequence_complete(bytes), complete) << printable(bytes);
     }
 }
 
 // Every sequence of the legacy encodings is complete and stands for a known key, and the two
 // families disagree on the one sequence they read differently.
 TEST(KeyDecoder, LegacySequencesAreWholeAndKnown) {
-    for (const KeyboardSettings& settings : {xterm_keys, linux_keys}) {
-        const auto sequences = key_sequences(settings.family);
+    const struct {
+        KeyboardSettings settings;
+        std::vector<std::string> sequences;
+    } families[] = {{xterm_keys, testing::xterm_key_sequences()},
+                    {linux_keys, testing::linux_console_key_sequences()}};
+    for (const auto& [settings, sequences] : families) {
         EXPECT_GT(sequences.size(), 20u);
         for (const std::string& bytes : sequences) {
-            EXPECT_TRUE(sequence_complete(bytes)) << printable(bytes);
+            EXPECT_TRUE(testing::sequence_complete(bytes)) << printable(bytes);
             const auto keystroke = decode_sequence(bytes, settings);
             if (keystroke) {
                 EXPECT_NE(keystroke->scan_code, 0) << printable(bytes);

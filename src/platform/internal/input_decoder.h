@@ -1,7 +1,8 @@
 // The terminal's input as it arrives, bytes and the times they came, turned into keystrokes:
 // characters in the locale's character set, escape sequences held together up to the escape
-// delay, the terminal's replies to our start-up queries taken aside. Pure: no reading here, no
-// clock, no allocation after construction, so every case can be checked from tables.
+// delay, the terminal's replies to our start-up queries and every control string taken aside.
+// Pure: no reading here, no clock, no allocation after construction, so every case can be
+// checked from tables.
 #pragma once
 
 #include <array>
@@ -52,6 +53,13 @@ struct TerminalReplies {
     }
 };
 
+// How long start-up waits for the terminal's replies: longer where the terminal is at the far end
+// of a network connection ($SSH_TTY, $SSH_CONNECTION; null when unset), whose replies come late
+// and in pieces.
+constexpr int local_reply_wait_ms = 200;
+constexpr int remote_reply_wait_ms = 1000;
+int reply_wait_ms(const char* ssh_tty, const char* ssh_connection);
+
 class InputDecoder {
   public:
     // Keystrokes decoded and not yet taken.
@@ -59,11 +67,20 @@ class InputDecoder {
     // The bytes of one sequence kept for decoding; a longer one is read to its end and is an
     // unknown key.
     static constexpr std::size_t sequence_capacity = 40;
+    // A control string (DCS, OSC, APC, PM, SOS) ends at its terminator, after this many bytes,
+    // or when no byte of it has come for string_silence_ms; none of it is ever a key.
+    static constexpr std::size_t string_bound = 1024;
+    static constexpr int string_silence_ms = 1000;
 
     InputDecoder(KeyboardSettings keyboard, Charset charset, int escape_delay_ms);
 
     // Under the kitty protocol the modifiers read differently.
     void set_kitty_protocol(bool on) { keyboard_.kitty_protocol = on; }
+
+    // The start-up queries have gone out. Until the reply to the last of them (the attributes)
+    // has come, or up to the time until_ms, an Esc waits for the rest of a reply however late
+    // its bytes come, so that a reply in pieces is still one reply.
+    void await_replies(std::int64_t until_ms) { replies_until_ms_ = until_ms; }
 
     // Bytes that arrived at the time now (milliseconds of a steady clock). Never more than
     // room() at once.
@@ -86,17 +103,22 @@ class InputDecoder {
         ground,
         escape,          // ESC
         escape_escape,   // ESC ESC: Alt before a sequence, or two Escs
-        dcs_start,       // ESC P: a device control string, or Alt+P
+        string_start,    // ESC P, ESC ], ESC _, ESC ^, ESC X: a control string, or Alt+key
         csi,             // ESC [
         linux_function,  // ESC [ [: the Linux console's F1 to F5
         ss3,             // ESC O
-        string,          // a device control string, up to its ST
+        string,          // a control string, up to its terminator
         string_escape,   // ESC inside a string
     };
 
     void byte(unsigned char value);
     void ground(unsigned char value);
     void escape(unsigned char value);
+    void late_escape(unsigned char value);
+    void string_start(unsigned char value);
+    void string_byte(unsigned char value);
+    void string_escape(unsigned char value);
+    bool awaiting_replies() const;
     void character_byte(unsigned char value, bool alt);
     void utf8_byte(unsigned char value);
     void keep(unsigned char value);
@@ -116,13 +138,19 @@ class InputDecoder {
     std::size_t sequence_length_ = 0;
     bool sequence_overlong_ = false;
     std::int64_t last_byte_ms_ = 0;
+    // The byte at hand came the escape delay or more after the one before.
+    bool late_ = false;
+    std::optional<std::int64_t> replies_until_ms_;
 
     // A UTF-8 character under way.
     char32_t utf8_value_ = 0;
     int utf8_missing_ = 0;
     bool utf8_alt_ = false;
 
-    // The string under way: its first bytes, enough to know an XTVERSION reply.
+    // The string under way: its introducer, its length so far and its first bytes, enough to
+    // know an XTVERSION reply.
+    char string_introducer_ = 0;
+    std::size_t string_bytes_ = 0;
     std::array<char, TerminalReplies::version_capacity + 2> string_{};
     std::size_t string_length_ = 0;
 

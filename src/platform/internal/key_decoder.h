@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 
@@ -59,11 +57,5 @@ Keystroke decode_character(char32_t character, bool alt);
 // Nothing for sequences that are no keystroke (NumLock on the Linux console, a modifier key
 // pressed alone under the kitty protocol).
 std::optional<Keystroke> decode_sequence(std::string_view bytes, const KeyboardSettings& settings);
-
-// Whether the bytes (Esc first) are a whole escape sequence, so nothing more belongs to it.
-bool sequence_complete(std::string_view bytes);
-
-// Every sequence that the family's keys send in the terminal's legacy encodings.
-std::vector<std::string> key_sequences(TerminalFamily family);
 
 }  // namespace trasfo::platform
