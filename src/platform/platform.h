@@ -12,8 +12,9 @@
 namespace trasfo::platform {
 
 // What the real terminal takes from the process's environment and locale. The program reads
-// them once at start-up; nothing below asks the environment or the locale again. A variable
-// that is not set is nothing, one set to an empty text is an empty text.
+// them once at start-up, where the one call of setlocale sets LC_CTYPE; nothing below reads the
+// environment again. A variable that is not set is nothing, one set to an empty text is an
+// empty text.
 struct Settings {
     std::optional<std::string> terminal_type;   // TERM
     std::optional<std::string> xterm_version;   // XTERM_VERSION

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/child_process.h"
@@ -44,6 +45,24 @@ TEST(Command, TheCommandsEnvironmentHasThePathWithTheHelpers) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+// The environment given, not the process's own, with the helpers at the end of its PATH or of
+// the system's default one.
+TEST(Command, TheCommandsEnvironmentIsTheOneReadAtStartUp) {
+    const std::string helpers = helper_directory().value().string();
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"A=1", "PATH=/opt/x", "B="}, {"A=1", "PATH=/opt/x:" + helpers, "B="}},
+        {{"A=1"}, {"A=1", "PATH=/usr/local/bin:/usr/bin:/bin:" + helpers}},
+        {{"PATH="}, {"PATH=" + helpers}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(command_environment(c.given), c.expected);
+    }
 }
 
 TEST(Command, TheOutcomeIsTheExitStatusOrTheSignalThatEndedTheCommand) {
