@@ -1,13 +1,14 @@
 #!/bin/sh
-# The table of terminals is written four times, each in its reader's language and shape: the
-# README and LEGGIMI.md as Markdown tables, the English and the Italian manual page as tbl. They
-# must tell the same: for each terminal, whether only the keypad's + and - step in trasfo or the
-# main keyboard's too, and the same notes (Ctrl+M saves, Esc at once, the kitty keyboard
-# protocol, xfce4-terminal's F1, tmux's escape-time, the keypad's line feed, PgUp and PgDn).
-# A planted copy with one row changed proves that the comparison sees it.
-# Usage: terminals_table_test.sh SOURCE_DIR
+# The table of terminals is written twice, in the README and in LEGGIMI.md, each in its reader's
+# language; the manual pages get theirs from those at build time. All four must tell the same:
+# for each terminal, whether only the keypad's + and - step in trasfo or the main keyboard's too,
+# and the same notes (Ctrl+M saves, Esc at once, xfce4-terminal's F1, tmux's escape-time, the
+# keypad's line feed, PgUp and PgDn). A planted copy with one row changed proves that the
+# comparison sees it.
+# Usage: terminals_table_test.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
+build_dir=$2
 . "$(dirname "$0")/checks.sh"
 
 make_work_directory
@@ -25,7 +26,6 @@ facts() {
             notes = ""
             note("Ctrl\\+M", "ctrl_m")
             note("Esc (acts at once|agisce subito)", "esc_at_once")
-            note("(kitty keyboard protocol|protocollo di tastiera di kitty)", "kitty_protocol")
             note("Disable help window shortcut key", "xfce_f1")
             note("escape(\\\\)?-time", "escape_time")
             note("(line feed|a capo)", "line_feed")
@@ -53,20 +53,21 @@ facts() {
 }
 
 # The rows of the Markdown table headed "| Terminal" or "| Terminale": names, the "In trasfo"
-# cell, the other cells.
+# cell, the "What you do" cell.
 markdown_rows() {
     awk '
         /^\| Terminal/ { inside = 1; next }
         inside && /^\|---/ { next }
         inside && /^\|/ {
             n = split($0, cell, "|")
-            print cell[2] "\t" cell[4] "\t" cell[3] " " cell[5]
+            print cell[2] "\t" cell[4] "\t" cell[5]
             next
         }
         { inside = 0 }' "$1"
 }
 
-# The rows of a manual page's table (.TS to .TE): names, the one text cell, nothing.
+# The rows of the table (.TS to .TE) of the manual page on standard input: names, the one text
+# cell, nothing.
 manual_rows() {
     awk '
         /^\.TS/ { inside = 1; format = 1; next }
@@ -101,13 +102,13 @@ manual_rows() {
             print cells[1] "\t" cells[2] "\t"
             count = 0
             delete cells
-        }' "$1"
+        }'
 }
 
 markdown_rows "$source_dir/README.md" | facts >"$work/README.md"
 markdown_rows "$source_dir/LEGGIMI.md" | facts >"$work/LEGGIMI.md"
-manual_rows "$source_dir/share/man/trasfo.1" | facts >"$work/trasfo.1"
-manual_rows "$source_dir/share/man/it/trasfo.1" | facts >"$work/it-trasfo.1"
+gzip -dc "$build_dir/share/man/man1/trasfo.1.gz" | manual_rows | facts >"$work/trasfo.1"
+gzip -dc "$build_dir/share/man/it/man1/trasfo.1.gz" | manual_rows | facts >"$work/it-trasfo.1"
 
 grep -q '^xterm keypad$' "$work/README.md" && grep -q '^Konsole both$' "$work/README.md" &&
     ! grep -q ' ? ' "$work/README.md" ||
@@ -118,10 +119,10 @@ for copy in LEGGIMI.md trasfo.1 it-trasfo.1; do
 $(cat "$work/difference")"
 done
 
-# A planted copy of the Italian page where st has moved to the keypad-only rule.
-sed 's/^Konsole, st, urxvt\tT{$/Konsole, urxvt\tT{/; s/^xterm\tT{$/xterm, st\tT{/' \
-    "$source_dir/share/man/it/trasfo.1" >"$work/planted.1"
-manual_rows "$work/planted.1" | facts >"$work/planted"
+# A planted copy of LEGGIMI.md where st has moved to the keypad-only rule.
+sed 's/^| Konsole, st |/| Konsole |/; s/^| xterm |/| xterm, st |/' "$source_dir/LEGGIMI.md" \
+    >"$work/planted.md"
+markdown_rows "$work/planted.md" | facts >"$work/planted"
 diff "$work/README.md" "$work/planted" | grep -q '^> st keypad$' ||
     fail "the planted change of st's row was not seen"
 
