@@ -27,19 +27,18 @@ using FileNumbers = std::array<float, numbers_in_file>;
 
 // The file's first eighteen numbers as read_number gives them; nothing when it has fewer.
 std::optional<FileNumbers> numbers_in(console::Console& console, std::string_view name) {
-    if (!console.open_text_file(name).ok()) {
+    console::FileReader file = console.open_text_file(name);
+    if (!file.ok()) {
         return std::nullopt;
     }
     FileNumbers numbers{};
     for (float& number : numbers) {
-        const console::NumberRead read = console.read_number();
+        const console::NumberRead read = file.read_number();
         if (!read.ok()) {
-            (void)console.close_files();
             return std::nullopt;
         }
         number = read.value;
     }
-    (void)console.close_files();
     return numbers;
 }
 

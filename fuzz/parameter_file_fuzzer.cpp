@@ -28,11 +28,12 @@ struct ParameterRead {
 ParameterRead read_parameters(const std::filesystem::path& directory) {
     console::Console console(std::make_unique<console::HeadlessTerminal>(), directory);
     ParameterRead read;
-    if (!console.open_text_file("param.dat").ok()) {
+    console::FileReader file = console.open_text_file("param.dat");
+    if (!file.ok()) {
         return read;
     }
     for (float& value : read.values) {
-        const console::NumberRead number = console.read_number();
+        const console::NumberRead number = file.read_number();
         if (!number.ok()) {
             break;
         }

@@ -18,10 +18,11 @@ namespace {
 using trasfo::fuzz::check;
 
 std::vector<float> read_all(trasfo::console::Console& console, std::size_t size) {
-    check(console.open_text_file("numeri.dat").ok(), "the file opens");
+    trasfo::console::FileReader file = console.open_text_file("numeri.dat");
+    check(file.ok(), "the file opens");
     std::vector<float> numbers;
     for (;;) {
-        const trasfo::console::NumberRead read = console.read_number();
+        const trasfo::console::NumberRead read = file.read_number();
         if (!read.ok()) {
             // A number's text past 4096 characters ends the reading too, without the rest.
             check(read.error == trasfo::console::FileError::end_of_file ||
@@ -33,9 +34,8 @@ std::vector<float> read_all(trasfo::console::Console& console, std::size_t size)
         numbers.push_back(read.value);
         check(numbers.size() <= size, "every number takes at least one byte");
     }
-    check(console.read_number().error == trasfo::console::FileError::end_of_file,
+    check(file.read_number().error == trasfo::console::FileError::end_of_file,
           "the end stays the end");
-    check(console.close_files().ok(), "the file closes");
     return numbers;
 }
 

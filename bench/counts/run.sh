@@ -2,13 +2,14 @@
 # Counts what the real program does per key on a pseudo-terminal (TERM=xterm-256color): the
 # instructions by callgrind, the system calls by strace, each as the difference between a run
 # of N keys and one of N + KEYS keys of the same kind, divided by KEYS; and the instructions
-# from exec to the first frame and an immediate Esc, dynamic linking included. These counts
+# from exec to the first frame and an immediate Esc, dynamic linking included, and what each
+# file of a crowded directory adds to that start-up (the scan for stale temporaries). These counts
 # repeat from run to run, unlike times.
 #
 # bench/counts/run.sh [KIND...]
 #   kinds: mixed mixed_burst value_steps field_moves extra_watts unchanged
-# Environment: KEYS (2000), WARM_UP (the N, 200), PROGRAM (build/trasfo: another build of it
-# can be measured with the same keys).
+# Environment: KEYS (2000), WARM_UP (the N, 200), ENTRIES (the files of the crowded start-up,
+# 10000), PROGRAM (build/trasfo: another build of it can be measured with the same keys).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build"
@@ -33,9 +34,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/run"
 printf ' 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n' >"$work/run/param.dat"
 
-# instructions KIND COUNT: the instructions of a whole run.
+# instructions KIND COUNT [DIRECTORY]: the instructions of a whole run, in $work/run or DIRECTORY.
 instructions() {
-    (cd "$work/run" && "$feeder" "$1" "$2" -- valgrind --tool=callgrind \
+    (cd "${3:-$work/run}" && "$feeder" "$1" "$2" -- valgrind --tool=callgrind \
         --callgrind-out-file="$work/callgrind.out" --log-file="$work/valgrind.log" "$program")
     sed -n 's/^totals: *//p' "$work/callgrind.out"
 }
@@ -71,3 +72,18 @@ done
 echo
 startup=$(instructions none 0)
 echo "Start-up to the first frame, then Esc: $startup instructions"
+
+# The start-up's scan for stale temporaries reads every name of the directory: a start-up in a
+# directory with ENTRIES (10000) more files, design files and others' temporaries alike, less
+# a start-up without them, per file.
+entries=${ENTRIES:-10000}
+mkdir "$work/crowded"
+cp "$work/run/param.dat" "$work/crowded/"
+(cd "$work/crowded" && awk -v n="$entries" 'BEGIN {
+    for (i = 0; i < n; ++i) {
+        if (i % 10 == 0) { printf ".trasfo-altro-%d-%d.tmp\n", i + 1, i } else { printf "radio-%d.dat\n", i }
+    }
+}' | xargs touch)
+crowded=$(instructions none 0 "$work/crowded")
+per_file=$(awk -v a="$startup" -v b="$crowded" -v n="$entries" 'BEGIN { printf "%.0f", (b - a) / n }')
+echo "Start-up in a directory of $entries more files: $per_file instructions per file"

@@ -1,16 +1,43 @@
 #include "console/console.h"
 
+#include <fcntl.h>
+
 #include <utility>
 
-#include "console/internal/text_file.h"
+#include "console/internal/beneath.h"
 
 namespace trasfo::console {
 
-Console::Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory)
-    : terminal_(std::move(terminal)), directory_(std::move(directory)) {}
+namespace {
 
-Console::~Console() {
-    (void)close_files();
+// The directory itself, for reading its entries and syncing a rename in it; merely held when it
+// may not be read. An invalid descriptor when it cannot be opened at all.
+WorkingDirectory open_working_directory(const std::filesystem::path& path, StepOpening opening) {
+    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.valid()) {
+        descriptor.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    std::error_code error;
+    std::string full_path =
+        descriptor.valid()
+            ? path_of_directory(descriptor.get(), std::filesystem::absolute(path, error))
+            : std::string();
+    return {std::move(descriptor), std::move(full_path), opening};
+}
+
+}  // namespace
+
+Console::Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory,
+                 StepOpening opening)
+    : terminal_(std::move(terminal)),
+      directory_path_(std::move(directory)),
+      step_opening_(opening) {}
+
+const WorkingDirectory& Console::working_directory() {
+    if (!directory_) {
+        directory_ = open_working_directory(directory_path_, step_opening_);
+    }
+    return *directory_;
 }
 
 // The terminal has seen every change so far: the next frame's changes count from here.

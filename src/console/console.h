@@ -61,20 +61,22 @@ class Terminal {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The console: the screen, a terminal behind it, one text file at a time.
+// The console: the screen, a terminal behind it, and the directory its text files are found in.
 
 class Console {
   public:
-    // File names are taken relative to the directory (the current one for the program).
-    explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".");
-    ~Console();
+    // File names are taken relative to the directory (the current one for the program), opened
+    // once, by the first file operation.
+    explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".",
+                     StepOpening opening = StepOpening::kernel_beneath);
+    ~Console() = default;
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     Terminal& terminal() { return *terminal_; }
-    const std::filesystem::path& directory() const { return directory_; }
+    const std::filesystem::path& directory() const { return directory_path_; }
 
     // The screen operations.
     void set_text_area(int top, int bottom) { screen_.set_text_area(top, bottom); }
@@ -138,26 +140,26 @@ class Console {
     CommandOutcome run_command(const std::string& command_line);
 
     // Files. A file created for writing is written beside its target and takes the target's
-    // place only when it is closed complete, so a failure leaves the earlier file intact; it
-    // keeps the mode, owner and group of the file it replaces. Only a regular file is replaced,
-    // and never through a symbolic link that leads out of the directory. Names
-    // are code page 437 and reach the file system as UTF-8; where no file has the name as
-    // given but one differs from it only in the letter case of a-z, that file is used.
-    FileStatus close_files();
-    // Removes the temporaries that programs of this host, ended without finishing their write
-    // (killed, say), left in the directory; a temporary of a program still running stays.
+    // place only when finished complete, so a failure leaves the earlier file intact; it keeps
+    // the mode, owner and group of the file it replaces. Only a regular file is replaced. A name
+    // may name a directory, as typed, relative or absolute; its last part is resolved beneath
+    // that directory (the console's when it names none), and a symbolic link that leads out of
+    // it is never followed, for reading or writing. Names are code page 437 and reach the file
+    // system as UTF-8; where no file has the name as given but one differs from it only in the
+    // letter case of a-z, that file is used.
+    FileWriter create_text_file(std::string_view name);
+    FileReader open_text_file(std::string_view name);
+    // The same for a name as the user typed it, the ending (".dat") appended only after the
+    // typed name was found to name a file (see check_typed_name).
+    FileWriter create_typed_file(std::string_view typed_name, std::string_view ending);
+    FileReader open_typed_file(std::string_view typed_name, std::string_view ending);
+    // Removes the temporaries that programs of this host and this user, ended without finishing
+    // their write (killed, say), left in the directory; a temporary of a program still running
+    // stays, and so does everything that is not exactly such a temporary.
     void remove_stale_temporaries();
-    FileStatus create_text_file(std::string_view name);
-    FileStatus open_text_file(std::string_view name);
-    NumberRead read_number();
-    FileStatus print_text(ToFile, std::string_view text, LineEnd end_line);
-    FileStatus print_number(ToFile, float value, LineEnd end_line);
-    FileStatus print_formatted(ToFile, std::string_view format,
-                               std::initializer_list<FormatItem> items, LineEnd end_line);
 
   private:
-    struct OpenFile;
-    FileStatus write_to_file(std::string_view bytes, LineEnd end_line);
+    const WorkingDirectory& working_directory();
     void show_owed_frame() {
         if (frame_owed_) {
             present();
@@ -167,8 +169,9 @@ class Console {
     Screen screen_;
     ItemMemory items_;
     std::unique_ptr<Terminal> terminal_;
-    std::filesystem::path directory_;
-    std::unique_ptr<OpenFile> file_;
+    std::filesystem::path directory_path_;
+    StepOpening step_opening_;
+    std::optional<WorkingDirectory> directory_;
     bool input_ended_ = false;
     bool frame_owed_ = false;  // keys were taken in a burst since the screen was last shown
 };

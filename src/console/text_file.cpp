@@ -1,7 +1,9 @@
-// Text files: one open at a time, CR LF line ends, failures returned as values. A file being
-// written goes into a temporary beside its target and replaces the target only when complete.
-#include "console/internal/text_file.h"
+// Text files: CR LF line ends, failures returned as values. A file being written goes into a
+// temporary in its target's own directory, held open from the moment the name was resolved, and
+// replaces the target only when complete, by a rename inside that same directory.
+#include "console/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +17,10 @@
 #include <csignal>
 #include <string>
 #include <system_error>
+#include <variant>
+
+#include "console/console.h"
+#include "console/internal/beneath.h"
 
 namespace trasfo::console {
 
@@ -54,72 +60,14 @@ FileError creation_error_from_errno(int number) {
     return number == ENOENT ? FileError::name_refused : error_from_errno(number, Access::writing);
 }
 
-struct ErrorText {
-    FileError error;
-    std::string_view text;  // code page 437
-};
-
-constexpr ErrorText error_texts[] = {
-    {FileError::none, "nessun errore"},
-    {FileError::not_found, "file inesistente"},
-    {FileError::is_directory, "\x8A una cartella"},
-    {FileError::not_a_file, "non \x8A un file"},
-    {FileError::permission_denied, "permesso negato"},
-    {FileError::name_refused, "nome non valido"},
-    {FileError::link_outside, "link fuori cartella"},
-    {FileError::directory_missing, "cartella inesistente"},
-    {FileError::disk_full, "disco pieno"},
-    {FileError::write_failed, "errore di scrittura"},
-    {FileError::read_failed, "errore di lettura"},
-    {FileError::end_of_file, "file incompleto"},
-    {FileError::number_too_long, "file incompleto"},
-    {FileError::no_file_open, "nessun file aperto"},
-};
+FileError error_from_errno_for(int number, Access access) {
+    return access == Access::writing ? creation_error_from_errno(number)
+                                     : error_from_errno(number, access);
+}
 
 // A number's text longer than this is no number of any file the program writes: the reading
 // stops there instead of running on through a giant file.
 constexpr std::size_t longest_number_text = 4096;
-
-bool same_ignoring_letter_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The path a chain of symbolic links ends at (which may not exist yet); the path itself when it
-// is no link. Writing replaces the file a link points to and keeps the link.
-fs::path follow_links(fs::path path) {
-    constexpr int most_links = 40;
-    for (int step = 0; step < most_links; ++step) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error))) {
-            break;
-        }
-        fs::path link = fs::read_symlink(path, error);
-        if (error) {
-            break;
-        }
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    return path;
-}
-
-fs::path directory_of(const fs::path& file) {
-    fs::path parent = file.parent_path();
-    return parent.empty() ? fs::path(".") : parent;
-}
-
-struct Temporary {
-    UniqueFd descriptor;
-    fs::path path;
-};
 
 // Temporaries are named .trasfo-HOST-PID-NUMBER.tmp: the host and the process that write them,
 // so that a later start can tell the ones whose program is gone.
@@ -140,52 +88,57 @@ std::string host_name() {
     return host.empty() ? "localhost" : host;
 }
 
-struct TemporaryOwner {
-    std::string host;
-    pid_t pid = 0;
-};
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
-// Whose temporary a directory entry is; nothing for any other name.
-std::optional<TemporaryOwner> temporary_owner(std::string_view name) {
+// The process whose temporary the name is, when it has exactly the form of one of this host's
+// temporaries, ".trasfo-" HOST "-" PID "-" NUMBER ".tmp", with PID and NUMBER decimal digits.
+std::optional<pid_t> temporary_of_host(std::string_view name, std::string_view host) {
     if (!name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix)) {
         return std::nullopt;
     }
     name.remove_prefix(temporary_prefix.size());
     name.remove_suffix(temporary_suffix.size());
-    const std::size_t number_dash = name.rfind('-');
-    if (number_dash == std::string_view::npos || number_dash == 0) {
+    if (!name.starts_with(host) || name.size() == host.size() || name[host.size()] != '-') {
         return std::nullopt;
     }
-    const std::size_t pid_dash = name.rfind('-', number_dash - 1);
-    if (pid_dash == std::string_view::npos || pid_dash == 0) {
+    name.remove_prefix(host.size() + 1);
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !all_digits(name.substr(0, dash)) ||
+        !all_digits(name.substr(dash + 1))) {
         return std::nullopt;
     }
-    const std::string_view pid_text = name.substr(pid_dash + 1, number_dash - pid_dash - 1);
     pid_t pid = 0;
-    const auto [end, error] = std::from_chars(pid_text.begin(), pid_text.end(), pid);
-    if (error != std::errc() || end != pid_text.end() || pid <= 0) {
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+    if (error != std::errc() || pid <= 0) {
         return std::nullopt;
     }
-    return TemporaryOwner{std::string(name.substr(0, pid_dash)), pid};
+    return pid;
 }
 
 bool process_runs(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+struct Temporary {
+    UniqueFd descriptor;
+    std::string name;
+};
+
 // A new empty file in the directory, under a name no other file has; descriptor -1 and errno
 // set when the directory does not allow it.
-Temporary create_temporary_in(const fs::path& directory) {
+Temporary create_temporary_in(int directory) {
     constexpr int attempts = 100;
     const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
     const std::string owner =
         std::string(temporary_prefix) + host_name() + "-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        fs::path path =
-            directory / (owner + std::to_string(seed + attempt) + std::string(temporary_suffix));
-        UniqueFd descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        std::string name = owner + std::to_string(seed + attempt) + std::string(temporary_suffix);
+        UniqueFd descriptor(::openat(directory, name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (descriptor.valid()) {
-            return {std::move(descriptor), path};
+            return {std::move(descriptor), std::move(name)};
         }
         if (errno != EEXIST) {
             break;
@@ -194,53 +147,17 @@ Temporary create_temporary_in(const fs::path& directory) {
     return {};
 }
 
-// Makes the rename into the directory last through a crash, where the file system allows it.
-void sync_directory(const fs::path& directory) {
-    const UniqueFd descriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (descriptor.valid()) {
-        // A file system that cannot sync a directory keeps the rename as well as it can.
-        [[maybe_unused]] const int synced = ::fsync(descriptor.get());
-    }
-}
-
 bool holds_nul(std::string_view name) {
     return name.find('\0') != std::string_view::npos;
 }
 
-// A deleted working directory still opens as "." but holds no names any more.
-bool directory_is_gone(const fs::path& directory) {
+// A deleted directory still opens, but holds no names any more.
+bool directory_is_gone(int directory) {
     struct stat status {};
-    if (::stat(directory.c_str(), &status) != 0) {
+    if (::fstat(directory, &status) != 0) {
         return errno == ENOENT;
     }
     return status.st_nlink == 0;
-}
-
-bool lies_within(const fs::path& path, const fs::path& directory) {
-    auto inside = path.begin();
-    for (auto part = directory.begin(); part != directory.end(); ++part, ++inside) {
-        if (inside == path.end() || *inside != *part) {
-            return false;
-        }
-    }
-    return inside != path.end();
-}
-
-// Whether reaching the target from the name went through a symbolic link to somewhere outside
-// the directory and the folders below it. A planted link (an unpacked old disk) could otherwise
-// aim a write at any file of the user's.
-bool leads_outside(const fs::path& directory, const fs::path& given, const fs::path& target) {
-    std::error_code error;
-    const fs::path home = fs::canonical(directory, error);
-    if (error) {
-        return false;  // no directory to leave; creating the file fails on its own
-    }
-    const fs::path reached = fs::weakly_canonical(target, error);
-    if (error) {
-        return false;
-    }
-    const fs::path as_named = (home / given.lexically_relative(directory)).lexically_normal();
-    return reached != as_named && !lies_within(reached, home);
 }
 
 // A replacement has the mode, owner and group of the file it replaces, as far as this process
@@ -254,38 +171,167 @@ void take_over_attributes(int descriptor, const struct stat& replaced) {
     [[maybe_unused]] const int mode_taken = ::fchmod(descriptor, replaced.st_mode & 07777);
 }
 
+// A name split at its last '/': the directory the user named (empty for none) and the file's
+// own name in it.
+struct TypedName {
+    std::string directory;
+    std::string last;
+};
+
+TypedName split_typed_name(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {"", std::string(name)};
+    }
+    return {std::string(name.substr(0, slash == 0 ? 1 : slash)),
+            std::string(name.substr(slash + 1))};
+}
+
+bool names_no_file(std::string_view last) {
+    return last.empty() || last == "." || last == "..";
+}
+
+// The directory a name is resolved beneath: the working one, or the one the name itself names,
+// opened into `opened`.
+std::variant<BaseDirectory, FileError> base_of(const WorkingDirectory& working,
+                                               const std::string& typed_directory, UniqueFd& opened,
+                                               Access access) {
+    if (!working.descriptor.valid()) {
+        return FileError::directory_missing;
+    }
+    if (typed_directory.empty()) {
+        return BaseDirectory{working.descriptor.get(), working.path};
+    }
+    // The directory the user named is taken as named, links and all.
+    opened.reset(::openat(working.descriptor.get(), typed_directory.c_str(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid()) {
+        const int number = errno;
+        if (number == ENOENT && directory_is_gone(working.descriptor.get())) {
+            return FileError::directory_missing;
+        }
+        return error_from_errno_for(number, access);
+    }
+    return BaseDirectory{opened.get(), path_of_directory(opened.get(), typed_directory)};
+}
+
+// Where a typed name leads: its last part resolved beneath the directory it names.
+std::variant<Place, FileError> locate(const WorkingDirectory& working, std::string_view name,
+                                      Access access) {
+    const TypedName typed = split_typed_name(cp437_to_utf8(name));
+    if (holds_nul(name) || names_no_file(typed.last)) {
+        return FileError::name_refused;
+    }
+    UniqueFd typed_directory;
+    const auto base = base_of(working, typed.directory, typed_directory, access);
+    if (const auto* error = std::get_if<FileError>(&base)) {
+        return *error;
+    }
+    Resolution found = resolve_beneath(std::get<BaseDirectory>(base), typed.last, working.opening);
+    if (auto* place = std::get_if<Place>(&found)) {
+        return std::move(*place);
+    }
+    if (const auto* error = std::get_if<FileError>(&found)) {
+        return *error;
+    }
+    const int number = std::get<SystemError>(found).number;
+    if (number == ENOENT && directory_is_gone(working.descriptor.get())) {
+        return FileError::directory_missing;
+    }
+    return error_from_errno_for(number, access);
+}
+
 }  // namespace
 
-std::string_view describe(FileError error) {
-    for (const auto& entry : error_texts) {
-        if (entry.error == error) {
-            return entry.text;
-        }
+FileStatus check_typed_name(std::string_view cp437_name) {
+    // The empty answer with an empty design name is the file ".dat", as it always was.
+    if (holds_nul(cp437_name) ||
+        (!cp437_name.empty() && names_no_file(split_typed_name(cp437_name).last))) {
+        return {FileError::name_refused};
     }
-    return "errore sconosciuto";
+    return {};
 }
 
 fs::path resolve_file_name(const fs::path& directory, std::string_view cp437_name) {
     const fs::path given = directory / fs::path(cp437_to_utf8(cp437_name));
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(given, error);
-    if (fs::exists(status) || status.type() != fs::file_type::not_found) {
-        return given;
-    }
+    const fs::path parent = given.parent_path().empty() ? fs::path(".") : given.parent_path();
+    const UniqueFd opened(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const std::string wanted = given.filename().string();
-    if (wanted.empty()) {
+    if (!opened.valid() || wanted.empty()) {
         return given;
     }
-    // Several spellings of the name: the first in byte order, so the choice never varies.
-    std::string match;
-    for (auto entry = fs::directory_iterator(directory_of(given), error);
-         !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        std::string name = entry->path().filename().string();
-        if (same_ignoring_letter_case(name, wanted) && (match.empty() || name < match)) {
-            match = std::move(name);
+    return given.parent_path() / matching_entry(opened.get(), wanted);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FileWriter::~FileWriter() {
+    abandon();
+}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : file_(std::move(other.file_)),
+      directory_(std::move(other.directory_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      target_(std::move(other.target_)),
+      error_(other.error_) {}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        file_ = std::move(other.file_);
+        directory_ = std::move(other.directory_);
+        temporary_ = std::exchange(other.temporary_, {});
+        target_ = std::move(other.target_);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+void FileWriter::abandon() {
+    file_.reset();
+    if (!temporary_.empty()) {
+        // A temporary that cannot be removed now is a stale one for the next start-up to remove.
+        [[maybe_unused]] const int removed = ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+        temporary_.clear();
+    }
+    directory_.reset();
+}
+
+FileStatus FileWriter::write(std::string_view bytes) {
+    while (error_ == FileError::none && !bytes.empty()) {
+        const ssize_t count = ::write(file_.get(), bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            error_ = count < 0 ? error_from_errno(errno, Access::writing) : FileError::write_failed;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return {error_};
+}
+
+FileStatus FileWriter::finish() {
+    if (error_ == FileError::none && ::fsync(file_.get()) != 0) {
+        error_ = error_from_errno(errno, Access::writing);
+    }
+    if (error_ == FileError::none && file_.close() != 0) {
+        error_ = error_from_errno(errno, Access::writing);
+    }
+    if (error_ == FileError::none && !temporary_.empty()) {
+        if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), target_.c_str()) !=
+            0) {
+            error_ = error_from_errno(errno, Access::writing);
+        } else {
+            temporary_.clear();
+            // Makes the rename last through a crash, where the file system allows it.
+            [[maybe_unused]] const int synced = ::fsync(directory_.get());
         }
     }
-    return match.empty() ? given : given.parent_path() / match;
+    abandon();
+    return {error_};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -297,7 +343,7 @@ std::optional<std::uint8_t> FileReader::peek() {
         }
         ssize_t count;
         do {
-            count = ::read(descriptor_.get(), buffer_.data(), buffer_.size());
+            count = ::read(file_.get(), buffer_.data(), buffer_.size());
         } while (count < 0 && errno == EINTR);
         if (count <= 0) {
             ended_ = true;
@@ -312,229 +358,192 @@ std::optional<std::uint8_t> FileReader::peek() {
     return static_cast<std::uint8_t>(buffer_[position_]);
 }
 
-FileWriter::~FileWriter() {
-    abandon();
-}
-
-void FileWriter::abandon() {
-    descriptor_.reset();
-    if (!temporary_.empty()) {
-        // A temporary that cannot be removed now is a stale one for the next start-up to remove.
-        [[maybe_unused]] const int removed = ::unlink(temporary_.c_str());
-        temporary_.clear();
+void FileReader::skip_spaces() {
+    while (peek() == ' ') {
+        take();
     }
 }
 
-FileStatus FileWriter::write(std::string_view bytes) {
-    while (error_ == FileError::none && !bytes.empty()) {
-        ssize_t count = ::write(descriptor_.get(), bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            error_ = count < 0 ? error_from_errno(errno, Access::writing) : FileError::write_failed;
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
+NumberRead FileReader::read_number() {
+    skip_spaces();
+    if (!peek()) {
+        return {0, error_ == FileError::none ? FileError::end_of_file : error_};
     }
-    return {error_};
-}
-
-FileStatus FileWriter::finish() {
-    // Devices cannot be synced (EINVAL); that is no failure of the write.
-    if (error_ == FileError::none && ::fsync(descriptor_.get()) != 0 && errno != EINVAL) {
-        error_ = error_from_errno(errno, Access::writing);
+    std::string text;
+    for (auto c = peek(); c && *c != ' ' && *c != ',' && *c != '\r' && *c != '\n'; c = peek()) {
+        if (text.size() == longest_number_text) {
+            give_up();
+            return {0, FileError::number_too_long};
+        }
+        text += static_cast<char>(*c);
+        take();
     }
-    if (error_ == FileError::none) {
-        if (descriptor_.close() != 0) {
-            error_ = error_from_errno(errno, Access::writing);
+    skip_spaces();
+    if (auto c = peek(); c == ',' || c == '\n') {
+        take();
+    } else if (c == '\r') {
+        take();
+        if (peek() == '\n') {
+            take();
         }
     }
-    if (error_ == FileError::none && !temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            error_ = error_from_errno(errno, Access::writing);
-        } else {
-            temporary_.clear();
-            sync_directory(directory_of(target_));
-        }
+    if (error_ != FileError::none) {
+        return {0, error_};
     }
-    abandon();
-    return {error_};
+    return {number_from_text(text), FileError::none};
 }
 
 // ---------------------------------------------------------------------------------------------
 
-FileStatus Console::close_files() {
-    if (!file_) {
-        return {};
+void FileLines::text(std::string_view text) {
+    if (writer_.ok()) {
+        std::string line(text);
+        line += "\r\n";
+        (void)writer_.write(line);
     }
-    FileStatus status;
-    if (auto* writer = std::get_if<FileWriter>(&file_->file)) {
-        status = writer->finish();
-    }
-    file_.reset();
-    return status;
 }
+
+void FileLines::number(float value) {
+    if (writer_.ok()) {
+        text(plain_number_text(value) + ' ');
+    }
+}
+
+void FileLines::formatted(std::string_view format, std::initializer_list<FormatItem> items) {
+    if (writer_.ok()) {
+        text(format_items(format, std::span(items.begin(), items.size())));
+    }
+}
+
+void FileLines::blank(int count) {
+    for (int line = 0; line < count; ++line) {
+        text("");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void Console::remove_stale_temporaries() {
+    const WorkingDirectory& directory = working_directory();
+    if (!directory.descriptor.valid()) {
+        return;
+    }
+    const int listing =
+        ::openat(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (entries == nullptr) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return;
+    }
     const std::string host = host_name();
-    std::error_code error;
-    for (auto entry = fs::directory_iterator(directory_, error);
-         !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const auto owner = temporary_owner(entry->path().filename().string());
-        std::error_code kind_error;
-        if (owner && owner->host == host && owner->pid != ::getpid() &&
-            entry->is_regular_file(kind_error) && !entry->is_symlink(kind_error) &&
-            !process_runs(owner->pid)) {
+    const pid_t own = ::getpid();
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(entries)) {
+        // Most names fail at the first bytes; no path is built for any name.
+        const std::optional<pid_t> pid = temporary_of_host(entry->d_name, host);
+        if (!pid || *pid == own) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == user &&
+            !process_runs(*pid)) {
             // One that cannot be removed stays for a later start; nothing else depends on it.
-            [[maybe_unused]] const int removed = ::unlink(entry->path().c_str());
+            [[maybe_unused]] const int removed = ::unlinkat(::dirfd(entries), entry->d_name, 0);
         }
     }
+    ::closedir(entries);
 }
 
-FileStatus Console::create_text_file(std::string_view name) {
-    // A file left open by a caller that did not close it is finished here; its outcome is the
-    // business of whoever skipped the close.
-    (void)close_files();
+FileWriter Console::create_text_file(std::string_view name) {
     // Past the file size limit a write is to fail (and count as a full disk), not to kill us.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (holds_nul(name)) {
-        return {FileError::name_refused};
+    auto located = locate(working_directory(), name, Access::writing);
+    if (const auto* error = std::get_if<FileError>(&located)) {
+        return FileWriter(*error);
     }
+    Place& place = std::get<Place>(located);
+    const int directory = place.directory.get();
 
-    const fs::path given = resolve_file_name(directory_, name);
-    const fs::path target = follow_links(given);
-    if (leads_outside(directory_, given, target)) {
-        return {FileError::link_outside};
-    }
-    struct stat existing;
+    struct stat existing {};
     bool replaces_file = false;
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::fstatat(directory, place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(existing.st_mode)) {
+            // A link put there since the name was resolved: it is not followed.
+            return FileWriter(FileError::link_outside);
+        }
         if (S_ISDIR(existing.st_mode)) {
-            return {FileError::is_directory};
+            return FileWriter(FileError::is_directory);
         }
         // A pipe, a device or a socket is never opened for writing: opening a pipe waits for
         // a reader that may never come.
         if (!S_ISREG(existing.st_mode)) {
-            return {FileError::not_a_file};
+            return FileWriter(FileError::not_a_file);
         }
         // A file its owner made read-only stays as it is, though renaming could replace it.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-            return {creation_error_from_errno(errno)};
+        if (::faccessat(directory, place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+            return FileWriter(creation_error_from_errno(errno));
         }
         replaces_file = true;
     } else if (errno != ENOENT) {
-        return {creation_error_from_errno(errno)};
+        return FileWriter(creation_error_from_errno(errno));
     }
 
-    Temporary temporary = create_temporary_in(directory_of(target));
+    Temporary temporary = create_temporary_in(directory);
     if (!temporary.descriptor.valid()) {
         const int number = errno;
-        return {number == ENOENT && directory_is_gone(directory_)
-                    ? FileError::directory_missing
-                    : creation_error_from_errno(number)};
+        return FileWriter(number == ENOENT && directory_is_gone(directory)
+                              ? FileError::directory_missing
+                              : creation_error_from_errno(number));
     }
     if (replaces_file) {
         take_over_attributes(temporary.descriptor.get(), existing);
     }
-    file_ = std::make_unique<OpenFile>(std::in_place_type<FileWriter>,
-                                       std::move(temporary.descriptor), target, temporary.path);
-    return {};
+    return FileWriter(std::move(temporary.descriptor), std::move(place.directory),
+                      std::move(temporary.name), std::move(place.name));
 }
 
-FileStatus Console::open_text_file(std::string_view name) {
-    (void)close_files();
-    if (holds_nul(name)) {
-        return {FileError::name_refused};
+FileReader Console::open_text_file(std::string_view name) {
+    auto located = locate(working_directory(), name, Access::reading);
+    if (const auto* error = std::get_if<FileError>(&located)) {
+        return FileReader(*error);
     }
-    const fs::path path = resolve_file_name(directory_, name);
+    const Place& place = std::get<Place>(located);
     // Without waiting: a named pipe would otherwise hold the program until someone writes.
-    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd descriptor(::openat(place.directory.get(), place.name.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!descriptor.valid()) {
         const int number = errno;
-        return {number == ENOENT && directory_is_gone(directory_)
-                    ? FileError::directory_missing
-                    : error_from_errno(number, Access::reading)};
+        return FileReader(number == ENOENT && directory_is_gone(place.directory.get())
+                              ? FileError::directory_missing
+                              : error_from_errno(number, Access::reading));
     }
     // Only a regular file ends: a device such as /dev/zero or a pipe could be read forever.
     struct stat opened {};
     if (::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         const bool directory = S_ISDIR(opened.st_mode);
-        return {directory ? FileError::is_directory : FileError::not_a_file};
+        return FileReader(directory ? FileError::is_directory : FileError::not_a_file);
     }
     // A regular file never keeps a read waiting, so a failure here changes nothing.
     [[maybe_unused]] const int blocking =
         ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
-    file_ = std::make_unique<OpenFile>(std::in_place_type<FileReader>, std::move(descriptor));
-    return {};
+    return FileReader(std::move(descriptor));
 }
 
-// Spaces, then the number's text up to a space, a comma or a line end (CR LF, or a lone LF as
-// Linux editors write it), then spaces and one comma or one line end.
-NumberRead Console::read_number() {
-    FileReader* reader = file_ ? std::get_if<FileReader>(&file_->file) : nullptr;
-    if (reader == nullptr) {
-        return {0, FileError::no_file_open};
+FileWriter Console::create_typed_file(std::string_view typed_name, std::string_view ending) {
+    if (const FileStatus checked = check_typed_name(typed_name); !checked.ok()) {
+        return FileWriter(checked.error);
     }
-    auto skip_spaces = [reader] {
-        while (reader->peek() == ' ') {
-            reader->take();
-        }
-    };
-
-    skip_spaces();
-    if (!reader->peek()) {
-        FileError error = reader->error();
-        return {0, error == FileError::none ? FileError::end_of_file : error};
-    }
-    std::string text;
-    for (auto c = reader->peek(); c && *c != ' ' && *c != ',' && *c != '\r' && *c != '\n';
-         c = reader->peek()) {
-        if (text.size() == longest_number_text) {
-            reader->give_up();
-            return {0, FileError::number_too_long};
-        }
-        text += static_cast<char>(*c);
-        reader->take();
-    }
-    skip_spaces();
-    if (auto c = reader->peek(); c == ',' || c == '\n') {
-        reader->take();
-    } else if (c == '\r') {
-        reader->take();
-        if (reader->peek() == '\n') {
-            reader->take();
-        }
-    }
-    if (reader->error() != FileError::none) {
-        return {0, reader->error()};
-    }
-    return {number_from_text(text), FileError::none};
+    return create_text_file(std::string(typed_name) + std::string(ending));
 }
 
-FileStatus Console::write_to_file(std::string_view bytes, LineEnd end_line) {
-    FileWriter* writer = file_ ? std::get_if<FileWriter>(&file_->file) : nullptr;
-    if (writer == nullptr) {
-        return {FileError::no_file_open};
+FileReader Console::open_typed_file(std::string_view typed_name, std::string_view ending) {
+    if (const FileStatus checked = check_typed_name(typed_name); !checked.ok()) {
+        return FileReader(checked.error);
     }
-    std::string line(bytes);
-    if (end_line == LineEnd::yes) {
-        line += "\r\n";
-    }
-    return writer->write(line);
-}
-
-FileStatus Console::print_text(ToFile, std::string_view text, LineEnd end_line) {
-    return write_to_file(text, end_line);
-}
-
-FileStatus Console::print_number(ToFile, float value, LineEnd end_line) {
-    return write_to_file(plain_number_text(value) + ' ', end_line);
-}
-
-FileStatus Console::print_formatted(ToFile, std::string_view format,
-                                    std::initializer_list<FormatItem> items, LineEnd end_line) {
-    return write_to_file(format_items(format, std::span(items.begin(), items.size())), end_line);
+    return open_text_file(std::string(typed_name) + std::string(ending));
 }
 
 }  // namespace trasfo::console

@@ -19,37 +19,25 @@ constexpr std::array<float SetupParameters::*, 4> parameter_lines = {
 
 bool read_parameter_file(console::Console& console, SetupParameters& setup_copy,
                          SetupParameters& active_copy) {
-    bool complete = console.close_files().ok() && console.open_text_file(parameter_file_name).ok();
+    console::FileReader file = console.open_text_file(parameter_file_name);
+    bool complete = file.ok();
     for (std::size_t i = 0; complete && i < parameter_lines.size(); ++i) {
-        const console::NumberRead read = console.read_number();
+        const console::NumberRead read = file.read_number();
         complete = read.ok();
         if (complete) {
             active_copy.*parameter_lines[i] = read.value;
             setup_copy.*parameter_lines[i] = read.value;
         }
     }
-    (void)console.close_files();
     return complete;
 }
 
 console::FileStatus write_parameter_file(console::Console& console, const SetupParameters& setup) {
-    if (const console::FileStatus closed = console.close_files(); !closed.ok()) {
-        return closed;
-    }
-    if (const console::FileStatus created = console.create_text_file(parameter_file_name);
-        !created.ok()) {
-        return created;
-    }
+    console::FileLines lines(console.create_text_file(parameter_file_name));
     for (float SetupParameters::*parameter : parameter_lines) {
-        const console::FileStatus written =
-            console.print_number(console::to_file, setup.*parameter, console::LineEnd::yes);
-        if (!written.ok()) {
-            // The first failure is the one to report; closing only gives the file up.
-            (void)console.close_files();
-            return written;
-        }
+        lines.number(setup.*parameter);
     }
-    return console.close_files();
+    return lines.finish();
 }
 
 }  // namespace trasfo::design

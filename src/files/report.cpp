@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "files/file_commands.h"
 #include "files/files.h"
 #include "form/form.h"
 
@@ -54,7 +53,7 @@ float delivered_power(const calc::Results& results) {
     return sum;
 }
 
-void write_report_lines(FileLines& lines, const design::Design& design,
+void write_report_lines(console::FileLines& lines, const design::Design& design,
                         const calc::Results& results, std::string_view report_name) {
     const std::string equals_rule(rule_length, '=');
     const std::string hyphen_rule(rule_length, '-');
@@ -103,18 +102,6 @@ void write_report_lines(FileLines& lines, const design::Design& design,
     lines.text(hyphen_rule);
 }
 
-console::FileStatus write_report_file(console::Console& console, std::string_view file_name,
-                                      const design::Design& design, const calc::Results& results,
-                                      std::string_view report_name) {
-    if (auto created = console.create_text_file(file_name); !created.ok()) {
-        return created;
-    }
-    FileLines lines(console);
-    write_report_lines(lines, design, results, report_name);
-    const console::FileStatus closed = console.close_files();
-    return lines.status().ok() ? closed : lines.status();
-}
-
 }  // namespace
 
 void write_report(console::Console& console, const design::Design& design,
@@ -128,14 +115,14 @@ void write_report(console::Console& console, const design::Design& design,
     const std::string file_name = *report_name + std::string(report_ending);
     form::redraw_form(console, design.name);
 
-    const console::FileStatus status =
-        write_report_file(console, file_name, design, results, *report_name);
-    if (status.ok()) {
+    console::FileLines lines(console.create_typed_file(*report_name, report_ending));
+    write_report_lines(lines, design, results, *report_name);
+    if (const console::FileStatus status = lines.finish(); status.ok()) {
         console.play_notes(completion_tone);
-        return;
+    } else {
+        form::show_file_failure(console, "scrivere", file_name, status.error);
+        form::redraw_form(console, design.name);
     }
-    form::show_file_failure(console, "scrivere", file_name, status.error);
-    form::redraw_form(console, design.name);
 }
 
 }  // namespace trasfo::files

@@ -6,6 +6,27 @@
 namespace trasfo::form {
 namespace {
 
+struct FailureReason {
+    console::FileError error;
+    std::string_view text;  // code page 437
+};
+
+constexpr FailureReason failure_reasons[] = {
+    {console::FileError::none, "nessun errore"},
+    {console::FileError::not_found, "file inesistente"},
+    {console::FileError::is_directory, "\x8A una cartella"},
+    {console::FileError::not_a_file, "non \x8A un file"},
+    {console::FileError::permission_denied, "permesso negato"},
+    {console::FileError::name_refused, "nome non valido"},
+    {console::FileError::link_outside, "link fuori cartella"},
+    {console::FileError::directory_missing, "cartella inesistente"},
+    {console::FileError::disk_full, "disco pieno"},
+    {console::FileError::write_failed, "errore di scrittura"},
+    {console::FileError::read_failed, "errore di lettura"},
+    {console::FileError::end_of_file, "file incompleto"},
+    {console::FileError::number_too_long, "file incompleto"},
+};
+
 using namespace console::colour;
 
 // The primary voltage and the flux density, then voltage, current and current density of each
@@ -125,9 +146,18 @@ void draw_field_values(console::Console& console, const design::Design& design,
     draw(current_field);
 }
 
+std::string_view describe(console::FileError error) {
+    for (const auto& reason : failure_reasons) {
+        if (reason.error == error) {
+            return reason.text;
+        }
+    }
+    return "errore sconosciuto";
+}
+
 void show_file_failure(console::Console& console, std::string_view doing,
                        std::string_view file_name, console::FileError error) {
-    show_failure(console, doing, file_name, console::describe(error));
+    show_failure(console, doing, file_name, describe(error));
 }
 
 void show_failure(console::Console& console, std::string_view doing, std::string_view what,

@@ -38,6 +38,10 @@ void draw_field_values(console::Console& console, const design::Design& design,
 void show_results(console::Console& console, const design::Design& design,
                   const calc::Results& results);
 
+// What went wrong with a file, in the few Italian words (code page 437) that the message below
+// gives as its reason: "file inesistente", "disco pieno".
+std::string_view describe(console::FileError error);
+
 // "Errore: impossibile <doing> <file> (<reason>) - premere un tasto" on row 25 in bright white on
 // red, then waits for a key; a file name too long for the row loses its start. The caller draws
 // the form again afterwards.

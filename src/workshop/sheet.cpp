@@ -12,7 +12,6 @@
 namespace trasfo::workshop {
 namespace {
 
-constexpr std::string_view sheet_ending = "-avvolgimenti.txt";
 constexpr std::size_t longest_line = 80;
 
 constexpr std::array<std::string_view, 6> winding_names = {"Prim", "BT 1", "BT 2",

@@ -64,15 +64,9 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
     }
     const std::string file_name = sheet_file_name(*name);
     const std::string sheet = winding_sheet(bench.design, results, figures, *name, bench.clock());
-    console::FileStatus status = console.create_text_file(file_name);
-    if (status.ok()) {
-        status = console.print_text(console::to_file, sheet, console::LineEnd::no);
-        const console::FileStatus closed = console.close_files();
-        if (status.ok()) {
-            status = closed;
-        }
-    }
-    if (!status.ok()) {
+    console::FileLines lines(console.create_typed_file(*name, sheet_ending));
+    lines.bytes(sheet);
+    if (const console::FileStatus status = lines.finish(); !status.ok()) {
         form::show_file_failure(console, "scrivere", file_name, status.error);
         return;
     }

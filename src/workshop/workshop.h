@@ -215,6 +215,7 @@ void run_workshop(Workbench& bench);
 std::string winding_sheet(const Design& design, const Results& results, const Figures& figures,
                           std::string_view name, std::chrono::system_clock::time_point date);
 // The sheet's file name for a name: NAME-avvolgimenti.txt.
+inline constexpr std::string_view sheet_ending = "-avvolgimenti.txt";
 std::string sheet_file_name(std::string_view name);
 
 }  // namespace trasfo::workshop

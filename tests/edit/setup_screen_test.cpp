@@ -316,19 +316,20 @@ TEST_F(SetupScreenTest, FailedWriteIsReportedAndTheValuesStillApply) {
          console::FileError::not_a_file},
         {"a full disk", nullptr, console::FileError::disk_full},
     };
+    // The console keeps the directory it opened first, so the small disk goes in place before
+    // the first case.
+    testing::SmallDisk disk(directory);
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = directory / "param.dat";
         fs::remove_all(file);
-        std::unique_ptr<testing::SmallDisk> disk;
         if (c.make_unwritable != nullptr) {
             c.make_unwritable(file);
         } else {
-            disk = std::make_unique<testing::SmallDisk>(directory);
-            if (!disk->mounted()) {
+            if (!disk.mounted()) {
                 continue;  // mounting a small disk takes root
             }
-            disk->fill();
+            disk.fill();
         }
         app.active_copy = {};
         press(key::keypad_plus);
@@ -338,7 +339,7 @@ TEST_F(SetupScreenTest, FailedWriteIsReportedAndTheValuesStillApply) {
 
         ASSERT_EQ(terminal->screens.size(), 3u);
         std::string message = "Errore: impossibile scrivere param.dat (" +
-                              std::string(console::describe(c.error)) + ") - premere un tasto";
+                              std::string(form::describe(c.error)) + ") - premere un tasto";
         message.resize(console::screen_columns, ' ');
         EXPECT_EQ(testing::row_text(screen_at_last_key(), 25), console::cp437_to_utf8(message));
         EXPECT_TRUE(terminal->script.empty());

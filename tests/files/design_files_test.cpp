@@ -1,9 +1,12 @@
 // Save (M) and load (L): the prompts, the nineteen-line design file and "ultimo.dat", the round
 // trip, letter case, and failures that change nothing.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/resource.h>
 
 #include "files/files.h"
 #include "files_fixture.h"
+#include "form/form.h"
 #include "support/small_disk.h"
 
 namespace trasfo::files {
@@ -222,6 +225,25 @@ TEST_F(DesignFilesTest, AFailedSaveSaysWhyKeepsTheNameAndRedrawsTheForm) {
     EXPECT_EQ(files_in_directory(), std::vector<std::string>{"cartella.dat"});
 }
 
+// A typed name whose last part names no file is refused as typed, before ".dat" makes it one.
+TEST_F(DesignFilesTest, ANameEndingInADirectoryIsRefusedForSaveAndLoad) {
+    fs::create_directory(file("sub"));
+    for (const std::string typed : {"sub/", "sub/.", "..", "."}) {
+        SCOPED_TRACE(typed);
+        terminal.type_text(typed + "\r ");
+        save_design(app.console, app.design);
+        EXPECT_EQ(message_row(), "Errore: impossibile scrivere " + typed +
+                                     ".dat (nome non valido) - premere un tasto");
+        terminal.type_text(typed + "\r ");
+        load_design(app.console, app.design);
+        EXPECT_EQ(message_row(), "Errore: impossibile leggere " + typed +
+                                     ".dat (nome non valido) - premere un tasto");
+        EXPECT_EQ(app.design.name, "ULTIMO");
+    }
+    EXPECT_EQ(files_in_directory(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(file("sub")));
+}
+
 TEST_F(DesignFilesTest, AnUnwritableUltimoDatFailsTheSave) {
     fs::create_directory(file("ultimo.dat"));
     terminal.type_text("trasf\r ");
@@ -270,6 +292,65 @@ TEST_F(DesignFilesTest, AReadOnlyDirectoryFailsTheSave) {
     }
     EXPECT_EQ(outcome, 0);
     EXPECT_TRUE(files_in_directory().empty());
+}
+
+// The save command again and again through a link to sub/v.dat, while another process swaps
+// sub with a link out of the directory: every save lands beneath the directory or fails, and
+// no temporary is left.
+TEST_F(DesignFilesTest, SavesThroughALinkWhileItsDirectoryIsSwappedStayInTheDirectory) {
+    TemporaryDirectory outside;
+    fs::create_directory(file("sub"));
+    fs::create_symlink("sub/v.dat", file("v.dat"));
+    fs::create_symlink(outside.path(), file("decoy"));
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        for (long swap = 0; swap < 2'000'000; ++swap) {
+            ::renameat2(AT_FDCWD, file("sub").c_str(), AT_FDCWD, file("decoy").c_str(),
+                        RENAME_EXCHANGE);
+        }
+        ::_exit(0);
+    }
+    int saved = 0;
+    for (int save = 0; save < 200; ++save) {
+        terminal.script.clear();
+        terminal.screens.clear();
+        terminal.type_text("v\r ");  // the name, and a key for a failure's message
+        app.design.name = "ULTIMO";
+        save_design(app.console, app.design);
+        saved += app.design.name == "v" ? 1 : 0;
+    }
+    ::kill(swapper, SIGKILL);
+    ASSERT_EQ(::waitpid(swapper, nullptr, 0), swapper);
+    EXPECT_GT(saved, 0);
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+    const fs::path real = fs::is_symlink(file("sub")) ? file("decoy") : file("sub");
+    EXPECT_EQ(contents_of(fs::relative(real / "v.dat", directory.path()).string()),
+              std::string(default_design_lines) + "v.dat\r\n");
+    for (const auto& entry : fs::recursive_directory_iterator(directory.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".trasfo-")) << entry.path();
+    }
+}
+
+// The reasons the failure message gives, word for word, in code page 437.
+TEST(FileFailureReasons, AreTheItalianWordsOfEachFailure) {
+    using console::FileError;
+    const std::pair<FileError, std::string_view> reasons[] = {
+        {FileError::not_found, "file inesistente"},
+        {FileError::is_directory, "\x8A una cartella"},
+        {FileError::not_a_file, "non \x8A un file"},
+        {FileError::permission_denied, "permesso negato"},
+        {FileError::name_refused, "nome non valido"},
+        {FileError::link_outside, "link fuori cartella"},
+        {FileError::directory_missing, "cartella inesistente"},
+        {FileError::disk_full, "disco pieno"},
+        {FileError::write_failed, "errore di scrittura"},
+        {FileError::read_failed, "errore di lettura"},
+        {FileError::end_of_file, "file incompleto"},
+        {FileError::number_too_long, "file incompleto"},
+    };
+    for (const auto& [error, text] : reasons) {
+        EXPECT_EQ(form::describe(error), text);
+    }
 }
 
 }  // namespace
