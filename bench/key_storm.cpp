@@ -162,6 +162,18 @@ class KeySource {
     std::deque<Keystroke> pending_;
 };
 
+// Whether the bottom row holds a failure's message, which waits for a key.
+bool shows_failure(const console::Screen& screen) {
+    constexpr std::string_view failure = "Errore:";
+    for (std::size_t column = 0; column < failure.size(); ++column) {
+        if (screen.cell(console::screen_rows, static_cast<int>(column) + 1).character !=
+            static_cast<std::uint8_t>(failure[column])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A terminal that shows nothing and keeps nothing: it hands out the storm's keys and takes the
 // measurements as the count of keys passes the windows.
 class StormTerminal : public console::Terminal {
@@ -169,7 +181,12 @@ class StormTerminal : public console::Terminal {
     StormTerminal(long key_count, std::uint64_t seed, StormReport& report)
         : key_count_(key_count), keys_(seed), report_(report) {}
 
-    void present(const console::Screen& screen) override { shown_ += screen.cell(1, 1).character; }
+    void present(const console::Screen& screen) override {
+        shown_ += screen.cell(1, 1).character;
+        const bool failure_shown = shows_failure(screen);
+        failure_to_answer_ = failure_shown && !failure_was_shown_;
+        failure_was_shown_ = failure_shown;
+    }
 
     std::optional<Keystroke> next_keystroke() override {
         const long given = report_.keys;
@@ -185,6 +202,13 @@ class StormTerminal : public console::Terminal {
             return std::nullopt;
         }
         ++report_.keys;
+        // A failure's message (a save into a directory that is not there) takes the next key:
+        // it gets one of its own, so that the script goes on in step.
+        if (failure_to_answer_) {
+            failure_to_answer_ = false;
+            // A space: outside the table, it would do nothing should the message be gone.
+            return character_key(' ');
+        }
         return keys_.next();
     }
 
@@ -200,6 +224,8 @@ class StormTerminal : public console::Terminal {
     KeySource keys_;
     StormReport& report_;
     unsigned shown_ = 0;  // something of every frame, so that showing one is never skipped
+    bool failure_was_shown_ = false;
+    bool failure_to_answer_ = false;  // a failure's message came up and waits for a key
 };
 
 double per_key_microseconds(double seconds, long keys) {
@@ -219,11 +245,18 @@ Usage current_usage() {
             std::chrono::duration<double>(now).count()};
 }
 
+// A window the program never reached (it ended before) has no marks, and no figures.
 double Window::microseconds_per_key() const {
+    if (marks.size() < 2) {
+        return 0;
+    }
     return per_key_microseconds(marks.back().wall_seconds - marks.front().wall_seconds, keys);
 }
 
 double Window::cpu_microseconds_per_key() const {
+    if (marks.size() < 2) {
+        return 0;
+    }
     return per_key_microseconds(marks.back().cpu_seconds - marks.front().cpu_seconds, keys);
 }
 

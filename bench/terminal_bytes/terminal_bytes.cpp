@@ -121,6 +121,21 @@ class FrameMarkingTerminal : public console::Terminal {
         : real_(std::move(real)) {}
     void present(const console::Screen& screen) override {
         real_->present(screen);
+        mark_frame();
+    }
+    void present_last_clear(const console::Screen& screen) override {
+        real_->present_last_clear(screen);
+        mark_frame();
+    }
+    std::optional<console::Keystroke> next_keystroke() override { return real_->next_keystroke(); }
+    void bell() override { real_->bell(); }
+    void play_notes(std::span<const console::Note> notes) override { real_->play_notes(notes); }
+    console::CommandOutcome run_command(const std::string& command_line) override {
+        return real_->run_command(command_line);
+    }
+
+  private:
+    void mark_frame() {
         char marks[96];
         int length = 0;
         if (const auto allocations = allocations_so_far()) {
@@ -140,20 +155,13 @@ class FrameMarkingTerminal : public console::Terminal {
             rest.remove_prefix(static_cast<std::size_t>(written));
         }
     }
-    std::optional<console::Keystroke> next_keystroke() override { return real_->next_keystroke(); }
-    void bell() override { real_->bell(); }
-    void play_notes(std::span<const console::Note> notes) override { real_->play_notes(notes); }
-    console::CommandOutcome run_command(const std::string& command_line) override {
-        return real_->run_command(command_line);
-    }
 
-  private:
     std::unique_ptr<console::Terminal> real_;
 };
 
 // The program as main() runs it, in the child on the pseudo-terminal.
-int run_program(const fs::path& directory) {
-    setenv("TERM", "xterm-256color", 1);
+int run_program(const fs::path& directory, const char* terminal_type = "xterm-256color") {
+    setenv("TERM", terminal_type, 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     for (const char* name : {"LINES", "COLUMNS", "ESCDELAY", "TRASFO_PIU_MENO", "TMUX"}) {
         unsetenv(name);
@@ -190,6 +198,54 @@ std::optional<std::string> difference(const TerminalModel& terminal, const conso
         return std::string("the cursor is ") + (terminal.cursor_visible() ? "shown" : "hidden");
     }
     return std::nullopt;
+}
+
+// Where the terminal shows something other than a blank, if anywhere.
+std::optional<std::string> not_blank(const TerminalModel& terminal) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            if (terminal.cell(row, column).character != U' ') {
+                return "row " + std::to_string(row) + " column " + std::to_string(column);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The bytes of Esc on the first frame and of the terminal given back, under a terminal type;
+// nothing when the program could not be run through.
+std::optional<std::size_t> ending_bytes(const fs::path& directory, const char* terminal_type) {
+    std::string error;
+    auto terminal = PtyRun::start(
+        PtySize{screen_rows, screen_columns}, [&] { return run_program(directory, terminal_type); },
+        &error);
+    if (terminal == nullptr || !terminal->next_frame(patience)) {
+        return std::nullopt;
+    }
+    const auto last_frame =
+        terminal->type(xterm_escape) ? terminal->next_frame(patience) : std::nullopt;
+    bool ended_well = false;
+    const std::string rest = terminal->rest_until_exit(patience, &ended_well);
+    if (!last_frame || !ended_well) {
+        return std::nullopt;
+    }
+    return last_frame->size() + rest.size();
+}
+
+// The terminals that show the cost of leaving: xterm erases in colour, tmux cannot, and the
+// Linux console has no screen for the program, so that the last clear stays in sight.
+constexpr const char* leaving_terminals[] = {"xterm-256color", "tmux-256color", "linux"};
+
+void print_ending_bytes(const fs::path& directory) {
+    std::printf("Esc on the first frame and the terminal given back, by terminal:");
+    for (const char* terminal_type : leaving_terminals) {
+        if (const auto bytes = ending_bytes(directory, terminal_type)) {
+            std::printf(" %s %zu bytes;", terminal_type, *bytes);
+        } else {
+            std::printf(" %s did not end cleanly;", terminal_type);
+        }
+    }
+    std::printf("\n");
 }
 
 struct Totals {
@@ -348,7 +404,13 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
         std::fputs("the program did not end cleanly after Esc\n", stderr);
         return false;
     }
-    follow(*last_frame, script.size() + 1);
+    // Where the description has a screen for the program, the last clear is made in the
+    // terminal's default colours rather than the program's: blank, whatever the colours.
+    model.feed(*last_frame);
+    if (const auto where = not_blank(model)) {
+        std::printf("The last frame is not blank on the terminal: %s\n", where->c_str());
+        ++result.differing_frames;
+    }
     result.ending_bytes = last_frame->size() + rest.size();
     result.unknown_sequences = model.unknown_sequences();
     return true;
@@ -431,6 +493,7 @@ int run(std::size_t keys_to_show) {
         return 2;
     }
     print(result, script.size());
+    print_ending_bytes(directory.path());
     const bool faithful = result.differing_frames == 0 && result.unknown_sequences.empty();
     return target_met(result) && faithful ? 0 : 1;
 }

@@ -162,7 +162,7 @@ void design_calculation(Application& app) {
 void end_program(Application& app) {
     app.console.set_colours(light_grey, black);
     app.console.clear_screen();
-    app.console.present();
+    app.console.present_last_clear();
 }
 
 }  // namespace trasfo::app

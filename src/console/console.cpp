@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <csignal>
 #include <utility>
 
 #include "console/internal/beneath.h"
@@ -31,13 +32,22 @@ Console::Console(std::unique_ptr<Terminal> terminal, std::filesystem::path direc
                  StepOpening opening)
     : terminal_(std::move(terminal)),
       directory_path_(std::move(directory)),
-      step_opening_(opening) {}
+      step_opening_(opening) {
+    // Past the file size limit a write is to fail (and count as a full disk), not to kill us;
+    // set once, for every file the console will write.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 const WorkingDirectory& Console::working_directory() {
     if (!directory_) {
         directory_ = open_working_directory(directory_path_, step_opening_);
     }
     return *directory_;
+}
+
+void Console::present_last_clear() {
+    terminal_->present_last_clear(screen_);
+    screen_.start_next_frame();
 }
 
 // The terminal has seen every change so far: the next frame's changes count from here.

@@ -47,6 +47,10 @@ class Terminal {
     virtual ~Terminal() = default;
     // Shows the screen as it is now (cells, cursor). Called before every wait for a key.
     virtual void present(const Screen& screen) = 0;
+    // Shows the screen the program clears last, just before it ends: every cell blank. A
+    // terminal whose screen for the program goes when the program leaves it may clear it in
+    // its own default colours instead, which costs least.
+    virtual void present_last_clear(const Screen& screen) { present(screen); }
     // Waits for the next keystroke, keys typed ahead first. Nothing when the input has ended
     // for good (the terminal is gone, the script is over).
     virtual std::optional<Keystroke> next_keystroke() = 0;
@@ -66,7 +70,8 @@ class Terminal {
 class Console {
   public:
     // File names are taken relative to the directory (the current one for the program), opened
-    // once, by the first file operation.
+    // once, by the first file operation. The process ignores SIGXFSZ from here on: a write past
+    // the file size limit fails as a full disk would.
     explicit Console(std::unique_ptr<Terminal> terminal, std::filesystem::path directory = ".",
                      StepOpening opening = StepOpening::kernel_beneath);
     ~Console() = default;
@@ -112,6 +117,8 @@ class Console {
 
     // Shows the screen on the terminal now (reading a key does so by itself).
     void present();
+    // Shows the cleared screen the program ends on: see Terminal::present_last_clear.
+    void present_last_clear();
 
     // Keyboard: shows the screen, then waits for one keystroke. Once the input has ended every
     // call gives Esc, and input_ended() tells so.

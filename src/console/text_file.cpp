@@ -14,7 +14,6 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -458,8 +457,6 @@ void Console::remove_stale_temporaries() {
 }
 
 FileWriter Console::create_text_file(std::string_view name) {
-    // Past the file size limit a write is to fail (and count as a full disk), not to kill us.
-    std::signal(SIGXFSZ, SIG_IGN);
     auto located = locate(working_directory(), name, Access::writing);
     if (const auto* error = std::get_if<FileError>(&located)) {
         return FileWriter(*error);

@@ -541,17 +541,6 @@ KeyboardSettings keyboard_settings(const char* terminal_type) {
     return settings;
 }
 
-PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart) {
-    const std::string_view asked = setting != nullptr ? setting : "";
-    if (asked == "tastiera") {
-        return PlusMinusRule::main_keys_step;
-    }
-    if (asked == "tastierino" || keypad_told_apart) {
-        return PlusMinusRule::keypad_only;
-    }
-    return PlusMinusRule::main_keys_step;
-}
-
 Keystroke apply_plus_minus_rule(Keystroke keystroke, PlusMinusRule rule) {
     if (rule == PlusMinusRule::main_keys_step) {
         if (keystroke == Keystroke{'+', key::plus}) {
@@ -562,15 +551,6 @@ Keystroke apply_plus_minus_rule(Keystroke keystroke, PlusMinusRule rule) {
         }
     }
     return keystroke;
-}
-
-bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
-                       const char* xterm_version) {
-    if (version_reply) {
-        return version_reply->starts_with("XTerm(");
-    }
-    const std::string_view type = terminal_type != nullptr ? terminal_type : "";
-    return xterm_version != nullptr && *xterm_version != '\0' && type.starts_with("xterm");
 }
 
 Keystroke decode_character(char32_t character, bool alt) {

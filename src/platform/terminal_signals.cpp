@@ -13,8 +13,12 @@
 namespace trasfo::platform {
 namespace {
 
-constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action ends the program, besides SIGALRM (taken for the grace
+// below) and the real-time signals (SIGRTMIN to SIGRTMAX, numbered only at run time).
+constexpr int ending_signals[] = {SIGHUP,    SIGTERM, SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT, SIGIO};
+// SIGSYS and SIGTRAP come back at once if their handler returns, as a fault does.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 constexpr std::size_t crash_stack_size = 64 * 1024;
 constexpr std::size_t reset_capacity = 512;
 // An ending signal that the program has not acted upon this long after it came ends the program
@@ -28,12 +32,16 @@ struct SignalRecord {
     int wake_read = -1, wake_write = -1;
     volatile sig_atomic_t ending = 0;
     volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t continued = 0;
     volatile sig_atomic_t stop_asked = 0;
     volatile sig_atomic_t crash_armed = 0;
     char reset_text[reset_capacity] = {};
     std::size_t reset_length = 0;
     termios modes{};
-    struct sigaction previous_ending[std::size(ending_signals)] = {};
+    // Indexed by the signal's number; only the ending signals found at their default action
+    // are caught, and only they are put back.
+    bool ending_caught[NSIG] = {};
+    struct sigaction previous_ending[NSIG] = {};
     struct sigaction previous_resize {};
     struct sigaction previous_continue {};
     struct sigaction previous_stop {};
@@ -62,7 +70,8 @@ void end_from_handler() {
             write(STDOUT_FILENO, record.reset_text, record.reset_length);
         [[maybe_unused]] const int modes_back = tcsetattr(STDIN_FILENO, TCSANOW, &record.modes);
     }
-    const int signal = record.ending != 0 ? record.ending : SIGTERM;
+    // Without an ending signal noted the alarm came from outside, and ends the program itself.
+    const int signal = record.ending != 0 ? record.ending : SIGALRM;
     raise_with_default_action(signal);
     _exit(128 + signal);
 }
@@ -86,6 +95,11 @@ void end_unheeded(int) {
 void note_resize(int) {
     record.resized = 1;
     write_wake_byte();
+}
+
+void note_continue(int) {
+    record.continued = 1;
+    note_resize(SIGCONT);
 }
 
 void note_stop(int) {
@@ -142,6 +156,28 @@ void raise_with_default_action(int signal) {
     [[maybe_unused]] const int raised = raise(signal);
 }
 
+// Every ending signal that is at its default action is caught; one inherited as ignored (as
+// under nohup) stays ignored, and a handler someone else set stays theirs.
+void catch_ending_signal(int signal) {
+    struct sigaction present {};
+    if (sigaction(signal, nullptr, &present) != 0 || (present.sa_flags & SA_SIGINFO) != 0 ||
+        present.sa_handler != SIG_DFL) {
+        return;
+    }
+    catch_signal(signal, note_ending, &record.previous_ending[signal]);
+    record.ending_caught[signal] = true;
+}
+
+template <typename Action>
+void for_each_ending_signal(Action action) {
+    for (const int signal : ending_signals) {
+        action(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        action(signal);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalSignals> TerminalSignals::install() {
@@ -157,6 +193,7 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
     record.wake_write = pipe_ends[1];
     record.ending = 0;
     record.resized = 0;
+    record.continued = 0;
     record.stop_asked = 0;
     record.crash_armed = 0;
 
@@ -169,11 +206,9 @@ std::unique_ptr<TerminalSignals> TerminalSignals::install() {
     // terminal back after any crash but an overflow of that stack.
     [[maybe_unused]] const int own_stack = sigaltstack(&stack, &record.previous_stack);
 
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        catch_signal(ending_signals[i], note_ending, &record.previous_ending[i]);
-    }
+    for_each_ending_signal(catch_ending_signal);
     catch_signal(SIGWINCH, note_resize, &record.previous_resize);
-    catch_signal(SIGCONT, note_resize, &record.previous_continue);
+    catch_signal(SIGCONT, note_continue, &record.previous_continue);
     catch_signal(SIGTSTP, note_stop, &record.previous_stop);
     catch_signal(SIGALRM, end_unheeded, &record.previous_alarm);
     for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
@@ -196,9 +231,12 @@ TerminalSignals::~TerminalSignals() {
     set_signal_action(SIGTSTP, record.previous_stop);
     set_signal_action(SIGCONT, record.previous_continue);
     set_signal_action(SIGWINCH, record.previous_resize);
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        set_signal_action(ending_signals[i], record.previous_ending[i]);
-    }
+    for_each_ending_signal([](int signal) {
+        if (record.ending_caught[signal]) {
+            set_signal_action(signal, record.previous_ending[signal]);
+            record.ending_caught[signal] = false;
+        }
+    });
     stack_t disabled{};
     disabled.ss_flags = SS_DISABLE;
     // Giving back what was there before, and the wake pipe: the program is leaving them, and a
@@ -234,6 +272,12 @@ bool TerminalSignals::take_resize() const {
     const bool resized = record.resized != 0;
     record.resized = 0;
     return resized;
+}
+
+bool TerminalSignals::take_continued() const {
+    const bool continued = record.continued != 0;
+    record.continued = 0;
+    return continued;
 }
 
 bool TerminalSignals::take_stop_request() const {

@@ -44,6 +44,9 @@ struct TonePlayer::Alsa {
     decltype(snd_pcm_recover)* pcm_recover = nullptr;
     decltype(snd_pcm_drain)* pcm_drain = nullptr;
     decltype(snd_pcm_close)* pcm_close = nullptr;
+    // The library's global configuration, read at the first open and kept until freed; a
+    // library without the function keeps it to the end.
+    decltype(snd_config_update_free_global)* config_free_global = nullptr;
 
     // Nothing when the library or one of its functions is missing.
     static std::unique_ptr<Alsa> load() {
@@ -64,10 +67,15 @@ struct TonePlayer::Alsa {
             return nullptr;
         }
         set_error_handler(ignore_alsa_error);
+        find(alsa->library, "snd_config_update_free_global", alsa->config_free_global);
         return alsa;
     }
 
+    // After the last tone: its thread has ended and its device is closed.
     ~Alsa() {
+        if (config_free_global != nullptr) {
+            config_free_global();
+        }
         if (library != nullptr) {
             dlclose(library);
         }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,8 @@ std::string_view persona_name(Persona persona) {
 std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
                                                         const std::vector<std::string>& command,
                                                         const fs::path& directory,
-                                                        const Environment& extra) {
+                                                        const Environment& extra,
+                                                        const std::vector<int>& ignored_signals) {
     int master = -1, slave = -1;
     winsize size{};
     size.ws_row = 25;
@@ -92,7 +94,10 @@ std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
         environment.push_back(std::string("HOME=") + home);
     }
     for (const auto& [name, value] : traits(persona).environment) {
-        environment.push_back(name + "=" + value);
+        const auto given = [&name](const auto& variable) { return variable.first == name; };
+        if (std::none_of(extra.begin(), extra.end(), given)) {
+            environment.push_back(name + "=" + value);
+        }
     }
     for (const auto& [name, value] : extra) {
         environment.push_back(name + "=" + value);
@@ -137,6 +142,9 @@ std::unique_ptr<PersonaTerminal> PersonaTerminal::start(Persona persona,
             signal(SIGTTOU, SIG_IGN);
             tcsetpgrp(0, getpid());
             signal(SIGTTOU, SIG_DFL);
+            for (const int ignored : ignored_signals) {
+                signal(ignored, SIG_IGN);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -179,6 +187,17 @@ PersonaTerminal::~PersonaTerminal() {
     close(master_);
     close(slave_);
     fs::remove(directory_ / "status");
+}
+
+void PersonaTerminal::act_as_the_shell() {
+    tcsetattr(slave_, TCSANOW, &modes_before_);
+    application_keypad_ = false;
+    application_cursor_ = false;
+    for (auto& stack : stacks_) {
+        if (!stack.empty()) {
+            stack.back() = 0;
+        }
+    }
 }
 
 unsigned PersonaTerminal::kitty_flags() const {
@@ -241,6 +260,19 @@ void PersonaTerminal::control_sequence(std::string_view sequence) {
     } else if (body.starts_with(">") && body.ends_with("u") && kitty) {
         stacks_[alternate_ ? 1 : 0].push_back(
             static_cast<unsigned>(std::atoi(std::string(body.substr(1)).c_str())));
+    } else if (body.starts_with("=") && body.ends_with("u") && kitty) {
+        // The flags on top of the stack replaced (mode 1, the default), or on an empty stack
+        // the screen's own.
+        auto& stack = stacks_[alternate_ ? 1 : 0];
+        const auto flags = static_cast<unsigned>(std::atoi(std::string(body.substr(1)).c_str()));
+        const auto mode = body.find(';');
+        if (mode == std::string_view::npos || body.substr(mode) == ";1u") {
+            if (stack.empty()) {
+                stack.push_back(flags);
+            } else {
+                stack.back() = flags;
+            }
+        }
     } else if (body.starts_with("<") && body.ends_with("u") && kitty) {
         auto& stack = stacks_[alternate_ ? 1 : 0];
         const int count = body.size() > 2 ? std::atoi(std::string(body.substr(1)).c_str()) : 1;

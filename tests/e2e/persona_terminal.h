@@ -36,12 +36,15 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 class PersonaTerminal {
   public:
     // Runs the program (arguments as given, no shell) in the directory, in a session of its own
-    // on the terminal, with the persona's TERM and environment and the extra variables; nothing
-    // inherited from the test's environment but HOME.
+    // on the terminal, with the persona's TERM and environment and the extra variables (which
+    // win over the persona's own); nothing
+    // inherited from the test's environment but HOME. The signals given are ignored in the
+    // program from its start, as under nohup.
     static std::unique_ptr<PersonaTerminal> start(Persona persona,
                                                   const std::vector<std::string>& command,
                                                   const std::filesystem::path& directory,
-                                                  const Environment& extra = {});
+                                                  const Environment& extra = {},
+                                                  const std::vector<int>& ignored_signals = {});
     ~PersonaTerminal();
     PersonaTerminal(const PersonaTerminal&) = delete;
     PersonaTerminal& operator=(const PersonaTerminal&) = delete;
@@ -51,6 +54,11 @@ class PersonaTerminal {
     // lower-case letter.
     void press(std::string_view key);
     void send(std::string_view bytes);
+
+    // What a shell does with the terminal while the program is stopped without knowing it: its
+    // own terminal modes (those from before the program), the keypad and cursor keys in their
+    // normal modes, and the keyboard protocol's flags cleared.
+    void act_as_the_shell();
 
     // Replies to the program's queries wait until released, as from a slow or distant terminal.
     void hold_replies() { holding_replies_ = true; }
@@ -71,10 +79,16 @@ class PersonaTerminal {
     // The kitty keyboard flags pushed on each screen's stack and not popped.
     std::size_t pushed_on_alternate() const { return stacks_[1].size(); }
     std::size_t pushed_on_main() const { return stacks_[0].size(); }
+    // The kitty keyboard flags in force on the screen shown now (0 when none are pushed).
+    unsigned kitty_flags() const;
     // The pushes still on the alternate screen's stack each time the program left it.
     const std::vector<std::size_t>& pushed_when_leaving() const { return pushed_when_leaving_; }
     // Whether the program ever sent these bytes.
     bool received(std::string_view bytes) const;
+    // How many bytes the program has sent so far.
+    std::size_t received_count() const { return output_.size(); }
+    // A cell as the terminal shows it now.
+    const testing::Appearance& cell(int row, int column) const { return model_.cell(row, column); }
 
     // The program (the session leader's child), 0 once it has ended.
     pid_t program_pid() const;
@@ -93,7 +107,6 @@ class PersonaTerminal {
     void control_sequence(std::string_view sequence);
     void answer(std::string_view reply);
     std::string encode(std::string_view key) const;
-    unsigned kitty_flags() const;
 
     Persona persona_;
     int master_;

@@ -36,7 +36,8 @@ struct SessionOptions {
     std::vector<std::string> command = {TRASFO_PROGRAM};
     Environment environment = {{"ESCDELAY", "25"}};
     std::string started_text = "Ingombro previsto";
-    bool hold_replies = false;  // the test releases them
+    bool hold_replies = false;              // the test releases them
+    std::vector<int> ignored_signals = {};  // from the program's start
 };
 
 class PersonaSession {
@@ -49,8 +50,8 @@ class PersonaSession {
         fs::create_directories(directory_);
         std::ofstream(directory_ / "param.dat", std::ios::binary)
             << " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
-        terminal_ =
-            PersonaTerminal::start(persona, options.command, directory_, options.environment);
+        terminal_ = PersonaTerminal::start(persona, options.command, directory_,
+                                           options.environment, options.ignored_signals);
         if (terminal_ == nullptr) {
             ADD_FAILURE() << "no pseudo-terminal";
             return;
@@ -173,6 +174,33 @@ TEST_P(EveryPersona, PlusAndMinusTypeThemselvesInAName) {
     EXPECT_TRUE(terminal.shows(1, 58, "A++--B")) << terminal.screen_text();
 }
 
+// Stopped and continued from outside (kill -STOP, then fg), the program saw no stop of its own
+// and the shell had the terminal meanwhile: going on, the program's modes come back and the keys
+// are read raw again, with the keyboard protocol's flags set and not pushed a second time.
+TEST_P(EveryPersona, ContinuedFromOutsideTheKeysAreRawAgain) {
+    PersonaSession session(GetParam());
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    const pid_t program = terminal.program_pid();
+    ASSERT_GT(program, 0);
+    const std::size_t pushed = terminal.pushed_on_alternate();
+    ASSERT_EQ(kill(program, SIGSTOP), 0);
+    ASSERT_TRUE(terminal.wait_until([&] { return process_state(program) == 'T'; }));
+    terminal.act_as_the_shell();
+    ASSERT_EQ(kill(program, SIGCONT), 0);
+    ASSERT_TRUE(terminal.wait_until([&] { return (terminal.modes().c_lflag & ICANON) == 0; }));
+    terminal.press("Up");
+    terminal.press("KP+");
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    EXPECT_EQ(terminal.pushed_on_alternate(), pushed);
+    if (GetParam() == Persona::kitty) {
+        EXPECT_EQ(terminal.kitty_flags(), 25u) << "every key as an escape code, with its text";
+    }
+    terminal.press("Esc");
+    EXPECT_EQ(terminal.exit_status(), "0");
+    session.expect_terminal_given_back();
+}
+
 INSTANTIATE_TEST_SUITE_P(Persona, EveryPersona,
                          ::testing::Values(Persona::kitty, Persona::xterm, Persona::vte,
                                            Persona::st, Persona::urxvt),
@@ -222,9 +250,95 @@ TEST(KittyPersona, ASuspendPopsTheProtocolAndGoingOnPushesItAgain) {
     terminal.press("Up");
     terminal.press("KP+");
     EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    EXPECT_FALSE(terminal.received("\x1b[=25u")) << "the taking back set the modes already";
     terminal.press("Esc");
     EXPECT_EQ(terminal.exit_status(), "0");
     session.expect_terminal_given_back();
+}
+
+// Every signal whose default action ends the program, and the two that would repeat their
+// fault (SIGSYS, SIGTRAP): the program dies of it, with the terminal's modes, its screen and the
+// keyboard protocol as they were before it.
+std::vector<int> terminating_signals() {
+    std::vector<int> signals = {SIGHUP,    SIGTERM, SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGPIPE,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,
+                                SIGSTKFLT, SIGIO,   SIGSYS,    SIGTRAP};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        signals.push_back(signal);
+    }
+    return signals;
+}
+
+std::string signal_name(int signal) {
+    if (signal >= SIGRTMIN) {
+        return "RTMIN" + std::to_string(signal - SIGRTMIN);
+    }
+    return sigabbrev_np(signal);
+}
+
+class TerminatingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(TerminatingSignal, GivesTheTerminalBackAndEndsTheProgramOfTheSignal) {
+    PersonaSession session(Persona::kitty);
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.pushed_on_alternate() == 1; }));
+    const pid_t program = terminal.program_pid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, GetParam()), 0);
+    EXPECT_EQ(terminal.exit_status(), std::to_string(128 + GetParam()));
+    ASSERT_FALSE(terminal.pushed_when_leaving().empty());
+    session.expect_terminal_given_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(KittyPersona, TerminatingSignal,
+                         ::testing::ValuesIn(terminating_signals()),
+                         [](const auto& param_info) { return signal_name(param_info.param); });
+
+// Signals ignored from the start, as under nohup, stay ignored.
+TEST(KittyPersona, SignalsIgnoredFromTheStartStayIgnored) {
+    PersonaSession session(Persona::kitty, {.ignored_signals = {SIGHUP, SIGUSR1, SIGPIPE}});
+    ASSERT_TRUE(session.started());
+    PersonaTerminal& terminal = session.terminal();
+    const pid_t program = terminal.program_pid();
+    ASSERT_GT(program, 0);
+    for (const int signal : {SIGHUP, SIGUSR1, SIGPIPE}) {
+        ASSERT_EQ(kill(program, signal), 0);
+    }
+    terminal.press("Up");
+    terminal.press("KP+");
+    EXPECT_TRUE(terminal.shows(flux_row, field_column, "10500")) << terminal.screen_text();
+    terminal.press("Esc");
+    EXPECT_EQ(terminal.exit_status(), "0");
+    session.expect_terminal_given_back();
+}
+
+// The program ends on a cleared screen. Where the description has a screen for the program,
+// which goes as the program leaves, it is cleared in the terminal's default colours: tmux's
+// description cannot erase in a colour, and a clear in the program's black would take a space
+// for each of the 2,000 cells. The Linux console keeps the clear in sight, in light grey on
+// black.
+TEST(VtePersona, TheLastClearCostsNoMoreThanAClearAndStaysBlackWhereItStaysInSight) {
+    struct Case {
+        const char* terminal_type;
+        int background;  // of the cleared cells; -1 is the terminal's default
+    };
+    for (const Case& terminal :
+         {Case{"xterm-256color", -1}, Case{"tmux-256color", -1}, Case{"linux", 0}}) {
+        SCOPED_TRACE(terminal.terminal_type);
+        PersonaSession session(
+            Persona::vte, {.environment = {{"ESCDELAY", "25"}, {"TERM", terminal.terminal_type}}});
+        ASSERT_TRUE(session.started());
+        PersonaTerminal& session_terminal = session.terminal();
+        const std::size_t before = session_terminal.received_count();
+        session_terminal.press("Esc");
+        EXPECT_EQ(session_terminal.exit_status(), "0");
+        EXPECT_LT(session_terminal.received_count() - before, 200u);
+        for (const auto& [row, column] : {std::pair{1, 1}, std::pair{13, 40}, std::pair{25, 80}}) {
+            EXPECT_EQ(session_terminal.cell(row, column).character, U' ');
+            EXPECT_EQ(session_terminal.cell(row, column).background, terminal.background);
+        }
+    }
 }
 
 // Keys typed while the terminal's replies are on their way wait behind them, in order.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/terminal_profile.h"
 #include "support/key_sequences.h"
 
 namespace trasfo::platform {

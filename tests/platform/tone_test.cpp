@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -141,6 +142,17 @@ TEST(Tone, WithoutADeviceItGivesUpQuickly) {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(signalled.wait_for(lock, std::chrono::seconds(10), [&] { return no_device; }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// A device the library's configuration does not know: the configuration was read all the same,
+// and goes with the player. Under the leak checker the process then ends well.
+TEST(Tone, AnUnknownDeviceLeavesNothingOfTheLibraryBehind) {
+    std::atomic<bool> no_device = false;
+    {
+        TonePlayer player("trasfo_dispositivo_ignoto", [&] { no_device = true; });
+        player.play(report_tone);
+    }
+    EXPECT_TRUE(no_device);
 }
 
 TEST(Tone, DeviceNameComesFromTheSetting) {

@@ -69,5 +69,32 @@ TEST(KeyStorm, FiftyThousandKeysKeepMemoryAndTimePerKeyFlat) {
     EXPECT_TRUE(sheet_written);
 }
 
+// A failed save (into a directory that is not there) shows a message that waits for a key. The
+// storm answers it, so that the scripted keys after it go where they were meant: these seeds
+// once had the message take a workshop visit's F2, and the visit's Esc then ended the program
+// halfway.
+TEST(KeyStorm, AFailuresMessageIsAnsweredAndTheScriptKeepsStep) {
+    for (const std::uint64_t seed : {20U, 53U}) {
+        SCOPED_TRACE(seed);
+        TemporaryDirectory directory;
+        const bench::StormReport report =
+            bench::run_key_storm(directory.path(), 40'000, seed, window);
+        EXPECT_EQ(report.keys, 40'000);
+        EXPECT_GT(report.last.cpu_microseconds_per_key(), 0);
+    }
+}
+
+// A window the program never reached, or only began, has no figures, rather than figures read
+// from marks that are not there.
+TEST(KeyStorm, AWindowWithoutItsMarksHasNoFigures) {
+    const bench::Window windows[] = {{window, {}}, {window, {bench::Usage{1024, 1.5, 2.5}}}};
+    for (const bench::Window& unreached : windows) {
+        SCOPED_TRACE(unreached.marks.size());
+        EXPECT_EQ(unreached.microseconds_per_key(), 0);
+        EXPECT_EQ(unreached.cpu_microseconds_per_key(), 0);
+        EXPECT_EQ(unreached.typical_cpu_microseconds_per_key(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::testing

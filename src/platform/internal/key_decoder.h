@@ -35,18 +35,8 @@ enum class PlusMinusRule : std::uint8_t {
     main_keys_step,  // main + and - give the keypad's codes (78 and 74)
 };
 
-// The rule for TRASFO_PIU_MENO (null when unset): "tastiera" makes the main keys step,
-// "tastierino" keeps the PC's rule; otherwise the main keys step unless the terminal tells the
-// keypad apart.
-PlusMinusRule plus_minus_rule(const char* setting, bool keypad_told_apart);
 // The keystroke under the rule: only the main keyboard's + and - change.
 Keystroke apply_plus_minus_rule(Keystroke keystroke, PlusMinusRule rule);
-
-// Whether the terminal is xterm itself: its XTVERSION reply names it; without a reply, xterm's
-// own XTERM_VERSION with a TERM of the xterm kind (XTERM_VERSION alone is inherited by every
-// program started from an xterm, other terminals and tmux among them).
-bool terminal_is_xterm(std::optional<std::string_view> version_reply, const char* terminal_type,
-                       const char* xterm_version);
 
 // A character the terminal delivered (Unicode, control characters included), typed alone or
 // with Alt (an Esc that came together with it).

@@ -16,13 +16,16 @@ inline void set_signal_action(int signal, const struct sigaction& action,
     [[maybe_unused]] const int set = sigaction(signal, &action, previous);
 }
 
-// The ending signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT), SIGWINCH, SIGCONT and SIGTSTP only
-// note themselves and wake whoever polls wake_fd(); for an ending signal the program restores
-// the terminal and then dies of the signal with die_of(), for SIGTSTP it gives the terminal
-// back and stops with stop_now(). An ending signal still unheeded after a few seconds (the
+// The ending signals (every signal whose default action ends the program: SIGHUP, SIGTERM,
+// SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT,
+// SIGIO and the real-time signals), SIGWINCH, SIGCONT and SIGTSTP only note themselves and wake
+// whoever polls wake_fd(); for an ending signal the program restores the terminal and then dies
+// of the signal with die_of(), for SIGTSTP it gives the terminal back and stops with stop_now().
+// An ending signal is caught only where the program started with it at its default action: one
+// inherited as ignored stays ignored. An ending signal still unheeded after a few seconds (the
 // program held in a call that does not return), or a second one, ends the program from the
 // handler itself, the terminal put back as after a crash; SIGALRM is taken for that grace.
-// The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+// The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP)
 // restore the terminal on the spot, on a stack of their own, before the previous handler or the
 // default action. One instance at a time; the destructor puts the previous handlers back.
 class TerminalSignals {
@@ -43,6 +46,9 @@ class TerminalSignals {
     // Whether the terminal was resized, or the program went on after a stop, since the last
     // call: either way the terminal shows what the program does not know.
     bool take_resize() const;
+
+    // Whether the program went on after a stop (SIGCONT) since the last call, whoever stopped it.
+    bool take_continued() const;
 
     // Whether a stop (SIGTSTP) was asked for since the last call.
     bool take_stop_request() const;

@@ -1,0 +1,57 @@
+// What the program shows on the real terminal: the frames of the virtual screen through the
+// frame writer, a clear by curses whenever the terminal's contents are not known, the message of
+// a window too small for the form, and the cursor. Made once curses is set up.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "platform/internal/frame_writer.h"
+
+namespace trasfo::platform {
+
+class TerminalPainter {
+  public:
+    // Glyphs for a UTF-8 locale, or for the locale's own one-byte encoding.
+    explicit TerminalPainter(bool utf8_locale);
+
+    // The screen, shown at once and again after a resize.
+    void show(const console::Screen& screen);
+    // The terminal's contents and its size may have changed (a resize, a command, a stop):
+    // the next frame is drawn whole, at the size the terminal has now.
+    void forget_terminal();
+    // As forget_terminal, and the screen last shown drawn again at once.
+    void repaint();
+    // The whole terminal cleared in its default colours, whatever the frames showed.
+    void clear_in_default_colours();
+    // The bytes that make the terminal's attributes normal, as curses believes them before it
+    // writes.
+    const std::string& hand_over();
+    void hide_cursor() { show_cursor(false); }
+
+    bool window_fits() const;
+
+  private:
+    void set_up_colours();
+    void paint();
+    void let_curses_clear();
+    void paint_too_small();
+    void show_cursor(bool visible);
+    short pair_for(console::Colours colours);
+    int attributes_for(console::Colours colours) const;
+
+    ColourDepth colour_depth_ = ColourDepth::none;
+    std::optional<FrameWriter> writer_;
+    // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
+    // clears it already.
+    bool curses_clears_next_ = false;
+    bool curses_knows_screen_ = false;  // what curses last drew is what the terminal shows
+    std::array<short, 16 * 8> pairs_{};
+    short next_pair_ = 1;
+    int cursor_shown_ = -1;
+    std::optional<console::Screen> shown_;
+};
+
+}  // namespace trasfo::platform
