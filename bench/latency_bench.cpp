@@ -141,7 +141,7 @@ void calculation(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(design);
         benchmark::DoNotOptimize(active);
-        calc::Results results = calc::calculate(design, active);
+        calc::Results results = calc::calculate(design, active, calc::italian_mains_hz);
         benchmark::DoNotOptimize(results);
     }
 }

@@ -75,8 +75,8 @@ void move_field(Application& app, std::uint8_t key_code) {
 // F2 opens the workshop only when the program was started with --officina.
 void open_workshop(Application& app, std::uint8_t) {
     if (app.workshop_enabled) {
-        workshop::Workbench bench{app.console, app.design, app.active_copy, app.workshop,
-                                  app.clock};
+        workshop::Workbench bench{app.console,  app.design, app.active_copy,
+                                  app.workshop, app.clock,  calc::italian_mains_hz};
         workshop::run_workshop(bench);
     }
 }
@@ -155,7 +155,7 @@ void show_help(Application& app) {
 }
 
 void design_calculation(Application& app) {
-    app.results = calc::calculate(app.design, app.active_copy);
+    app.results = calc::calculate(app.design, app.active_copy, calc::italian_mains_hz);
     form::show_results(app.console, app.design, app.results);
 }
 

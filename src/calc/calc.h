@@ -1,4 +1,5 @@
-// The transformer calculation at 50 Hz, the standard wire table and the top-right indicator.
+// The transformer calculation at the mains frequency it is given, the standard wire table and the
+// top-right indicator.
 #pragma once
 
 #include <array>
@@ -35,7 +36,11 @@ struct Results {
     float wire_only_fill = 0;
     float expected_fill = 0;
     float indicator_value = 0;
+    float mains_hz = 0;  // the frequency the figures are for
 };
+
+// The mains the program designs for: 50 Hz, as everywhere in Italy.
+inline constexpr float italian_mains_hz = 50.0f;
 
 struct WireSize {
     float bare = 0;       // mm
@@ -47,10 +52,16 @@ struct WireSize {
 // diameter that is not a finite number.
 WireSize wire_lookup(float computed_bare_diameter);
 
+// The primary's wire for a current, by the primary's own rule: 2 A/mm2 and the standard size
+// for the diameter of that section.
+Wire primary_wire_for(float current);
+
 // The figure shown at the top right for a consumed power.
 float indicator_value(float consumed_power);
 
-// Every figure of the design, from the design and the active setup parameters alone.
-Results calculate(const design::Design& design, const design::SetupParameters& active);
+// Every figure of the design, from the design, the active setup parameters and the mains
+// frequency alone.
+Results calculate(const design::Design& design, const design::SetupParameters& active,
+                  float mains_hz);
 
 }  // namespace trasfo::calc

@@ -1,4 +1,4 @@
-// The transformer calculation at 50 Hz. Every named quantity is rounded to a float as soon as
+// The transformer calculation. Every named quantity is rounded to a float as soon as
 // its formula is done. A figure that cannot be computed (a zero divisor, the square root of a
 // negative number, an overflow) becomes NaN or an infinity and only spoils the figures that
 // are derived from it.
@@ -11,7 +11,6 @@
 namespace trasfo::calc {
 namespace {
 
-constexpr float mains_frequency = 50.0f;
 constexpr float voltage_equation_factor = 4.44f;
 constexpr float lines_per_weber = 1e8f;
 constexpr float primary_current_density = 2.0f;  // A/mm2, fixed for the primary wire
@@ -53,9 +52,15 @@ float fill_term(const Wire& wire, float turns) {
 
 }  // namespace
 
-Results calculate(const design::Design& design, const design::SetupParameters& active) {
+Wire primary_wire_for(float current) {
+    return wire_for_section(current / primary_current_density);
+}
+
+Results calculate(const design::Design& design, const design::SetupParameters& active,
+                  float mains_hz) {
     using design::Design;
     Results r;
+    r.mains_hz = mains_hz;
 
     for (int j = 1; j <= design::secondary_count; ++j) {
         r.winding_power[slot(j)] =
@@ -72,7 +77,7 @@ Results calculate(const design::Design& design, const design::SetupParameters& a
     r.indicator_value = indicator_value(r.consumed_power);
     r.core_section = std::sqrt(r.consumed_power) * active.section_index;
 
-    r.turns_per_volt = quotient(lines_per_weber, mains_frequency * r.core_section *
+    r.turns_per_volt = quotient(lines_per_weber, mains_hz * r.core_section *
                                                      design.value(design::flux_density_field) *
                                                      voltage_equation_factor);
     r.primary_turns = r.turns_per_volt * design.value(design::primary_voltage_field);
@@ -84,7 +89,7 @@ Results calculate(const design::Design& design, const design::SetupParameters& a
     }
     r.primary_current = quotient(r.consumed_power, design.value(design::primary_voltage_field));
 
-    r.primary_wire = wire_for_section(r.primary_current / primary_current_density);
+    r.primary_wire = primary_wire_for(r.primary_current);
     for (int j = 1; j <= design::secondary_count; ++j) {
         r.secondary_wires[slot(j)] = wire_for_section(quotient(
             design.value(Design::current_field(j)), design.value(Design::density_field(j))));

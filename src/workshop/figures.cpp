@@ -1,6 +1,7 @@
 // The workshop's arithmetic: the core from the design's section, the windings layer by layer in
 // the core's window, their wire, weights, resistances, drops and losses. Builds are summed in
 // whole micrometres, so that a build at the window's very edge gets the same verdict anywhere.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -12,13 +13,7 @@ namespace trasfo::workshop {
 namespace {
 
 constexpr int um_per_mm = 1000;
-constexpr int bobbin_wall_um = 1000;
-constexpr int interlayer_paper_um = 50;
-constexpr int insulation_after_winding_um = 200;
 constexpr long long longest_build_um = 10'000'000;
-// The allowance for the bulge of hand winding, as a ratio of hundredths.
-constexpr int allowance_hundredths = 115;
-constexpr float lead_allowance = 1.05f;
 constexpr float copper_density = 8.89f;                     // g/cm3
 constexpr float iron_density = 7.65f;                       // g/cm3
 constexpr float copper_resistivity = 0.017241f;             // ohm mm2/m at 20 degrees C
@@ -52,10 +47,15 @@ float whole_turns(float turns, bool primary) {
     return primary ? std::floor(turns + 0.5f) : std::ceil(turns);
 }
 
-Winding winding_of(const Design& design, const Results& results, int secondary) {
+void set_has_wire(Winding& w) {
+    w.has_wire = w.current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+}
+
+Winding winding_of(const Design& design, const Results& results, Role role) {
     Winding w;
-    w.secondary = secondary;
-    if (secondary == 0) {
+    w.role = role;
+    const int secondary = secondary_of(role);
+    if (role == Role::primary) {
         w.voltage = design.value(design::primary_voltage_field);
         w.current = results.primary_current;
         w.turns = whole_turns(results.primary_turns, true);
@@ -69,33 +69,135 @@ Winding winding_of(const Design& design, const Results& results, int secondary) 
         w.bare = results.secondary_wires[index].bare;
         w.enamelled = results.secondary_wires[index].enamelled;
     }
-    w.has_wire = w.current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+    set_has_wire(w);
     return w;
 }
 
-// Turns per layer, layers and build; false when the winding cannot be laid in this window.
+// The windings to lay, in winding order, before they are laid.
+struct Plan {
+    std::array<Winding, max_windings> windings{};
+    int count = 0;
+    void add(const Winding& w) { windings[static_cast<std::size_t>(count++)] = w; }
+};
+
+// The sections of a tapped primary from the core outwards. Tap k has the whole turns of the
+// turns per volt at its voltage; section k runs from tap k-1 to tap k and has the primary's
+// wire for the watts consumed over tap k. With the mains across the tap at the form's voltage,
+// the sections up to it carry the primary current and those above it none.
+void plan_sections(Plan& plan, const Results& results, const TapSet& set, int form_tap) {
+    float below = 0;
+    const auto taps = set.taps();
+    for (std::size_t k = 0; k < taps.size(); ++k) {
+        Winding w;
+        w.role = Role::primary_section;
+        w.voltage = static_cast<float>(taps[k]);
+        w.tap_turns = whole_turns(results.turns_per_volt * w.voltage, true);
+        w.turns = w.tap_turns - below;
+        below = w.tap_turns;
+        w.rated_current = results.consumed_power / w.voltage;
+        const calc::Wire wire = calc::primary_wire_for(w.rated_current);
+        w.bare = wire.bare;
+        w.enamelled = wire.enamelled;
+        w.current = static_cast<int>(k) <= form_tap ? results.primary_current : 0.0f;
+        w.has_wire = w.rated_current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
+        w.calculated_turns = w.turns;
+        plan.add(w);
+    }
+}
+
+// The paper between the layers, the end margins, and what is laid over each winding: a section
+// followed by another is covered by its own paper, the next one starting a new layer; the
+// primary by reinforced insulation and the screen; a rectifier's heater by reinforced
+// insulation on both sides; any other winding by ordinary insulation, the last one too.
+void insulate(Plan& plan, bool screen) {
+    const auto windings = std::span(plan.windings).first(static_cast<std::size_t>(plan.count));
+    for (std::size_t i = 0; i < windings.size(); ++i) {
+        Winding& w = windings[i];
+        const Winding* next = i + 1 < windings.size() ? &windings[i + 1] : nullptr;
+        const int diameter_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
+        w.paper_um = interlayer_paper_um(diameter_um);
+        w.margin_um = diameter_um < end_margin_below_um ? end_margin_um : 0;
+        const bool primary = is_primary(w.role);
+        if (next && w.role == Role::primary_section && next->role == Role::primary_section) {
+            w.after_um = w.paper_um;
+        } else if (primary || w.heater || (next && next->heater)) {
+            w.after_um = reinforced_sheets * insulation_sheet_um;
+        } else {
+            w.after_um = ordinary_sheets * insulation_sheet_um;
+        }
+        if (primary && w.after_um != w.paper_um) {
+            w.screen_um = screen ? screen_build_um : 0;
+        }
+    }
+}
+
+Plan plan_windings(const Design& design, const Results& results, const WindingChoice& choice) {
+    Plan plan;
+    const bool joined = choice.joined_ht && join_refusal(design) == JoinRefusal::none;
+    const TapSet* set = choice.tap_set > 0 && choice.tap_set <= static_cast<int>(tap_sets().size())
+                            ? &tap_sets()[static_cast<std::size_t>(choice.tap_set - 1)]
+                            : nullptr;
+    const int form_tap = set ? tap_at(*set, design.value(design::primary_voltage_field)) : -1;
+    const int heater = heater_winding(design, choice);
+    for (Role role : winding_order) {
+        if (role == Role::primary && form_tap >= 0) {
+            plan_sections(plan, results, *set, form_tap);
+            continue;
+        }
+        if (joined && role == Role::at5) {
+            continue;
+        }
+        Winding w = winding_of(design, results, role);
+        if (role != Role::primary && !(w.voltage > 0)) {
+            continue;  // a secondary without a voltage is not wound
+        }
+        if (joined && role == Role::at4) {
+            w.role = Role::joined_ht;
+            w.turns *= 2;  // twice AT 4's whole turns, so that the tap is at half
+        }
+        w.heater = secondary_of(role) == heater && heater != no_heater;
+        w.calculated_turns = w.turns;
+        plan.add(w);
+    }
+    insulate(plan, choice.screen);
+    return plan;
+}
+
+// Turns per layer, layers and build; false when the winding cannot be laid in this window. A
+// layer holds 95 % of the turns that fill the height between the walls and the end margins.
 bool lay_out(Winding& w, int window_height_um) {
     if (!std::isfinite(w.turns)) {
         return false;
     }
     const int diameter_um = to_um(w.enamelled);
-    w.turns_per_layer = std::max(0, window_height_um - 2 * bobbin_wall_um) / diameter_um;
+    const long long room_um = std::max(0, window_height_um - 2 * bobbin_wall_um - 2 * w.margin_um);
+    w.turns_per_layer = static_cast<int>(lay_factor_percent * room_um / (100LL * diameter_um));
     if (w.turns_per_layer == 0) {
         return false;
     }
     const int turns = static_cast<int>(w.turns);
     const int layers = (turns + w.turns_per_layer - 1) / w.turns_per_layer;
-    const long long build_um = layers == 0
-                                   ? 0
-                                   : static_cast<long long>(layers) * diameter_um +
-                                         static_cast<long long>(layers - 1) * interlayer_paper_um +
-                                         insulation_after_winding_um;
+    const long long build_um = layers == 0 ? 0
+                                           : static_cast<long long>(layers) * diameter_um +
+                                                 static_cast<long long>(layers - 1) * w.paper_um +
+                                                 w.after_um + w.screen_um;
     if (build_um > longest_build_um) {
         return false;  // far beyond any window
     }
     w.layers = layers;
+    w.last_layer_turns = layers == 0 ? 0 : turns - (layers - 1) * w.turns_per_layer;
     w.build_um = static_cast<int>(build_um);
     return true;
+}
+
+struct Copper {
+    float section_mm2;
+    float resistance_cold, resistance_warm;
+};
+Copper copper_of(float bare_mm, float length_m) {
+    const float section = pi / 4.0f * bare_mm * bare_mm;
+    const float cold = copper_resistivity * length_m / section;
+    return {section, cold, cold * (1.0f + copper_temperature_coefficient * warm_rise)};
 }
 
 void wire_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_um) {
@@ -103,33 +205,110 @@ void wire_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_
     w.mean_turn_mm = 2.0f * (tongue_mm + stack_mm) + 2.0f * pi * radius_mm;
     w.length_m = w.turns * w.mean_turn_mm / 1000.0f;
     w.length_to_buy_m = w.length_m * lead_allowance;
-    const float bare_section_mm2 = pi / 4.0f * w.bare * w.bare;
+    const Copper copper = copper_of(w.bare, w.length_m);
     // metres times mm2 are cm3: 1 m x 1 mm2 = 1000 mm3.
-    w.copper_g = w.length_m * bare_section_mm2 * copper_density;
-    w.resistance_cold = copper_resistivity * w.length_m / bare_section_mm2;
-    w.resistance_warm = w.resistance_cold * (1.0f + copper_temperature_coefficient * warm_rise);
+    w.copper_g = w.length_m * copper.section_mm2 * copper_density;
+    w.resistance_cold = copper.resistance_cold;
+    w.resistance_warm = copper.resistance_warm;
     w.drop_v = w.current * w.resistance_warm;
     w.copper_loss_w = w.current * w.current * w.resistance_warm;
+}
+
+// A centre-tapped winding, half by half: each turn is as long as the mean turn of the layer it
+// lies in, measured at that layer's middle, so that the outer half comes out longer.
+void halves_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_um) {
+    const int diameter_um = to_um(w.enamelled);
+    const int turns = static_cast<int>(w.turns);
+    const int half = turns / 2;
+    std::array<double, 2> length_mm{};
+    for (int layer = 0; layer < w.layers; ++layer) {
+        const int first = layer * w.turns_per_layer;
+        const int last = std::min(turns, first + w.turns_per_layer);  // one past
+        const double middle_um = bobbin_wall_um + inner_builds_um +
+                                 layer * (diameter_um + w.paper_um) + diameter_um / 2.0;
+        const double turn_mm =
+            2.0 * (tongue_mm + stack_mm) + 2.0 * std::numbers::pi * middle_um / 1000.0;
+        length_mm[0] += std::max(0, std::min(last, half) - first) * turn_mm;
+        length_mm[1] += std::max(0, last - std::max(first, half)) * turn_mm;
+    }
+    w.length_m = w.copper_g = w.resistance_cold = w.resistance_warm = w.copper_loss_w = 0;
+    for (std::size_t i = 0; i < w.halves.size(); ++i) {
+        Half& h = w.halves[i];
+        h.turns = static_cast<float>(i == 0 ? half : turns - half);
+        h.length_m = static_cast<float>(length_mm[i] / 1000.0);
+        const Copper copper = copper_of(w.bare, h.length_m);
+        h.copper_g = h.length_m * copper.section_mm2 * copper_density;
+        h.resistance_cold = copper.resistance_cold;
+        h.resistance_warm = copper.resistance_warm;
+        h.drop_v = w.current * h.resistance_warm;
+        h.copper_loss_w = w.current * w.current * h.resistance_warm;
+        w.length_m += h.length_m;
+        w.copper_g += h.copper_g;
+        w.resistance_cold += h.resistance_cold;
+        w.resistance_warm += h.resistance_warm;
+        w.copper_loss_w += h.copper_loss_w;
+    }
+    w.mean_turn_mm = w.length_m * 1000.0f / w.turns;
+    w.length_to_buy_m = w.length_m * lead_allowance;
+    w.drop_v = w.halves[1].drop_v;  // the outer half's, the larger
 }
 
 void no_figures(Winding& w) {
     w.mean_turn_mm = w.length_m = w.length_to_buy_m = w.copper_g = nan;
     w.resistance_cold = w.resistance_warm = w.drop_v = w.copper_loss_w = nan;
+    w.tap_resistance_cold = w.tap_resistance_warm = nan;
+}
+
+// The taps' resistances from the start, and the primary as connected: its turns at the form's
+// voltage and its drop, the sum of the sections that carry the current.
+void primary_connection(Figures& f, const Design& design) {
+    const float form_volts = design.value(design::primary_voltage_field);
+    f.primary_voltage = form_volts;
+    float cold = 0, warm = 0;
+    for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
+        if (w.role == Role::primary) {
+            f.primary_turns = w.turns;
+            f.primary_drop_v = w.has_wire ? w.drop_v : 0.0f;
+        } else if (w.role == Role::primary_section) {
+            cold += w.resistance_cold;
+            warm += w.resistance_warm;
+            w.tap_resistance_cold = cold;
+            w.tap_resistance_warm = warm;
+            if (w.voltage == form_volts) {
+                f.primary_turns = w.tap_turns;
+                f.primary_drop_v = w.has_wire ? w.current * warm : 0.0f;
+            }
+        }
+    }
+}
+
+void full_load(float& full_load_v, float& percent, float no_load_v, float own_drop,
+               float referred_drop, float asked) {
+    full_load_v = no_load_v - own_drop - referred_drop;
+    percent = (full_load_v - asked) / asked * 100.0f;
 }
 
 // Each secondary at no load and at full load, its own drop and the primary's referred to it.
-void voltages(Figures& f) {
-    const Winding& primary = f.windings[0];
+void voltages(Figures& f, const Design& design) {
+    const float primary_volts = design.value(design::primary_voltage_field);
     for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
-        if (w.secondary == 0) {
+        if (is_primary(w.role)) {
             continue;
         }
-        const float ratio = w.turns / primary.turns;
-        w.no_load_v = primary.voltage * ratio;
+        const bool joined = w.role == Role::joined_ht;
+        const float turns = joined ? w.turns / 2 : w.turns;
+        const float ratio = turns / f.primary_turns;
+        w.no_load_v = primary_volts * ratio;
         const float own_drop = w.has_wire ? w.drop_v : 0.0f;
-        const float primary_drop = primary.has_wire ? primary.drop_v : 0.0f;
-        w.full_load_v = w.no_load_v - own_drop - primary_drop * ratio;
-        w.regulation_percent = (w.full_load_v - w.voltage) / w.voltage * 100.0f;
+        full_load(w.full_load_v, w.regulation_percent, w.no_load_v, own_drop,
+                  f.primary_drop_v * ratio, w.voltage);
+        if (joined) {
+            for (Half& h : w.halves) {
+                h.no_load_v = w.no_load_v;
+                full_load(h.full_load_v, h.regulation_percent, h.no_load_v,
+                          w.has_wire ? h.drop_v : 0.0f, f.primary_drop_v * ratio, w.voltage);
+            }
+        }
     }
 }
 
@@ -137,11 +316,12 @@ void add_wire_to_buy(Figures& f, const Winding& w) {
     for (WireToBuy& wire : std::span(f.wire).first(static_cast<std::size_t>(f.wire_count))) {
         if (wire.bare == w.bare) {
             wire.metres += w.length_to_buy_m;
-            wire.grams += w.copper_g;
+            wire.grams += w.copper_g * lead_allowance;
             return;
         }
     }
-    f.wire[static_cast<std::size_t>(f.wire_count++)] = {w.bare, w.length_to_buy_m, w.copper_g};
+    f.wire[static_cast<std::size_t>(f.wire_count++)] = {w.bare, w.length_to_buy_m,
+                                                        w.copper_g * lead_allowance};
 }
 
 CoreFigures core_figures(const Design& design, const Results& results, const CoreChoice& core) {
@@ -188,11 +368,14 @@ int needed_stack_mm(const Results& results, const Lamination& lamination, int st
 
 Verdict fit_verdict(int total_build_um, int usable_width_um) {
     const long long allowed = static_cast<long long>(usable_width_um) * 100;
-    const long long taken = static_cast<long long>(total_build_um) * allowance_hundredths;
+    const long long taken = static_cast<long long>(total_build_um) * allowance_percent;
     return taken <= allowed ? Verdict::fits : Verdict::does_not_fit;
 }
 
-Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core) {
+namespace {
+
+Figures figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
+                        const Plan& plan) {
     Figures f;
     f.core = core_figures(design, results, core);
     const Lamination& lamination = *f.core.lamination;
@@ -202,16 +385,16 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     bool all_laid = core.stack_mm > 0;
     bool every_turn_known = true;
     int inner_builds_um = 0;
-    for (int secondary : winding_order) {
-        Winding w = winding_of(design, results, secondary);
-        if (secondary != 0 && !(w.voltage > 0)) {
-            continue;  // a secondary without a voltage is not wound
-        }
+    for (Winding w : std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         if (w.has_wire) {
             every_turn_known = every_turn_known && std::isfinite(w.turns);
             if (lay_out(w, window_height_um) && core.stack_mm > 0) {
-                wire_figures(w, f.core.tongue_mm, static_cast<float>(core.stack_mm),
-                             inner_builds_um);
+                const float stack_mm = static_cast<float>(core.stack_mm);
+                if (w.role == Role::joined_ht) {
+                    halves_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
+                } else {
+                    wire_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
+                }
                 inner_builds_um += w.build_um;
                 add_wire_to_buy(f, w);
                 f.copper_loss_w += w.copper_loss_w;
@@ -224,10 +407,11 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
         }
         f.windings[static_cast<std::size_t>(f.winding_count++)] = w;
     }
-    voltages(f);
+    primary_connection(f, design);
+    voltages(f, design);
 
     f.total_build_um = inner_builds_um;
-    f.fill_percent = static_cast<float>(f.total_build_um) * 1.15f /
+    f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
                      static_cast<float>(f.usable_width_um) * 100.0f;
     f.iron_loss_w = f.core.iron_loss_w;
     if (!every_turn_known || core.stack_mm <= 0) {
@@ -240,7 +424,79 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
     return f;
 }
 
-CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core) {
+bool adjustable(const Winding& w) {
+    return w.in_fit() && !is_primary(w.role);
+}
+
+// The full-load voltage a secondary's turns are fitted to: AT 4+5's lower half, the outer.
+float fitted_voltage(const Winding& w) {
+    return w.role == Role::joined_ht ? std::min(w.halves[0].full_load_v, w.halves[1].full_load_v)
+                                     : w.full_load_v;
+}
+
+// The turns that give each secondary at least its voltage at full load: N <- ceil(N x asked /
+// full load(N)), everything figured anew each round, until no N changes, at most ten rounds.
+// AT 4+5 is fitted as one winding by its half, so that the tap stays in the middle. When ten
+// rounds do not settle, each winding keeps the smallest N met that gives its voltage.
+constexpr int most_rounds = 10;
+Figures fitted_to_load(const Design& design, const Results& results, const CoreChoice& core,
+                       Plan plan, Figures f) {
+    const auto count = static_cast<std::size_t>(plan.count);
+    std::array<float, max_windings> smallest_enough{};
+    smallest_enough.fill(nan);
+    for (int round = 0; round <= most_rounds; ++round) {
+        bool changed = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Winding& w = f.windings[i];
+            if (!adjustable(w)) {
+                continue;
+            }
+            const float share = w.role == Role::joined_ht ? 2.0f : 1.0f;
+            const float turns = w.turns / share;
+            const float load_v = fitted_voltage(w);
+            if (load_v >= w.voltage && !(smallest_enough[i] <= turns)) {
+                smallest_enough[i] = turns;
+            }
+            const float next = std::ceil(turns * w.voltage / load_v);
+            if (std::isfinite(next) && next >= 1 && next <= 1e7f && next != turns) {
+                plan.windings[i].turns = next * share;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            f.load_turns = LoadTurns::settled;
+            return f;
+        }
+        if (round == most_rounds) {
+            break;
+        }
+        f = figures_of_plan(design, results, core, plan);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const float share = plan.windings[i].role == Role::joined_ht ? 2.0f : 1.0f;
+        if (std::isfinite(smallest_enough[i])) {
+            plan.windings[i].turns = smallest_enough[i] * share;
+        }
+    }
+    f = figures_of_plan(design, results, core, plan);
+    f.load_turns = LoadTurns::unsettled;
+    return f;
+}
+
+}  // namespace
+
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
+                         const WindingChoice& windings) {
+    const Plan plan = plan_windings(design, results, windings);
+    Figures f = figures_of_plan(design, results, core, plan);
+    if (!windings.turns_for_load) {
+        return f;
+    }
+    return fitted_to_load(design, results, core, plan, f);
+}
+
+CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
+                          const WindingChoice& windings) {
     CoreChoice pick = core;
     const auto count = static_cast<int>(laminations().size());
     for (int i = 0; i < count; ++i) {
@@ -249,15 +505,53 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
         pick.stack_mm = needed_stack_mm(results, lamination, core.stacking);
         const bool stack_in_proportion = pick.stack_mm * um_per_mm <= 2 * tongue_um(lamination);
         if (pick.stack_mm > 0 && stack_in_proportion &&
-            workshop_figures(design, results, pick).verdict == Verdict::fits) {
+            workshop_figures(design, results, pick, windings).verdict == Verdict::fits) {
             return pick;
         }
     }
     return pick;  // the largest, with its verdict
 }
 
+bool in_use(const Design& design, int secondary) {
+    return design.value(Design::voltage_field(secondary)) > 0 &&
+           design.value(Design::current_field(secondary)) > 0;
+}
+
+int heater_winding(const Design& design, const WindingChoice& windings) {
+    if (windings.heater != heater_first) {
+        return windings.heater;
+    }
+    constexpr std::array<float, 2> heater_volts = {4.0f, 5.0f};
+    for (int k = 1; k <= 3; ++k) {
+        const float volts = design.value(Design::voltage_field(k));
+        if (in_use(design, k) &&
+            std::find(heater_volts.begin(), heater_volts.end(), volts) != heater_volts.end()) {
+            return k;
+        }
+    }
+    return no_heater;
+}
+
+JoinRefusal join_refusal(const Design& design) {
+    const auto field = [&](int (*of)(int), int secondary) { return design.value(of(secondary)); };
+    constexpr int at4 = 4, at5 = 5;
+    if (!in_use(design, at4) || !in_use(design, at5)) {
+        return JoinRefusal::not_both_in_use;
+    }
+    if (field(Design::voltage_field, at4) != field(Design::voltage_field, at5)) {
+        return JoinRefusal::voltages_differ;
+    }
+    if (field(Design::current_field, at4) != field(Design::current_field, at5)) {
+        return JoinRefusal::currents_differ;
+    }
+    if (field(Design::density_field, at4) != field(Design::density_field, at5)) {
+        return JoinRefusal::densities_differ;
+    }
+    return JoinRefusal::none;
+}
+
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
-                                const CoreChoice& core) {
+                                const CoreChoice& core, float mains_hz) {
     const Lamination& lamination = lamination_at(core.lamination);
     const float target = mm(tongue_um(lamination)) * static_cast<float>(core.stack_mm) *
                          stacking_factor(core.stacking) / 100.0f;
@@ -265,7 +559,7 @@ ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& act
     trial.values = design.values;
     const auto results_with = [&](float watts) {
         trial.extra_watts = watts;
-        return calc::calculate(trial, active);
+        return calc::calculate(trial, active, mains_hz);
     };
     const Results bare = results_with(0);
     if (core.stack_mm <= 0 || !std::isfinite(bare.core_section) || !std::isfinite(target)) {

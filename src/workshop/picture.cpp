@@ -15,7 +15,10 @@ constexpr std::uint8_t full_block = 0xDB, left_half = 0xDD, right_half = 0xDE, m
 int colour_of(Band band) {
     switch (band.kind) {
         case Band::wall:
+        case Band::insulation:
             return light_grey;
+        case Band::screen:
+            return brown;
         case Band::allowance:
             return dark_grey;
         case Band::free:
@@ -23,7 +26,7 @@ int colour_of(Band band) {
         case Band::winding:
             break;
     }
-    return winding_colour(band.secondary);
+    return look_of(band.role).colour;
 }
 
 // Backgrounds take only the eight dark colours: the allowance's grey stands in front.
@@ -33,34 +36,36 @@ bool can_stand_behind(Band band) {
 
 }  // namespace
 
-// Colours that can also stand behind a half block.
-int winding_colour(int secondary) {
-    constexpr std::array<int, 6> colours = {red, cyan, green, brown, magenta, blue};
-    return colours[static_cast<std::size_t>(secondary)];
-}
-
 Band band_at(const Figures& figures, int step, int steps) {
     const long long width_um = figures.core.lamination->module_um;
     // The middle of the step, in micrometres from the tongue.
     const long long at = (2LL * step + 1) * width_um / (2LL * steps);
-    long long edge = 1000;  // the bobbin wall
+    long long edge = bobbin_wall_um;
     if (at < edge) {
-        return {Band::wall, 0};
+        return {Band::wall};
     }
     for (const Winding& w : figures.listed()) {
         if (!w.in_fit()) {
             continue;
         }
+        const long long copper = w.build_um - w.after_um - w.screen_um;
+        if (at < edge + copper) {
+            return {Band::winding, w.role};
+        }
+        if (at < edge + copper + w.after_um) {
+            return {Band::insulation, w.role};
+        }
         edge += w.build_um;
         if (at < edge) {
-            return {Band::winding, w.secondary};
+            return {Band::screen, w.role};
         }
     }
     if (figures.verdict != Verdict::unknown &&
-        at * 100 < edge * 100 + static_cast<long long>(figures.total_build_um) * 15) {
-        return {Band::allowance, 0};
+        at * 100 < edge * 100 +
+                       static_cast<long long>(figures.total_build_um) * (allowance_percent - 100)) {
+        return {Band::allowance};
     }
-    return {Band::free, 0};
+    return {Band::free};
 }
 
 void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,

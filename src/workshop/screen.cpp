@@ -1,5 +1,6 @@
 // The workshop screen: the core on top, the windings in winding order, the totals, and the
 // window's cross-section on the right, in the form's colours. Every key draws it anew.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -22,15 +23,18 @@ constexpr std::string_view plain_row =
 constexpr std::string_view windings_row =
     "╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│           ║";
 constexpr std::string_view totals_row =
-    "╟▀▀▀ TOTALI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│           ║";
+    "╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│           ║";
 constexpr std::string_view bottom_row =
     "╚══════════════════════════════════════════════════════════════════╧═══════════╝";
 constexpr std::string_view heading =
-    " Avv.  Volt Spire  Filo Str Spess  Metri Grammi  Ohm70 V car  Diff";
+    " Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Su/Giù lamier.│Sin/Des pacco│Pag spess.│+- fattore│Home│Invio│F=foglio";
+    "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
+// The second row of AT 4+5: its outer half, from the centre tap to the finish.
+constexpr std::string_view outer_half_name = "  2ª ½";
+constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";
 
-constexpr std::string_view wall_legend = "█ rocchetto";
+constexpr std::string_view wall_legend = "█ isolanti";
 constexpr std::string_view allowance_legend = "▒ scorta";
 
 constexpr std::string_view more_watts_text = "Watt in più impostati a ";
@@ -39,12 +43,32 @@ constexpr std::string_view too_small_text =
 constexpr std::string_view no_section_text =
     "Sezione non calcolabile (----): watt in più lasciati come sono";
 constexpr std::string_view sheet_written_text = "Foglio scritto: ";
+constexpr std::string_view no_tap_set_text = "Nessuna serie di prese contiene i ";
+constexpr std::string_view taps_dropped_text = "Le prese non contengono più i ";
+constexpr std::string_view primary_volts_text = " V del primario";
+constexpr std::string_view heater_dropped_text =
+    "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno";
+constexpr std::string_view join_dropped_text =
+    "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati";
+
+struct RefusalText {
+    JoinRefusal refusal;
+    std::string_view text;
+};
+constexpr std::array<RefusalText, 4> refusal_texts = {{
+    {JoinRefusal::not_both_in_use, "AT 4+5: servono AT 4 e AT 5 entrambi in uso"},
+    {JoinRefusal::voltages_differ, "AT 4+5: AT 4 e AT 5 hanno tensioni diverse"},
+    {JoinRefusal::currents_differ, "AT 4+5: AT 4 e AT 5 hanno correnti diverse"},
+    {JoinRefusal::densities_differ, "AT 4+5: AT 4 e AT 5 hanno densità diverse"},
+}};
 
 constexpr int frame_first_row = 2;
 constexpr int core_row = 3;
 constexpr int heading_row = 7;
 constexpr int first_winding_row = 8;
-constexpr int totals_first_row = 15;
+constexpr int last_winding_row = 16;
+constexpr int totals_first_row = 18;
+constexpr int bottom_row_number = 24;
 constexpr int message_row = 23;
 constexpr int legend_row = 25;
 constexpr int picture_top = 3, picture_left = 69, picture_rows = 18, picture_columns = 11;
@@ -53,8 +77,10 @@ constexpr int picture_top = 3, picture_left = 69, picture_rows = 18, picture_col
 struct Template {
     std::string title;
     std::array<std::string, 23> frame;
-    std::string legend, heading, wall, allowance;
+    std::string legend, heading, wall, allowance, outer_half, more_rows;
     std::string more_watts, too_small, no_section, sheet_written;
+    std::string no_tap_set, taps_dropped, primary_volts, join_dropped, heater_dropped;
+    std::array<std::string, refusal_texts.size()> refusals;
 };
 
 const Template& screen_template() {
@@ -67,7 +93,7 @@ const Template& screen_template() {
             t.frame[i] = cp437(row == frame_first_row        ? top_row
                                : row == heading_row - 1      ? windings_row
                                : row == totals_first_row - 1 ? totals_row
-                               : row == 24                   ? bottom_row
+                               : row == bottom_row_number    ? bottom_row
                                                              : plain_row);
         }
         t.legend = cp437(legend);
@@ -78,6 +104,16 @@ const Template& screen_template() {
         t.too_small = cp437(too_small_text);
         t.no_section = cp437(no_section_text);
         t.sheet_written = cp437(sheet_written_text);
+        t.outer_half = cp437(outer_half_name);
+        t.more_rows = cp437(more_rows_text);
+        t.no_tap_set = cp437(no_tap_set_text);
+        t.taps_dropped = cp437(taps_dropped_text);
+        t.primary_volts = cp437(primary_volts_text);
+        t.join_dropped = cp437(join_dropped_text);
+        t.heater_dropped = cp437(heater_dropped_text);
+        for (std::size_t i = 0; i < refusal_texts.size(); ++i) {
+            t.refusals[i] = cp437(refusal_texts[i].text);
+        }
         return t;
     }();
     return converted;
@@ -85,9 +121,6 @@ const Template& screen_template() {
 
 constexpr int wall_colour = light_grey;
 constexpr int allowance_colour = dark_grey;
-
-constexpr std::array<std::string_view, 6> winding_names = {"Prim", "BT 1", "BT 2",
-                                                           "BT 3", "AT 4", "AT 5"};
 
 // Labels in the frame's green, figures in the calculation's cyan, written left to right.
 class RowWriter {
@@ -98,6 +131,11 @@ class RowWriter {
     RowWriter& label(std::string_view text) {
         console_.set_colours(green, black);
         console_.screen().put_characters(text);
+        return *this;
+    }
+    RowWriter& text(std::string_view cp437_text, int foreground) {
+        console_.set_colours(foreground, black);
+        console_.screen().put_characters(cp437_text);
         return *this;
     }
     RowWriter& figure(std::string_view format, console::FormatItem item, int foreground = cyan) {
@@ -164,60 +202,145 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
         .label(" cmq");
 }
 
-void draw_winding(console::Console& console, int row, const Winding& w) {
+const char* ohm_format(float ohm) {
+    return ohm < 10 ? " #.###" : ohm < 100 ? " ##.##" : ohm < 1000 ? " ###.#" : " #####";
+}
+
+// One row of the table. The turns are counted from the winding's start: a section's up to its
+// tap, a half of AT 4+5 up to its end; the resistance too, for a section. The metres and grams
+// are the row's own.
+struct RowFigures {
+    std::string_view name;
+    float turns, metres, grams, ohm, full_load_v, percent;
+    bool layers_shown;
+};
+
+void draw_row(console::Console& console, int row, const Winding& w, const RowFigures& r) {
     RowWriter line(console, row);
-    line.label(" ")
-        .figure("\\  \\", winding_names[static_cast<std::size_t>(w.secondary)],
-                winding_colour(w.secondary))
-        .figure(" ###.#", w.voltage)
-        .figure(" #####", w.turns);
+    line.label(" ");
+    // A section is named by the voltage of its tap.
+    if (w.role == Role::primary_section) {
+        line.figure("P ### ", w.voltage, look_of(w.role).colour);
+    } else {
+        line.figure("\\    \\", r.name, look_of(w.role).colour);
+    }
+    line.figure(" ###.#", w.voltage).figure(" #####", r.turns);
     if (!w.has_wire) {
         line.label("  nessuna corrente: non si avvolge");
         return;
     }
-    const float layers = w.layers > 0 ? static_cast<float>(w.layers) : NAN;
-    line.figure(" #.###", w.bare)
-        .figure(" ###", layers)
-        .figure(" ##.##", w.layers > 0 ? static_cast<float>(w.build_um) / 1000.0f : NAN)
-        .figure(" ####.#", w.length_m)
-        .figure(" ####.#", w.copper_g)
-        .figure(w.resistance_warm < 100 ? " ##.###" : " ####.#", w.resistance_warm);
-    if (w.secondary != 0) {
-        line.figure(w.full_load_v < 100 ? " ##.##" : " ###.#", w.full_load_v)
-            .figure(" ##.#", w.regulation_percent)
+    const bool laid = w.layers > 0;
+    line.figure(" #.###", w.bare);
+    if (r.layers_shown) {
+        line.figure(" ###", laid ? static_cast<float>(w.layers) : NAN)
+            .figure(" ##.##", laid ? static_cast<float>(w.build_um) / 1000.0f : NAN);
+    } else {
+        line.label("          ");  // the winding's layers stand on its first row
+    }
+    line.figure(" #####", r.metres)
+        .figure(r.grams < 10000 ? " ####.#" : " ######", r.grams)
+        .figure(ohm_format(r.ohm), r.ohm);
+    if (!std::isnan(r.full_load_v)) {
+        // Beyond what the cells hold the figures stand on the sheet.
+        const bool shown = std::abs(r.percent) < 100 && r.full_load_v < 1000;
+        line.figure(r.full_load_v < 100 ? " ##.##" : " ###.#", shown ? r.full_load_v : NAN)
+            .figure(std::abs(r.percent) < 10 ? " ##.#" : " ###", shown ? r.percent : NAN)
             .label("%");
     }
 }
 
-void draw_totals(console::Console& console, const Design& design, const Results& results,
-                 const Figures& f) {
+// The rows of a winding: one, or two for AT 4+5.
+int draw_winding(console::Console& console, int row, const Winding& w) {
+    const std::string_view name = look_of(w.role).short_name;
+    if (w.role == Role::joined_ht) {
+        const Half& inner = w.halves[0];
+        const Half& outer = w.halves[1];
+        draw_row(console, row, w,
+                 {name, inner.turns, inner.length_m, inner.copper_g, inner.resistance_warm,
+                  inner.full_load_v, inner.regulation_percent, true});
+        if (row + 1 <= last_winding_row) {
+            draw_row(console, row + 1, w,
+                     {screen_template().outer_half, w.turns, outer.length_m, outer.copper_g,
+                      outer.resistance_warm, outer.full_load_v, outer.regulation_percent, false});
+        }
+        return 2;
+    }
+    const bool section = w.role == Role::primary_section;
+    const bool primary = is_primary(w.role);
+    draw_row(console, row, w,
+             {name, section ? w.tap_turns : w.turns, w.length_m, w.copper_g,
+              section ? w.tap_resistance_warm : w.resistance_warm, primary ? NAN : w.full_load_v,
+              w.regulation_percent, true});
+    return 1;
+}
+
+int rows_of(const Winding& w) {
+    return w.role == Role::joined_ht ? 2 : 1;
+}
+
+void draw_windings(console::Console& console, const Figures& f) {
+    int rows = 0;
+    for (const Winding& w : f.listed()) {
+        rows += rows_of(w);
+    }
+    const int room = last_winding_row - first_winding_row + 1;
+    int row = first_winding_row;
+    for (const Winding& w : f.listed()) {
+        if (rows > room && row + rows_of(w) > last_winding_row) {
+            RowWriter(console, last_winding_row).label(screen_template().more_rows);
+            return;
+        }
+        row += draw_winding(console, row, w);
+    }
+}
+
+std::string_view verdict_text(Verdict verdict) {
+    return verdict == Verdict::fits           ? "ci sta"
+           : verdict == Verdict::does_not_fit ? "non ci sta"
+                                              : "----";
+}
+
+const char* amount_format(float amount) {
+    return amount < 10000 ? "####.#" : "######";
+}
+
+void draw_wire_to_buy(console::Console& console, const Figures& f) {
+    constexpr int slots = 6, per_row = 3, slot_width = 22;
+    const int shown = f.wire_count > slots ? slots - 1 : f.wire_count;
+    for (int i = 0; i < shown; ++i) {
+        const WireToBuy& wire = f.wire[static_cast<std::size_t>(i)];
+        RowWriter(console, totals_first_row + 2 + i / per_row, 2 + slot_width * (i % per_row))
+            .label(" ")
+            .figure("#.###", wire.bare, bright_white)
+            .label(" ")
+            .figure(amount_format(wire.metres), wire.metres)
+            .label("m ")
+            .figure(amount_format(wire.grams), wire.grams)
+            .label("g");
+    }
+    if (shown < f.wire_count) {
+        RowWriter(console, totals_first_row + 3, 2 + slot_width * 2).label(" altre misure: foglio");
+    }
+}
+
+void draw_totals(console::Console& console, const Design& design, const Figures& f) {
     const float build_mm = static_cast<float>(f.total_build_um) / 1000.0f;
     const bool known = f.verdict != Verdict::unknown;
     RowWriter(console, totals_first_row)
         .label(" Spessore ")
         .figure("##.##", known ? build_mm : NAN)
-        .label(" x 1.15 = ")
-        .figure("##.##", known ? build_mm * 1.15f : NAN)
+        .label(" x ")
+        .figure("#.##", allowance_factor, green)
+        .label(" = ")
+        .figure("##.##", known ? build_mm * allowance_factor : NAN)
         .label(" mm su ")
         .figure("##.##", static_cast<float>(f.usable_width_um) / 1000.0f)
         .label(" utili ")
         .figure("####", f.fill_percent)
         .label("%  ")
-        .figure("\\        \\",
-                f.verdict == Verdict::fits           ? "ci sta"
-                : f.verdict == Verdict::does_not_fit ? "non ci sta"
-                                                     : "----",
+        .figure("\\        \\", verdict_text(f.verdict),
                 f.verdict == Verdict::fits ? light_green : light_red);
-    const float window_cm2 = f.core.window_width_mm * f.core.window_height_mm / 100.0f;
     RowWriter(console, totals_first_row + 1)
-        .label(" Ingombro previsto ")
-        .figure("###.#", results.expected_fill)
-        .label(" cmq (solo filo ")
-        .figure("###.#", results.wire_only_fill)
-        .label(")  finestra ")
-        .figure("###.#", window_cm2)
-        .label(" cmq");
-    RowWriter(console, totals_first_row + 2)
         .label(" Perdite: rame ")
         .figure("##.##", f.copper_loss_w)
         .label(" W  ferro ")
@@ -225,28 +348,53 @@ void draw_totals(console::Console& console, const Design& design, const Results&
         .label(" W a ")
         .figure("#####", design.value(design::flux_density_field))
         .label(" gauss");
-    RowWriter(console, totals_first_row + 3).label(" Filo da comprare, metri con i capi e grammi:");
-    for (int i = 0; i < f.wire_count; ++i) {
-        const WireToBuy& wire = f.wire[static_cast<std::size_t>(i)];
-        RowWriter(console, totals_first_row + 4 + i / 2, 2 + 33 * (i % 2))
-            .label(" ")
-            .figure("#.###", wire.bare, bright_white)
-            .label(" mm ")
-            .figure("#####.#", wire.metres)
-            .label(" m ")
-            .figure("####.#", wire.grams)
-            .label(" g");
-    }
-    RowWriter voltages(console, totals_first_row + 7);
+    draw_wire_to_buy(console, f);
+    RowWriter voltages(console, totals_first_row + 4);
     voltages.label(" A vuoto:");
     for (const Winding& w : f.listed()) {
-        if (w.secondary != 0) {
+        if (!is_primary(w.role)) {
             voltages.label(" ")
-                .figure("\\  \\", winding_names[static_cast<std::size_t>(w.secondary)],
-                        winding_colour(w.secondary))
+                .text(look_of(w.role).short_name, look_of(w.role).colour)
                 .figure(w.no_load_v < 100 ? " ##.##" : " ###.#", w.no_load_v);
         }
     }
+}
+
+// What P, C, R, E and T have made of the windings, on the frame's bottom edge.
+void draw_winding_state(console::Console& console, const Design& design, const Settings& settings,
+                        const Figures& figures) {
+    const auto any = [&](Role role) {
+        return std::any_of(figures.listed().begin(), figures.listed().end(),
+                           [role](const Winding& w) { return w.role == role; });
+    };
+    constexpr std::string_view between = " \xCD ";
+    RowWriter state(console, bottom_row_number, 2);
+    state.text(" P ", yellow);
+    if (any(Role::primary_section)) {
+        const TapSet& set = tap_sets()[static_cast<std::size_t>(settings.windings.tap_set - 1)];
+        for (std::size_t i = 0; i < set.taps().size(); ++i) {
+            state.text(i == 0 ? "" : "-", yellow)
+                .figure("###", static_cast<float>(set.taps()[i]), yellow);
+        }
+    } else {
+        state.text("no", yellow);
+    }
+    state.text(between, yellow)
+        .text("C ", yellow)
+        .text(any(Role::joined_ht) ? "AT 4+5" : "no", yellow);
+    const int heater = heater_winding(design, settings.windings);
+    state.text(between, yellow).text("R ", yellow);
+    if (heater == no_heater) {
+        state.text("no", yellow);
+    } else {
+        state.text("BT ", yellow).figure("#", static_cast<float>(heater), yellow);
+    }
+    state.text(between, yellow)
+        .text("E ", yellow)
+        .text(settings.windings.screen ? "schermo" : "no", yellow)
+        .text(between, yellow)
+        .text("T ", yellow)
+        .text(settings.windings.turns_for_load ? "carico " : "calcolo ", yellow);
 }
 
 void draw_message(console::Console& console, const Message& message) {
@@ -266,6 +414,26 @@ void draw_message(console::Console& console, const Message& message) {
         case Message::no_section:
             console.screen().put_characters(t.no_section);
             break;
+        case Message::no_tap_set:
+        case Message::taps_dropped:
+            console.screen().put_characters(message.kind == Message::no_tap_set ? t.no_tap_set
+                                                                                : t.taps_dropped);
+            console.print_formatted("###", {message.volts}, console::LineEnd::no);
+            console.screen().put_characters(t.primary_volts);
+            break;
+        case Message::join_refused:
+            for (std::size_t i = 0; i < refusal_texts.size(); ++i) {
+                if (refusal_texts[i].refusal == message.refusal) {
+                    console.screen().put_characters(t.refusals[i]);
+                }
+            }
+            break;
+        case Message::join_dropped:
+            console.screen().put_characters(t.join_dropped);
+            break;
+        case Message::heater_dropped:
+            console.screen().put_characters(t.heater_dropped);
+            break;
         case Message::sheet_written: {
             constexpr std::size_t room = 64;
             std::string_view name = message.file_name;
@@ -280,18 +448,16 @@ void draw_message(console::Console& console, const Message& message) {
 
 }  // namespace
 
-void draw_workshop(console::Console& console, const Design& design, const Results& results,
-                   const Settings& settings, const Figures& figures, const Message& message) {
+void draw_workshop(console::Console& console, const Design& design, const Settings& settings,
+                   const Figures& figures, const Message& message) {
     draw_frame(console, design.name);
     draw_core(console, figures, settings);
     console.set_colours(green, black);
     console.move_cursor(heading_row, 2);
     console.screen().put_characters(screen_template().heading);
-    int row = first_winding_row;
-    for (const Winding& w : figures.listed()) {
-        draw_winding(console, row++, w);
-    }
-    draw_totals(console, design, results, figures);
+    draw_windings(console, figures);
+    draw_totals(console, design, figures);
+    draw_winding_state(console, design, settings, figures);
     draw_message(console, message);
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns);
     const Template& t = screen_template();

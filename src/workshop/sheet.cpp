@@ -1,6 +1,7 @@
 // The winding sheet: the design's figures, the core, the windings in winding order with every
 // figure of the workshop, the wire to buy and the window's picture, for today's printers and
 // editors (UTF-8, LF, at most 80 columns).
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <limits>
@@ -14,14 +15,8 @@ namespace {
 
 constexpr std::size_t longest_line = 80;
 
-constexpr std::array<std::string_view, 6> winding_names = {"Prim", "BT 1", "BT 2",
-                                                           "BT 3", "AT 4", "AT 5"};
-constexpr std::array<std::string_view, 6> long_names = {"primario", "BT 1", "BT 2",
-                                                        "BT 3",     "AT 4", "AT 5"};
-constexpr std::array<char, 6> picture_marks = {'P', '1', '2', '3', '4', '5'};
-
-std::string_view name_of(const Winding& w) {
-    return winding_names[static_cast<std::size_t>(w.secondary)];
+float mm_of(int um) {
+    return static_cast<float>(um) / 1000.0f;
 }
 
 // Characters as a reader counts them: UTF-8 continuation bytes take no column.
@@ -31,6 +26,22 @@ std::size_t columns_of(std::string_view text) {
         columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
     }
     return columns;
+}
+
+// A winding's name: a section of the primary by the voltage of its tap.
+std::string name_of(const Winding& w) {
+    if (w.role == Role::primary_section) {
+        return console::format_items("P ###", std::array<console::FormatItem, 1>{w.voltage});
+    }
+    return std::string(look_of(w.role).short_name);
+}
+
+std::size_t name_width(const Figures& f) {
+    std::size_t width = 4;
+    for (const Winding& w : f.listed()) {
+        width = std::max(width, columns_of(name_of(w)));
+    }
+    return width;
 }
 
 class SheetText {
@@ -58,22 +69,27 @@ std::string padded(std::string_view text, std::size_t width) {
     return std::string(width - std::min(width, columns_of(text)), ' ') + std::string(text);
 }
 
+std::string left_aligned(std::string_view text, std::size_t width) {
+    return std::string(text) + std::string(width - std::min(width, columns_of(text)), ' ');
+}
+
 class Table {
   public:
-    explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
+    explicit Table(std::vector<Column> columns, std::size_t name_width = 4)
+        : columns_(std::move(columns)), name_width_(name_width) {}
 
     void heading(SheetText& out) const {
-        std::string line = "  " + std::string(columns_[0].heading);
+        std::string line = "  " + left_aligned(columns_[0].heading, name_width_);
         for (std::size_t i = 1; i < columns_.size(); ++i) {
             line += padded(columns_[i].heading, width(i));
         }
         out.line(line);
     }
-    // The winding's name, then its figures; a text in place of the figures when given.
-    void row(SheetText& out, const Winding& w, std::initializer_list<console::FormatItem> figures,
+    // The row's name, then its figures; a text in place of the figures when given.
+    void row(SheetText& out, std::string_view name,
+             std::initializer_list<console::FormatItem> figures,
              std::string_view instead = {}) const {
-        std::string line =
-            "  " + console::format_items("\\  \\", std::array<console::FormatItem, 1>{name_of(w)});
+        std::string line = "  " + left_aligned(name, name_width_);
         std::size_t i = 1;
         for (const console::FormatItem& figure : figures) {
             line += padded(console::format_items(columns_[i].field,
@@ -89,6 +105,7 @@ class Table {
         return std::max(columns_of(columns_[i].heading), columns_[i].field.size()) + 1;
     }
     std::vector<Column> columns_;
+    std::size_t name_width_;
 };
 
 std::string date_text(std::chrono::system_clock::time_point date) {
@@ -102,9 +119,9 @@ std::string date_text(std::chrono::system_clock::time_point date) {
 
 void design_part(SheetText& out, const Design& design, const Results& results) {
     out.line("PROGETTO");
-    out.formatted(
-        "  Primario ##### V a ##### gauss, 50 Hz",
-        {design.value(design::primary_voltage_field), design.value(design::flux_density_field)});
+    out.formatted("  Primario ##### V a ##### gauss, ## Hz",
+                  {design.value(design::primary_voltage_field),
+                   design.value(design::flux_density_field), results.mains_hz});
     out.formatted("  Watt erogati ###.#, consumati ###.#, watt in più ##.#",
                   {results.delivered_power, results.consumed_power, design.extra_watts});
     out.formatted("  Sezione netta ###.# cmq, spire per volt ##.###, corrente primaria #.### A",
@@ -130,13 +147,14 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
         {c.gross_section_cm2, c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
          c.net_section_cm2});
     out.formatted(
-        "  Ferro ##### g, perdite nel ferro ##.## W (#.## W/kg a ##### gauss)",
+        "  Ferro ##### g, perdite nel ferro ##.## W (#.## W/kg a ##### gauss, ## Hz)",
         {c.iron_g, c.iron_loss_w, specific_iron_loss(design.value(design::flux_density_field)),
-         design.value(design::flux_density_field)});
+         design.value(design::flux_density_field), iron_loss_table_hz});
 }
 
 void windings_part(SheetText& out, const Figures& f) {
     const float none = std::numeric_limits<float>::quiet_NaN();
+    const std::size_t names = name_width(f);
     out.line("AVVOLGIMENTI, DAL NUCLEO IN FUORI");
     const Table layout({{"Avv.", ""},
                         {"Volt", "####.#"},
@@ -146,15 +164,17 @@ void windings_part(SheetText& out, const Figures& f) {
                         {"Sp/strato", "####"},
                         {"Strati", "###"},
                         {"Spessore mm", "##.##"},
-                        {"Spira mm", "####.#"}});
+                        {"Spira media", "####.#"}},
+                       names);
     layout.heading(out);
     for (const Winding& w : f.listed()) {
         if (!w.has_wire) {
-            layout.row(out, w, {w.voltage, w.turns}, "   nessuna corrente: non si avvolge");
+            layout.row(out, name_of(w), {w.voltage, w.turns},
+                       "   nessuna corrente: non si avvolge");
             continue;
         }
         const bool laid = w.layers > 0;
-        layout.row(out, w,
+        layout.row(out, name_of(w),
                    {w.voltage, w.turns, w.bare, w.enamelled,
                     laid ? static_cast<float>(w.turns_per_layer) : none,
                     laid ? static_cast<float>(w.layers) : none,
@@ -168,25 +188,109 @@ void windings_part(SheetText& out, const Figures& f) {
                       {"Ohm 20°C", "####.###"},
                       {"Ohm 70°C", "####.###"},
                       {"Cdt V", "###.##"},
-                      {"Perdite W", "##.###"}});
+                      {"Perdite W", "##.###"}},
+                     names);
     wire.heading(out);
     for (const Winding& w : f.listed()) {
         if (w.has_wire) {
-            wire.row(out, w,
-                     {w.length_m, w.length_to_buy_m, w.copper_g, w.resistance_cold,
-                      w.resistance_warm, w.drop_v, w.copper_loss_w});
+            wire.row(
+                out, name_of(w),
+                {w.length_m, w.length_to_buy_m, w.copper_g, w.resistance_cold, w.resistance_warm,
+                 w.role == Role::joined_ht ? none : w.drop_v, w.copper_loss_w});
         }
     }
     out.line();
+    out.line(f.load_turns == LoadTurns::calculated ? "  Spire del calcolo."
+             : f.load_turns == LoadTurns::settled
+                 ? "  Spire per la tensione a carico: ognuna dà almeno i volt richiesti."
+                 : "  Spire per la tensione a carico, non assestate in 10 giri: le meno trovate.");
     const Table voltages({{"Avv.", ""},
+                          {"Spire", "#####"},
+                          {"Calcolo", "#####"},
                           {"Richiesti V", "###.#"},
                           {"A vuoto V", "###.##"},
                           {"A carico V", "###.##"},
-                          {"Diff. %", "###.#"}});
+                          {"Diff. %", "###.#"}},
+                         names);
     voltages.heading(out);
     for (const Winding& w : f.listed()) {
-        if (w.secondary != 0) {
-            voltages.row(out, w, {w.voltage, w.no_load_v, w.full_load_v, w.regulation_percent});
+        if (is_primary(w.role)) {
+            continue;
+        }
+        const bool joined = w.role == Role::joined_ht;
+        // AT 4+5 at the load of its lower half, the outer.
+        const Half& outer = w.halves[1];
+        voltages.row(out, name_of(w),
+                     {w.turns, w.calculated_turns, w.voltage, w.no_load_v,
+                      joined ? outer.full_load_v : w.full_load_v,
+                      joined ? outer.regulation_percent : w.regulation_percent});
+    }
+}
+
+// The taps of the primary, counted from its start, the inner end next to the core.
+void taps_part(SheetText& out, const Figures& f) {
+    out.line("PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)");
+    out.line("  Ogni sezione comincia uno strato nuovo; la presa esce alla sua fine.");
+    const Table taps({{"Presa", ""},
+                      {"Spire", "#####"},
+                      {"Sezione A", "#.###"},
+                      {"Filo mm", "#.###"},
+                      {"Strati", "###"},
+                      {"Ohm 20°C", "####.###"},
+                      {"Ohm 70°C", "####.###"}},
+                     6);
+    taps.heading(out);
+    for (const Winding& w : f.listed()) {
+        if (w.role == Role::primary_section) {
+            taps.row(out, name_of(w),
+                     {w.tap_turns, w.rated_current, w.bare,
+                      w.layers > 0 ? static_cast<float>(w.layers)
+                                   : std::numeric_limits<float>::quiet_NaN(),
+                      w.tap_resistance_cold, w.tap_resistance_warm});
+        }
+    }
+    out.formatted("  La rete va fra l'inizio e la presa a ### V: caduta #.## V sul primario.",
+                  {f.primary_voltage, f.primary_drop_v});
+}
+
+// The two halves of AT 4+5: the centre tap at half the turns, the outer half the longer.
+void halves_part(SheetText& out, const Winding& w) {
+    out.formatted("AT 4+5 A PRESA CENTRALE: ##### SPIRE, LA PRESA A ##### DALL'INIZIO",
+                  {w.turns, w.halves[0].turns});
+    out.formatted("  Di seguito, senza isolamento fra le due metà; a vuoto ###.## V ogni metà.",
+                  {w.no_load_v});
+    const Table halves({{"Metà", ""},
+                        {"Spire", "#####"},
+                        {"Metri", "####.#"},
+                        {"Grammi", "####.#"},
+                        {"Ohm 20°C", "####.###"},
+                        {"Ohm 70°C", "####.###"},
+                        {"Cdt V", "###.##"},
+                        {"A carico V", "###.##"},
+                        {"Diff. %", "###.#"}},
+                       7);
+    halves.heading(out);
+    for (std::size_t i = 0; i < w.halves.size(); ++i) {
+        const Half& h = w.halves[i];
+        halves.row(out, i == 0 ? "interna" : "esterna",
+                   {h.turns, h.length_m, h.copper_g, h.resistance_cold, h.resistance_warm, h.drop_v,
+                    h.full_load_v, h.regulation_percent});
+    }
+    const float difference = (w.halves[1].resistance_cold - w.halves[0].resistance_cold) /
+                             w.halves[0].resistance_cold * 100.0f;
+    out.formatted("  L'esterna ha il ##.#% di resistenza in più: le sue spire sono più lunghe.",
+                  {difference});
+}
+
+void taps_and_halves_part(SheetText& out, const Figures& f) {
+    if (!f.listed().empty() && f.listed().front().role == Role::primary_section) {
+        out.line();
+        taps_part(out, f);
+    }
+    for (const Winding& w : f.listed()) {
+        if (w.role == Role::joined_ht && w.in_fit()) {
+            out.line();
+            halves_part(out, w);
         }
     }
 }
@@ -197,18 +301,139 @@ void totals_part(SheetText& out, const Figures& f) {
     const float build_mm = known ? static_cast<float>(f.total_build_um) / 1000.0f : none;
     out.line("TOTALI");
     out.formatted(
-        "  Spessore degli avvolgimenti ##.## mm x 1.15 = ##.## mm su ##.## mm utili: ###%",
-        {build_mm, build_mm * 1.15f, static_cast<float>(f.usable_width_um) / 1000.0f,
-         f.fill_percent});
+        "  Spessore degli avvolgimenti ##.## mm x #.## = ##.## mm su ##.## mm utili: ###%",
+        {build_mm, allowance_factor, build_mm * allowance_factor,
+         static_cast<float>(f.usable_width_um) / 1000.0f, f.fill_percent});
     out.line(f.verdict == Verdict::fits           ? "  Verdetto: ci sta"
              : f.verdict == Verdict::does_not_fit ? "  Verdetto: non ci sta"
                                                   : "  Verdetto: ----");
     out.formatted("  Perdite: rame ##.## W, ferro ##.## W, totale ##.## W",
                   {f.copper_loss_w, f.iron_loss_w, f.copper_loss_w + f.iron_loss_w});
     out.line();
-    out.line("FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)");
+    out.formatted("FILO DA COMPRARE (metri e grammi con il #% in più per i capi)",
+                  {static_cast<float>(lead_allowance_percent)});
     for (const WireToBuy& wire : std::span(f.wire).first(static_cast<std::size_t>(f.wire_count))) {
         out.formatted("  #.### mm  #####.# m  #####.# g", {wire.bare, wire.metres, wire.grams});
+    }
+}
+
+// Where a turn of a winding lies: its layer and its place in it, counted from the side the layer
+// starts from. Layers run from side A to side B and back.
+struct Place {
+    float layer;
+    float turn;
+    std::string_view side;
+};
+Place place_of(int turn, int turns_per_layer) {
+    const int layer = (turn - 1) / turns_per_layer;
+    return {static_cast<float>(layer + 1), static_cast<float>(turn - layer * turns_per_layer),
+            layer % 2 == 0 ? "A" : "B"};
+}
+
+std::string place_text(Place place) {
+    return console::format_items("strato ###, spira #### dal lato ",
+                                 std::array<console::FormatItem, 2>{place.layer, place.turn}) +
+           std::string(place.side);
+}
+
+std::string gauge_text(std::string_view name, NearestGauge gauge) {
+    return std::string(name) + " " + std::to_string(gauge.number) + (gauge.thinner ? "-" : "");
+}
+
+// What is laid over a winding before the next.
+void insulation_after(SheetText& out, const Winding& w, bool last) {
+    const bool primary = is_primary(w.role);
+    if (w.after_um == w.paper_um && w.role == Role::primary_section) {
+        out.formatted("     poi carta da #.## mm: la sezione dopo comincia uno strato nuovo",
+                      {mm_of(w.paper_um)});
+        return;
+    }
+    const float sheets = static_cast<float>(w.after_um) / static_cast<float>(insulation_sheet_um);
+    const bool reinforced = w.after_um == reinforced_sheets * insulation_sheet_um;
+    out.formatted(reinforced ? "     poi isolamento rinforzato: # strati di carta da #.## mm"
+                  : last     ? "     poi la fasciatura esterna: # strati di carta da #.## mm"
+                             : "     poi # strati di carta da #.## mm",
+                  {sheets, mm_of(insulation_sheet_um)});
+    if (reinforced && primary) {
+        out.line("     (fra la rete e i secondari)");
+    } else if (reinforced) {
+        out.line("     (il filamento della raddrizzatrice sta all'alta tensione)");
+    }
+    if (w.screen_um > 0) {
+        out.formatted("     poi lo schermo: una spira di lamina di rame da #.## mm, i capi",
+                      {mm_of(screen_foil_um)});
+        out.formatted("     sovrapposti con #.## mm di carta in mezzo, che non si tocchino,",
+                      {mm_of(insulation_sheet_um)});
+        out.formatted("     e un filo a massa; poi # strato di carta da #.## mm",
+                      {static_cast<float>(screen_sheets_after), mm_of(insulation_sheet_um)});
+    }
+}
+
+void bench_step(SheetText& out, const Winding& w, int number, bool last) {
+    std::string head = console::format_items(
+        "  ##. ", std::array<console::FormatItem, 1>{static_cast<float>(number)});
+    head += name_of(w) +
+            console::format_items(
+                ", ###.# V: ##### spire di filo #.### mm (smaltato #.###)",
+                std::array<console::FormatItem, 4>{w.voltage, w.turns, w.bare, w.enamelled});
+    out.line(head);
+    out.line("     " + gauge_text("AWG", nearest_awg(w.bare)) + ", " +
+             gauge_text("SWG", nearest_swg(w.bare)) +
+             console::format_items("; spira media ####.# mm",
+                                   std::array<console::FormatItem, 1>{w.mean_turn_mm}));
+    out.formatted("     #### spire per strato, ### strati, l'ultimo di #### spire",
+                  {static_cast<float>(w.turns_per_layer), static_cast<float>(w.layers),
+                   static_cast<float>(w.last_layer_turns)});
+    if (w.margin_um > 0) {
+        out.formatted(
+            "     carta da #.## mm fra gli strati; #.# mm liberi a ogni capo dello strato",
+            {mm_of(w.paper_um), mm_of(w.margin_um)});
+    } else {
+        out.formatted("     carta da #.## mm fra gli strati", {mm_of(w.paper_um)});
+    }
+    const int total = static_cast<int>(w.turns);
+    if (w.role == Role::primary_section && w.tap_turns != w.turns) {
+        out.line("     comincia dalla presa di prima, in uno strato nuovo: spira 1 dal lato A");
+    } else {
+        out.line("     inizio (capo interno): strato   1, spira    1 dal lato A");
+    }
+    if (w.role == Role::primary_section) {
+        out.line(console::format_items("     presa a ### V, spira ##### dall'inizio del primario:",
+                                       std::array<console::FormatItem, 2>{w.voltage, w.tap_turns}));
+        out.line("       " + place_text(place_of(total, w.turns_per_layer)));
+    } else {
+        if (w.role == Role::joined_ht) {
+            out.formatted("     presa centrale alla spira #####:", {w.halves[0].turns});
+            out.line("       " +
+                     place_text(place_of(static_cast<int>(w.halves[0].turns), w.turns_per_layer)));
+        }
+        out.line("     fine (capo esterno): " + place_text(place_of(total, w.turns_per_layer)));
+    }
+    insulation_after(out, w, last);
+}
+
+// The work at the bench in its order: the bobbin, then each winding with its wire, layers,
+// leads and what follows it.
+void bench_part(SheetText& out, const Figures& f) {
+    out.line("AL BANCO, PASSO PER PASSO");
+    out.formatted("  Rocchetto: pareti #.## mm; finestra ##.## x ##.## mm, ##.## mm fra le pareti",
+                  {mm_of(bobbin_wall_um), f.core.window_width_mm, f.core.window_height_mm,
+                   f.core.window_height_mm - 2 * mm_of(bobbin_wall_um)});
+    out.line("  Ogni avvolgimento comincia dal lato A; gli strati vanno da un lato all'altro.");
+    out.line("  AWG e SWG: la misura più vicina al filo nudo; con - quando è più sottile.");
+    int number = 0;
+    const auto laid = f.listed();
+    int last_laid = -1;
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        if (laid[i].in_fit()) {
+            last_laid = static_cast<int>(i);
+        }
+    }
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        if (laid[i].in_fit()) {
+            out.line();
+            bench_step(out, laid[i], ++number, static_cast<int>(i) == last_laid);
+        }
     }
 }
 
@@ -220,18 +445,26 @@ void picture_part(SheetText& out, const Figures& f) {
     std::string row = "  │";
     for (int step = 0; step < steps; ++step) {
         const Band band = band_at(f, step, steps);
-        row += band.kind == Band::wall        ? '#'
-               : band.kind == Band::allowance ? '.'
-               : band.kind == Band::free      ? ' '
-                                         : picture_marks[static_cast<std::size_t>(band.secondary)];
+        row += band.kind == Band::wall         ? '#'
+               : band.kind == Band::insulation ? '='
+               : band.kind == Band::screen     ? 'S'
+               : band.kind == Band::allowance  ? '.'
+               : band.kind == Band::free       ? ' '
+                                               : look_of(band.role).mark;
     }
     row += "│";
     std::vector<std::string> legend = {"# rocchetto"};
     for (const Winding& w : f.listed()) {
-        if (w.in_fit()) {
-            legend.push_back(std::string(1, picture_marks[static_cast<std::size_t>(w.secondary)]) +
-                             ' ' + std::string(long_names[static_cast<std::size_t>(w.secondary)]));
+        const bool named = w.role == Role::primary_section && &w != &f.listed().front();
+        if (w.in_fit() && !named) {
+            legend.push_back(std::string(1, look_of(w.role).mark) + ' ' +
+                             std::string(look_of(w.role).long_name));
         }
+    }
+    legend.push_back("= isolamento fra gli avvolgimenti");
+    if (std::any_of(f.listed().begin(), f.listed().end(),
+                    [](const Winding& w) { return w.screen_um > 0 && w.in_fit(); })) {
+        legend.push_back("S schermo elettrostatico");
     }
     legend.push_back(". scorta per la bombatura");
     std::string rule;
@@ -264,7 +497,10 @@ std::string winding_sheet(const Design& design, const Results& results, const Fi
     out.line();
     core_part(out, design, figures);
     out.line();
+    bench_part(out, figures);
+    out.line();
     windings_part(out, figures);
+    taps_and_halves_part(out, figures);
     out.line();
     totals_part(out, figures);
     out.line();

@@ -35,7 +35,8 @@ void step_setting(int& setting, int step, int lowest, int highest, Settings& set
 }
 
 void set_extra_watts(Workbench& bench, Message& message) {
-    const ExtraWatts found = extra_watts_for_core(bench.design, bench.active, bench.settings.core);
+    const ExtraWatts found =
+        extra_watts_for_core(bench.design, bench.active, bench.settings.core, bench.mains_hz);
     switch (found.outcome) {
         case ExtraWattsOutcome::set:
             bench.design.extra_watts = found.watts;
@@ -72,6 +73,79 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
     }
     message.kind = Message::sheet_written;
     message.file_name = file_name;
+}
+
+// P: the next tap set that holds the form's primary voltage, after the last none again.
+void next_tap_set(Settings& settings, const Design& design, Message& message) {
+    const float volts = design.value(design::primary_voltage_field);
+    const auto sets = tap_sets();
+    const int count = static_cast<int>(sets.size());
+    const auto holds = [&](int choice) {
+        return tap_at(sets[static_cast<std::size_t>(choice - 1)], volts) >= 0;
+    };
+    bool any = false;
+    for (int choice = 1; choice <= count; ++choice) {
+        any = any || holds(choice);
+    }
+    if (!any) {
+        message.kind = Message::no_tap_set;
+        message.volts = volts;
+        return;
+    }
+    int& chosen = settings.windings.tap_set;
+    do {
+        chosen = chosen >= count ? 0 : chosen + 1;
+    } while (chosen != 0 && !holds(chosen));
+}
+
+// C: AT 4 and AT 5 joined, or apart again; refused with the reason when they differ.
+void toggle_join(Settings& settings, const Design& design, Message& message) {
+    bool& joined = settings.windings.joined_ht;
+    if (joined) {
+        joined = false;
+        return;
+    }
+    const JoinRefusal refusal = join_refusal(design);
+    if (refusal != JoinRefusal::none) {
+        message.kind = Message::join_refused;
+        message.refusal = refusal;
+        return;
+    }
+    joined = true;
+}
+
+// R: the heater on the next BT winding in use, after the last on none.
+void next_heater(Settings& settings, const Design& design) {
+    constexpr int last_bt = 3;
+    int& heater = settings.windings.heater;
+    heater = heater_winding(design, settings.windings);
+    do {
+        heater = heater >= last_bt ? no_heater : heater + 1;
+    } while (heater != no_heater && !in_use(design, heater));
+}
+
+// A tap set, a join or a heater's winding that the design, changed on the form, no longer
+// allows falls back to none. The heater's winding first taken is the one R starts from.
+void drop_what_no_longer_matches(Settings& settings, const Design& design, Message& message) {
+    WindingChoice& choice = settings.windings;
+    choice.heater = heater_winding(design, choice);
+    if (choice.heater != no_heater && !in_use(design, choice.heater)) {
+        choice.heater = no_heater;
+        message.kind = Message::heater_dropped;
+    }
+    const float volts = design.value(design::primary_voltage_field);
+    if (choice.tap_set > 0 &&
+        tap_at(tap_sets()[static_cast<std::size_t>(choice.tap_set - 1)], volts) < 0) {
+        choice.tap_set = 0;
+        message.kind = Message::taps_dropped;
+        message.volts = volts;
+    }
+    if (choice.joined_ht && join_refusal(design) != JoinRefusal::none) {
+        choice.joined_ht = false;
+        if (message.kind == Message::none) {
+            message.kind = Message::join_dropped;
+        }
+    }
 }
 
 // Acts on one key; false when the key leaves the workshop.
@@ -118,6 +192,21 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
         case key::f:
             write_sheet(bench, results, figures, message);
             break;
+        case key::p:
+            next_tap_set(settings, bench.design, message);
+            break;
+        case key::c:
+            toggle_join(settings, bench.design, message);
+            break;
+        case key::r:
+            next_heater(settings, bench.design);
+            break;
+        case key::e:
+            settings.windings.screen = !settings.windings.screen;
+            break;
+        case key::t:
+            settings.windings.turns_for_load = !settings.windings.turns_for_load;
+            break;
         default:
             break;
     }
@@ -128,13 +217,16 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
 
 void run_workshop(Workbench& bench) {
     Message message;
+    drop_what_no_longer_matches(bench.settings, bench.design, message);
     for (;;) {
-        const Results results = calc::calculate(bench.design, bench.active);
-        if (!bench.settings.chosen_by_hand) {
-            bench.settings.core = automatic_pick(bench.design, results, bench.settings.core);
+        const Results results = calc::calculate(bench.design, bench.active, bench.mains_hz);
+        Settings& settings = bench.settings;
+        if (!settings.chosen_by_hand) {
+            settings.core = automatic_pick(bench.design, results, settings.core, settings.windings);
         }
-        const Figures figures = workshop_figures(bench.design, results, bench.settings.core);
-        draw_workshop(bench.console, bench.design, results, bench.settings, figures, message);
+        const Figures figures =
+            workshop_figures(bench.design, results, settings.core, settings.windings);
+        draw_workshop(bench.console, bench.design, settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;
         if (!act(bench, key_code, results, figures, message)) {

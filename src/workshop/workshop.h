@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,12 +41,106 @@ inline constexpr int first_thickness = 1;
 inline constexpr int lowest_stacking = 85, highest_stacking = 97, first_stacking = 92;
 inline constexpr int longest_stack_mm = 400;
 
-// The specific iron loss of ordinary silicon-iron laminations at 50 Hz, W/kg, at a flux density
-// in gauss.
+// The specific iron loss of ordinary silicon-iron laminations, W/kg, at a flux density in gauss,
+// measured at the mains frequency below.
 float specific_iron_loss(float gauss);
+inline constexpr float iron_loss_table_hz = 50.0f;
+
+// The bobbin, the insulation, the layers as a hand winder lays them and the allowance for the
+// bulge of hand winding: the build of every winding and the verdict come from these alone.
+inline constexpr int bobbin_wall_um = 1000;
+inline constexpr int allowance_percent = 115;  // the build times 1.15 must fit the usable width
+inline constexpr float allowance_factor = static_cast<float>(allowance_percent) / 100.0f;
+
+// The wire to buy: 5 % more than the windings' length, for the leads.
+inline constexpr int lead_allowance_percent = 5;
+inline constexpr float lead_allowance = 1.0f + static_cast<float>(lead_allowance_percent) / 100.0f;
+
+// The paper between the layers of a winding, by its enamelled diameter: below 0.25 mm 0.03 mm,
+// and so on; from 1.0 mm up 0.12 mm.
+struct InterlayerPaper {
+    int below_um;  // enamelled diameter
+    int paper_um;
+};
+inline constexpr std::array<InterlayerPaper, 4> interlayer_papers = {{
+    {250, 30},
+    {500, 50},
+    {1000, 80},
+    {std::numeric_limits<int>::max(), 120},
+}};
+int interlayer_paper_um(int enamelled_um);
+
+// The insulation between windings, in layers of one sheet: reinforced after the primary and on
+// both sides of a directly heated rectifier's heater, which sits at the full HT potential;
+// ordinary between any other two and as the outer wrap.
+inline constexpr int insulation_sheet_um = 100;
+inline constexpr int reinforced_sheets = 3;
+inline constexpr int ordinary_sheets = 2;
+// The electrostatic screen after the primary's insulation: one turn of copper foil whose ends
+// overlap over a sheet between them, then one sheet before the next winding. The build counts
+// the overlap, foil, sheet and foil, where the screen is thickest.
+inline constexpr int screen_foil_um = 50;
+inline constexpr int screen_sheets_after = 1;
+inline constexpr int screen_build_um =
+    2 * screen_foil_um + insulation_sheet_um + screen_sheets_after * insulation_sheet_um;
+
+// Fine wire leaves a free margin at each end of every layer; a hand-wound layer holds 95 % of
+// the turns that would fill it.
+inline constexpr int end_margin_below_um = 300;  // enamelled diameter
+inline constexpr int end_margin_um = 2000;
+inline constexpr int lay_factor_percent = 95;
+
+// The windings a set's transformer can have, each by its role: the primary, or the sections of
+// a tapped primary; the form's five secondaries; AT 4 and AT 5 joined into one centre-tapped HT
+// winding.
+enum class Role : std::uint8_t { primary, bt1, bt2, bt3, at4, at5, primary_section, joined_ht };
+
+// How a role is named and drawn: on the screen, on the sheet, in the picture.
+struct RoleLook {
+    std::string_view short_name;  // "Prim", "AT 4"
+    std::string_view long_name;   // "primario"
+    char mark;                    // its letter in the sheet's picture
+    int colour;  // in the picture and on its name; it can stand behind a half block
+};
+const RoleLook& look_of(Role role);
+inline bool is_primary(Role role) {
+    return role == Role::primary || role == Role::primary_section;
+}
+// The form's secondary a role winds, 1 to 5; 0 for the primary.
+int secondary_of(Role role);
+
+// The wire gauge whose bare diameter is nearest a metric wire's, ties to the thicker: AWG as ASTM
+// B258, SWG as BS 3737. Marked when it is thinner than the metric wire.
+struct Gauge {
+    int number;
+    float mm;
+};
+struct NearestGauge {
+    int number = 0;
+    bool thinner = false;
+    friend bool operator==(NearestGauge, NearestGauge) = default;
+};
+NearestGauge nearest_awg(float bare_mm);
+NearestGauge nearest_swg(float bare_mm);
+
+// The tap sets of a universal primary, in the order P offers them.
+inline constexpr int most_taps = 5;
+struct TapSet {
+    std::array<int, most_taps> volts;  // lowest first
+    int count;
+    std::span<const int> taps() const {
+        return std::span(volts).first(static_cast<std::size_t>(count));
+    }
+};
+std::span<const TapSet> tap_sets();
+// "110-125-140-160-220"
+std::string tap_set_text(const TapSet& set);
+// The place of a voltage among the taps; -1 when none is at that voltage.
+int tap_at(const TapSet& set, float volts);
 
 // ---------------------------------------------------------------------------------------------
-// The workshop's settings: the chosen core, kept until Home or the end of the program.
+// The workshop's settings: the chosen core, kept until Home or the end of the program, and how
+// the windings are made, kept until the end of the program.
 
 struct CoreChoice {
     int lamination = 0;               // index into laminations()
@@ -55,28 +150,81 @@ struct CoreChoice {
     friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
 };
 
+// The winding R gives to a directly heated rectifier's heater.
+inline constexpr int heater_first = -1;  // the first BT winding in use of 4 or 5 V, if any
+inline constexpr int no_heater = 0;      // else BT 1, 2 or 3
+
+struct WindingChoice {
+    int tap_set = 0;              // 0: a primary without taps; else 1 + its place in tap_sets()
+    bool joined_ht = false;       // AT 4 and AT 5 wound as one winding with a centre tap
+    int heater = no_heater;       // heater_first, no_heater or the BT winding's number
+    bool screen = false;          // an electrostatic screen after the primary
+    bool turns_for_load = false;  // T: each secondary's turns fitted to its voltage at load
+    friend bool operator==(const WindingChoice&, const WindingChoice&) = default;
+};
+
 struct Settings {
     CoreChoice core;
     bool chosen_by_hand = false;  // false: the automatic pick runs on opening
+    WindingChoice windings{.heater = heater_first};
 };
+
+// The BT winding the heater is on, 0 for none: heater_first resolved on the design.
+int heater_winding(const Design& design, const WindingChoice& windings);
+// Whether BT k is in use: a voltage and a current.
+bool in_use(const Design& design, int secondary);
+
+// Why AT 4 and AT 5 cannot be joined; none when they can.
+enum class JoinRefusal {
+    none,
+    not_both_in_use,
+    voltages_differ,
+    currents_differ,
+    densities_differ
+};
+JoinRefusal join_refusal(const Design& design);
 
 // ---------------------------------------------------------------------------------------------
 // The figures
 
 enum class Verdict { fits, does_not_fit, unknown };
 
-// The windings in winding order: the primary next to the core, then 4, 5, 1, 2, 3.
-inline constexpr int max_windings = 6;
-inline constexpr std::array<int, max_windings> winding_order = {0, 4, 5, 1, 2, 3};
+// The turns in force: the calculation's, or fitted to the voltage at load, settled or not.
+enum class LoadTurns { calculated, settled, unsettled };
+
+// The windings in winding order: the primary (or its sections, from the core outwards) next to
+// the core, then AT 4 and AT 5 (or AT 4+5), BT 1, 2 and 3.
+inline constexpr std::array<Role, 6> winding_order = {Role::primary, Role::at4, Role::at5,
+                                                      Role::bt1,     Role::bt2, Role::bt3};
+inline constexpr int max_windings = most_taps + 5;
+
+// One half of a centre-tapped winding: the inner from the start to the tap, the outer from the
+// tap to the finish.
+struct Half {
+    float turns = 0;
+    float length_m = 0;
+    float copper_g = 0;
+    float resistance_cold = 0;
+    float resistance_warm = 0;
+    float drop_v = 0;
+    float copper_loss_w = 0;
+    float no_load_v = 0;
+    float full_load_v = 0;
+    float regulation_percent = 0;
+};
 
 struct Winding {
-    int secondary = 0;      // 0 for the primary, else 1 ... 5
-    float voltage = 0;      // asked for, V
-    float current = 0;      // A (the form's primary current for the primary)
-    bool has_wire = false;  // a voltage without a current has no wire, no layers, no figures
-    float turns = 0;        // whole turns; NaN when the design gives none
-    float bare = 0;         // mm
-    float enamelled = 0;    // mm
+    Role role = Role::primary;
+    float voltage = 0;  // asked for, V; a section's is its tap's
+    // A: the form's primary current for the primary; a section's is the current it carries
+    // when the mains is across the tap at the form's voltage, 0 above that tap.
+    float current = 0;
+    float rated_current = 0;     // a section's wire is for this: the watts consumed over its tap
+    bool has_wire = false;       // a voltage without a current has no wire, no layers, no figures
+    float turns = 0;             // whole turns in force; NaN when the design gives none
+    float calculated_turns = 0;  // the calculation's whole turns
+    float bare = 0;              // mm
+    float enamelled = 0;         // mm
     int turns_per_layer = 0;
     int layers = 0;
     int build_um = 0;  // layers, interlayer paper and the insulation after it
@@ -91,11 +239,21 @@ struct Winding {
     float no_load_v = 0;  // secondaries only
     float full_load_v = 0;
     float regulation_percent = 0;  // full load against the voltage asked for
+    // A section's tap: its turns and its resistances from the start of the primary.
+    float tap_turns = 0;
+    float tap_resistance_cold = 0;
+    float tap_resistance_warm = 0;
+    int paper_um = 0;     // between its layers
+    int margin_um = 0;    // free at each end of every layer
+    int after_um = 0;     // the insulation over its last layer, or a section's paper
+    int screen_um = 0;    // the screen after it: the primary's
+    bool heater = false;  // a directly heated rectifier's
+    int last_layer_turns = 0;
+    std::array<Half, 2> halves{};  // of AT 4+5
     bool in_fit() const { return has_wire && layers > 0; }
 };
 
-// One size of wire: the metres to buy, with leads, and the copper they weigh without them, as
-// every figure after the length.
+// One size of wire to buy: the metres and the grams, both with 5 % more for the leads.
 struct WireToBuy {
     float bare = 0;  // mm
     float metres = 0;
@@ -130,6 +288,11 @@ struct Figures {
     int wire_count = 0;
     float copper_loss_w = 0;
     float iron_loss_w = 0;
+    // The mains across the tap at the form's voltage: the primary's turns there and its drop.
+    LoadTurns load_turns = LoadTurns::calculated;
+    float primary_voltage = 0;
+    float primary_turns = 0;
+    float primary_drop_v = 0;
 
     std::span<const Winding> listed() const {
         return std::span(windings).first(static_cast<std::size_t>(winding_count));
@@ -140,13 +303,16 @@ struct Figures {
 // design gives no section.
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking);
 
-// Everything the workshop shows for a core.
-Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core);
+// Everything the workshop shows for a core and a way of making the windings. A tap set that does
+// not hold the form's primary voltage, or a join that the design refuses, is left out.
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
+                         const WindingChoice& windings = {});
 
 // The automatic pick: the smallest lamination whose stack is at most twice its tongue and whose
 // windings fit, equality counting as a fit; the largest when none does. Keeps the thickness and
 // stacking factor.
-CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core);
+CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
+                          const WindingChoice& windings = {});
 
 // The build times the allowance, against the usable width, in whole micrometres.
 Verdict fit_verdict(int total_build_um, int usable_width_um);
@@ -158,21 +324,19 @@ struct ExtraWatts {
     float watts = 0;
 };
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
-                                const CoreChoice& core);
+                                const CoreChoice& core, float mains_hz);
 
 // ---------------------------------------------------------------------------------------------
 // The window's picture
 
 // What stands at a step of the window's width, counted from the tongue.
 struct Band {
-    enum Kind { wall, winding, allowance, free } kind = free;
-    int secondary = 0;  // of a winding: 0 for the primary
+    enum Kind { wall, winding, insulation, screen, allowance, free } kind = free;
+    Role role = Role::primary;  // of a winding
     friend bool operator==(Band, Band) = default;
 };
 // The band at the middle of step `step` of `steps` across the window.
 Band band_at(const Figures& figures, int step, int steps);
-// Each winding's colour, in the picture and on its name in the table.
-int winding_colour(int secondary);
 
 // The window's cross-section to scale in block characters, from row `top`, column `left`:
 // `rows` rows of `columns` cells, two steps a cell.
@@ -187,23 +351,37 @@ using Clock = std::chrono::system_clock::time_point (*)();
 
 // The line that says what the last key did.
 struct Message {
-    enum Kind { none, watts_set, core_too_small, no_section, sheet_written } kind = none;
+    enum Kind {
+        none,
+        watts_set,
+        core_too_small,
+        no_section,
+        sheet_written,
+        no_tap_set,      // no set holds the primary's voltage
+        taps_dropped,    // the set chosen no longer holds it
+        join_refused,    // C, with the reason
+        join_dropped,    // the halves no longer match
+        heater_dropped,  // the heater's winding is no longer in use
+    } kind = none;
     float watts = 0;
+    float volts = 0;  // the primary's voltage
+    JoinRefusal refusal = JoinRefusal::none;
     std::string file_name;  // code page 437
 };
 
 // The whole workshop screen.
-void draw_workshop(console::Console& console, const Design& design, const Results& results,
-                   const Settings& settings, const Figures& figures, const Message& message);
+void draw_workshop(console::Console& console, const Design& design, const Settings& settings,
+                   const Figures& figures, const Message& message);
 
 // What the workshop works on: the design (Enter changes its extra watts), the active setup
-// parameters, its own settings and the clock.
+// parameters, its own settings, the clock and the mains frequency.
 struct Workbench {
     console::Console& console;
     Design& design;
     const SetupParameters& active;
     Settings& settings;
     Clock clock;
+    float mains_hz;
 };
 
 // F2: the workshop screen until F2 or Esc (or the end of the input), then the main form drawn

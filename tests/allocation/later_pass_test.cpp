@@ -87,7 +87,9 @@ TEST(LaterPass, AllocatesNothingAfterAnyKey) {
 }
 
 // The workshop's keys, after a first opening has converted its template: every setting stepped
-// both ways, past its bounds too, the automatic pick again, Enter, a key without an action, and
+// both ways, past its bounds too, the tap sets, the centre-tapped HT, the heater, the screen and
+// the turns for the load, the automatic pick again,
+// Enter, a key without an action, and
 // the way back to the form and in again.
 std::vector<NamedKey> workshop_script() {
     static constexpr std::array<NamedKey, 8> steps = {{{"Up", key::up},
@@ -102,7 +104,17 @@ std::vector<NamedKey> workshop_script() {
     for (const NamedKey& named : steps) {
         keys.insert(keys.end(), 14, named);
     }
-    keys.insert(keys.end(), {{"Home", key::home},
+    keys.insert(keys.end(), {{"P, the first tap set", key::p},
+                             {"P, the next", key::p},
+                             {"C, AT 4+5", key::c},
+                             {"C, apart again", key::c},
+                             {"C, AT 4+5 again", key::c},
+                             {"R, the heater on BT 2", key::r},
+                             {"R, on none", key::r},
+                             {"E, the screen", key::e},
+                             {"T, turns for the load", key::t},
+                             {"T, the calculation's again", key::t},
+                             {"Home", key::home},
                              {"Enter", key::enter},
                              {"Tab, which has no action", key::tab},
                              {"F2, back to the form", key::f2},

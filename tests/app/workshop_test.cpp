@@ -37,9 +37,11 @@ struct WorkshopSession : Session {
 };
 
 const ColourLegend workshop_colours = {
-    {'b', {0, 1}},  {'t', {0, 7}},  {'h', {1, 7}},  {'g', {2, 0}}, {'W', {15, 0}}, {'C', {3, 0}},
-    {'L', {10, 0}}, {'R', {12, 0}}, {'l', {11, 0}}, {'c', {0, 3}}, {'w', {7, 0}},  {'_', {0, 0}},
-    {'.', {8, 0}},  {'P', {4, 0}},  {'4', {5, 0}},  {'5', {1, 0}}, {'1', {7, 4}},  {'6', {1, 3}},
+    {'b', {0, 1}},  {'t', {0, 7}},  {'h', {1, 7}},  {'g', {2, 0}},  {'W', {15, 0}}, {'C', {3, 0}},
+    {'L', {10, 0}}, {'R', {12, 0}}, {'l', {11, 0}}, {'c', {0, 3}},  {'w', {7, 0}},  {'_', {0, 0}},
+    {'.', {8, 0}},  {'P', {4, 0}},  {'4', {5, 0}},  {'5', {1, 0}},  {'1', {7, 4}},  {'6', {1, 3}},
+    {'7', {4, 5}},  {'8', {3, 2}},  {'9', {8, 2}},  {'Y', {14, 0}}, {'m', {5, 1}},  {'n', {1, 7}},
+    {'o', {7, 2}},  {'p', {8, 7}},  {'q', {4, 6}},  {'r', {5, 3}},  {'s', {7, 5}},
 };
 
 // The built-in design on its automatic pick, EI 96 with a 32 mm stack: the windings in winding
@@ -49,57 +51,57 @@ const ColourLegend workshop_colours = {
 const std::string workshop_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
-║ Lamierino EI 96    colonna 32.00 mm  finestra 16.00 x 48.00 mm   │▌█████▌█▒  ║
-║ Pacco  32 mm automatico   spessore 0.50 mm  fattore 0.92         │▌█████▌█▒  ║
-║ Lamierini   59 ferro  1384 g perdite  3.18 W sezione  9.42 cmq   │▌█████▌█▒  ║
-╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
-║ Avv.  Volt Spire  Filo Str Spess  Metri Grammi  Ohm70 V car  Diff│▌█████▌█▒  ║
-║ Prim 220.0  1072 0.380  10  4.75  159.9  161.3 29.094            │▌█████▌█▒  ║
-║ AT 4 320.0  1630 0.150   7  1.69  276.2   43.4  322.4 313.8 -1.9%│▌█████▌█▒  ║
-║ AT 5 320.0  1630 0.150   7  1.69  293.5   46.1  342.6 313.1 -2.2%│▌█████▌█▒  ║
-║ BT 1   4.0    21 0.700   1  0.95    4.0   13.5  0.212  4.04  1.0%│▌█████▌█▒  ║
-║ BT 2   6.3    33 1.200   1  1.46    6.5   65.0  0.118  6.32  0.4%│▌█████▌█▒  ║
-║                                                                  │▌█████▌█▒  ║
-╟▀▀▀ TOTALI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌█████▌█▒  ║
-║ Spessore 10.54 x 1.15 = 12.12 mm su 15.00 utili   81%  ci sta    │▌█████▌█▒  ║
-║ Ingombro previsto   9.1 cmq (solo filo   3.4)  finestra   7.7 cmq│▌█████▌█▒  ║
-║ Perdite: rame  2.81 W  ferro  3.18 W a 10000 gauss               │▌█████▌█▒  ║
-║ Filo da comprare, metri con i capi e grammi:                     │▌█████▌█▒  ║
-║ 0.380 mm   167.9 m  161.3 g      0.150 mm   598.2 m   89.5 g     │▌█████▌█▒  ║
-║ 0.700 mm     4.2 m   13.5 g      1.200 mm     6.8 m   65.0 g     │▌█████▌█▒  ║
-║                                                                  │█ rocchetto║
+║ Lamierino EI 96    colonna 32.00 mm  finestra 16.00 x 48.00 mm   │▌███▌▌▌▌▐▌ ║
+║ Pacco  32 mm automatico   spessore 0.50 mm  fattore 0.92         │▌███▌▌▌▌▐▌ ║
+║ Lamierini   59 ferro  1384 g perdite  3.18 W sezione  9.42 cmq   │▌███▌▌▌▌▐▌ ║
+╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
+║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
+║ Prim   220.0  1072 0.380  11  5.31   162  163.2 29.44            │▌███▌▌▌▌▐▌ ║
+║ AT 4   320.0  1630 0.150   7  1.57   281   44.2 328.4 313.5 -2.0%│▌███▌▌▌▌▐▌ ║
+║ AT 5   320.0  1630 0.150   7  1.67   298   46.8 347.7 312.8 -2.2%│▌███▌▌▌▌▐▌ ║
+║ BT 1     4.0    21 0.700   1  1.05     4   13.7 0.215  4.04  0.9%│▌███▌▌▌▌▐▌ ║
+║ BT 2     6.3    33 1.200   1  1.46     7   66.1 0.120  6.32  0.2%│▌███▌▌▌▌▐▌ ║
+║                                                                  │▌███▌▌▌▌▐▌ ║
+║                                                                  │▌███▌▌▌▌▐▌ ║
+║                                                                  │▌███▌▌▌▌▐▌ ║
+║                                                                  │▌███▌▌▌▌▐▌ ║
+╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
+║ Spessore 11.06 x 1.15 = 12.72 mm su 15.00 utili   85%  ci sta    │▌███▌▌▌▌▐▌ ║
+║ Perdite: rame  2.85 W  ferro  3.18 W a 10000 gauss               │▌███▌▌▌▌▐▌ ║
+║ 0.380  169.9m  171.3g 0.150  608.2m   95.5g 0.700    4.2m   14.4g│▌███▌▌▌▌▐▌ ║
+║ 1.200    6.9m   69.4g                                            │█ isolanti ║
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
-╚══════════════════════════════════════════════════════════════════╧═══════════╝
-F2=modulo│Su/Giù lamier.│Sin/Des pacco│Pag spess.│+- fattore│Home│Invio│F=foglio
+╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
+F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string workshop_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPP456g.__g
-ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPP456g.__g
-ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPP456g.__g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-ggPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPP456g.__g
-gg4444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
-gg5555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
-ggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPP456g.__g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPP456g.__g
-ggggggggggggggggggggCCCCCggggggggggggggggCCCCCggggggggggggCCCCCggggg1PPP456g.__g
-ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPP456g.__g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPP456g.__g
-ggWWWWWggggCCCCCCCgggCCCCCCggggggggWWWWWggggCCCCCCCgggCCCCCCgggggggg1PPP456g.__g
-ggWWWWWggggCCCCCCCgggCCCCCCggggggggWWWWWggggCCCCCCCgggCCCCCCgggggggg1PPP456g.__g
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
+ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPPsm6op._g
+ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPPsm6op._g
+ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPsm6op._g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
+gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPPsm6op._g
+ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPsm6op._g
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPsm6op._g
+ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
 ggggggggggg4444CCCCCCg5555CCCCCCgCCCCCCCCCCgggggCCCCCCgggggggggggggg...........g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc
+gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggggggggggggggggggggggggggggg
+cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
 )";
 
 TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
@@ -108,6 +110,75 @@ TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
     session.run();
     EXPECT_EQ(screen_text(session.frame(1)), workshop_screen);
     EXPECT_EQ(colour_map(session.frame(1), workshop_colours), workshop_screen_colours);
+}
+
+// P, C and E on the built-in design, R on BT 1 as it starts: the universal primary's five
+// sections from the core outwards, each named by its tap, with the turns and resistance from
+// the start up to it; AT 4+5 on two rows, the inner half up to the centre tap and the outer
+// half up to the finish; the bottom edge says what is on. The build no longer fits EI 96: the
+// automatic pick takes EI 105. Seven sizes of wire, five shown.
+const std::string tapped_screen =
+    R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
+╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
+║ Lamierino EI 105   colonna 35.00 mm  finestra 17.50 x 52.50 mm   │▌████▌█▌▌▐▌║
+║ Pacco  29 mm automatico   spessore 0.50 mm  fattore 0.92         │▌████▌█▌▌▐▌║
+║ Lamierini   54 ferro  1500 g perdite  3.45 W sezione  9.34 cmq   │▌████▌█▌▌▐▌║
+╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
+║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌████▌█▌▌▐▌║
+║ P 110  110.0   536 0.550   7  4.70    80  168.8 6.937            │▌████▌█▌▌▐▌║
+║ P 125  125.0   609 0.500   1  0.62    12   21.1 8.209            │▌████▌█▌▌▐▌║
+║ P 140  140.0   682 0.500   1  0.62    12   21.6 9.510            │▌████▌█▌▌▐▌║
+║ P 160  160.0   780 0.450   1  0.54    17   24.0 11.71            │▌████▌█▌▌▐▌║
+║ P 220  220.0  1072 0.380   3  1.93    53   53.3 21.33            │▌████▌█▌▌▐▌║
+║ AT 4+5 320.0  1630 0.150  13  2.87   311   48.9 363.5 314.9 -1.6%│▌████▌█▌▌▐▌║
+║   2ª ½ 320.0  3260 0.150             324   50.9 378.5 314.4 -1.8%│▌████▌█▌▌▐▌║
+║ BT 1     4.0    21 0.700   1  1.05     4   15.0 0.235  4.06  1.4%│▌████▌█▌▌▐▌║
+║ BT 2     6.3    33 1.200   1  1.46     7   71.8 0.130  6.35  0.7%│▌████▌█▌▌▐▌║
+╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
+║ Spessore 13.79 x 1.15 = 15.86 mm su 16.50 utili   96%  ci sta    │▌████▌█▌▌▐▌║
+║ Perdite: rame  2.62 W  ferro  3.45 W a 10000 gauss               │▌████▌█▌▌▐▌║
+║ 0.550   83.9m  177.2g 0.500   25.7m   44.9g 0.450   17.8m   25.2g│▌████▌█▌▌▐▌║
+║ 0.380   55.5m   56.0g 0.150  667.4m  104.8g altre misure: foglio │█ isolanti ║
+║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
+║                                                                  │           ║
+╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
+F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+)";
+
+const std::string tapped_screen_colours =
+    R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPPPq4rop.g
+ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPPPq4rop.g
+ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPPq4rop.g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
+gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPPPq4rop.g
+ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPPq4rop.g
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPPq4rop.g
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggwwwwwwwwwwwg
+ggggggggggg444444CCCCCCgCCCCCCCCCCgggggCCCCCCggggggggggggggggggggggg...........g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
+gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggg
+cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+)";
+
+TEST(WorkshopScreen, TappedPrimaryCentreTappedHtHeaterAndScreen) {
+    WorkshopSession session;
+    session.press({key::f2, key::p, key::c, key::e});
+    session.run();
+    EXPECT_EQ(screen_text(session.workshop_frame()), tapped_screen);
+    EXPECT_EQ(colour_map(session.workshop_frame(), workshop_colours), tapped_screen_colours);
 }
 
 TEST(WorkshopScreen, WithoutTheOptionF2ChangesNothing) {
@@ -132,7 +203,7 @@ TEST(WorkshopScreen, BackOnTheFormAndAgainForTheNewDesign) {
     EXPECT_EQ(colours_at(session.frame(3), 1, 58), (console::Colours{0, 3}));
     EXPECT_EQ(text_at(session.frame(3), 3, 2, 20), text_at(session.frame(0), 3, 2, 20));
     EXPECT_EQ(session.app.current_field, 3);
-    EXPECT_EQ(text_at(session.frame(6), 11, 2, 17), " BT 1   4.1    21");
+    EXPECT_EQ(text_at(session.frame(6), 11, 2, 19), " BT 1     4.1    21");
 }
 
 // Each key steps one setting of the core, within its bounds; the row that shows it.
@@ -168,6 +239,77 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         const console::Screen& shown = session.workshop_frame();
         EXPECT_EQ(text_at(shown, c.row, 1, static_cast<int>(c.shown.size()) + 1), "║" + c.shown)
             << c.shown;
+    }
+}
+
+// P steps through the tap sets that hold the primary's voltage, then back to none; C joins AT 4
+// and AT 5 and parts them again; R moves the rectifier's heater over the BT windings in use; E
+// adds the screen; T fits the turns to the voltage at load. What cannot be done, or no longer
+// matches the form, is said on the outcome row; the bottom edge says what is on.
+TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
+    const auto repeated = [](int times, std::uint8_t k) {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(times), k);
+    };
+    const auto joined = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::uint8_t> to_primary = {key::up, key::up};
+    const std::vector<std::uint8_t> to_at5_voltage = repeated(12, key::down);
+    // 220 V down to 125 V, and to 200 V, in steps of 5 V.
+    const std::vector<std::uint8_t> at_125 = joined(to_primary, repeated(19, key::keypad_minus));
+    const std::vector<std::uint8_t> at_200 = joined(to_primary, repeated(4, key::keypad_minus));
+    struct Case {
+        std::vector<std::uint8_t> keys;
+        int row;
+        std::string shown;
+    };
+    const std::string rest = " ═ R BT 1 ═ E no ═ T calcolo ";
+    const std::vector<Case> cases = {
+        {{key::f2}, 24, " P no ═ C no" + rest},
+        {{key::f2, key::p}, 24, " P 110-125-140-160-220 ═ C no" + rest},
+        {{key::f2, key::p, key::p}, 24, " P 110-125-160-220 ═ C no" + rest},
+        {{key::f2, key::p, key::p, key::p, key::p}, 24, " P 110-220 ═ C no" + rest},
+        {{key::f2, key::p, key::p, key::p, key::p, key::p}, 24, " P no ═ C no" + rest},
+        {joined(at_125, {key::f2, key::p, key::p, key::p}), 24, " P 125-160-220 ═ C no" + rest},
+        // 110-220, 115-230 and 120-240 do not hold 125 V: after 125-160-220 comes none.
+        {joined(at_125, {key::f2, key::p, key::p, key::p, key::p}), 24, " P no ═ C no" + rest},
+        {joined(at_200, {key::f2, key::p}), 23,
+         "Nessuna serie di prese contiene i 200 V del primario"},
+        {joined(at_200, {key::f2, key::p}), 24, " P no ═ C no" + rest},
+        {joined(joined(to_primary, {key::f2, key::p, key::esc}),
+                {key::keypad_plus, key::keypad_plus, key::f2}),
+         23, "Le prese non contengono più i 230 V del primario"},
+        {{key::f2, key::c}, 24, " P no ═ C AT 4+5" + rest},
+        {{key::f2, key::c, key::c}, 24, " P no ═ C no" + rest},
+        {joined(to_at5_voltage, {key::keypad_minus, key::f2, key::c}), 23,
+         "AT 4+5: AT 4 e AT 5 hanno tensioni diverse"},
+        {joined(joined({key::f2, key::c, key::esc}, to_at5_voltage), {key::keypad_minus, key::f2}),
+         23, "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati"},
+        // R from BT 1 to BT 2, past BT 3 that is not in use, to none and round again.
+        {{key::f2, key::r}, 24, " P no ═ C no ═ R BT 2 ═ E no ═ T calcolo "},
+        {{key::f2, key::r, key::r}, 24, " P no ═ C no ═ R no ═ E no ═ T calcolo "},
+        {{key::f2, key::r, key::r, key::r}, 24, " P no ═ C no" + rest},
+        {{key::f2, key::e}, 24, " P no ═ C no ═ R BT 1 ═ E schermo ═ T calcolo "},
+        {{key::f2, key::t}, 24, " P no ═ C no ═ R BT 1 ═ E no ═ T carico "},
+        {{key::f2, key::t, key::t}, 24, " P no ═ C no" + rest},
+        {{key::f2, key::e, key::e}, 24, " P no ═ C no" + rest},
+        // BT 1 cleared on the form (Enter): the heater has no winding left.
+        {{key::f2, key::esc, key::enter, key::f2},
+         23,
+         "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno"},
+        {{key::f2, key::esc, key::enter, key::f2}, 24, " P no ═ C no ═ R no ═ E no ═ T calcolo "},
+    };
+    for (const Case& c : cases) {
+        WorkshopSession session;
+        for (std::uint8_t k : c.keys) {
+            session.terminal->press(k);
+        }
+        session.run();
+        const int column = c.row == 24 ? 2 : 3;
+        const auto length = static_cast<int>(console::utf8_to_cp437(c.shown).size());
+        EXPECT_EQ(text_at(session.workshop_frame(), c.row, column, length), c.shown)
+            << c.keys.size() << " keys";
     }
 }
 
@@ -225,60 +367,109 @@ NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
   Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
-  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss)
+  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss, 50 Hz)
+
+AL BANCO, PASSO PER PASSO
+  Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
+  Ogni avvolgimento comincia dal lato A; gli strati vanno da un lato all'altro.
+  AWG e SWG: la misura più vicina al filo nudo; con - quando è più sottile.
+
+   1. Prim, 220.0 V:  1072 spire di filo 0.380 mm (smaltato 0.410)
+     AWG 27-, SWG 28-; spira media  151.0 mm
+      106 spire per strato,  11 strati, l'ultimo di   12 spire
+     carta da 0.05 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato  11, spira   12 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (fra la rete e i secondari)
+
+   2. AT 4, 320.0 V:  1630 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  172.6 mm
+      234 spire per strato,   7 strati, l'ultimo di  226 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   7, spira  226 dal lato A
+     poi 2 strati di carta da 0.10 mm
+
+   3. AT 5, 320.0 V:  1630 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  182.8 mm
+      234 spire per strato,   7 strati, l'ultimo di  226 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   7, spira  226 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   4. BT 1,   4.0 V:    21 spire di filo 0.700 mm (smaltato 0.748)
+     AWG 21, SWG 22; spira media  191.3 mm
+       58 spire per strato,   1 strati, l'ultimo di   21 spire
+     carta da 0.08 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   21 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   5. BT 2,   6.3 V:    33 spire di filo 1.200 mm (smaltato 1.262)
+     AWG 17-, SWG 18; spira media  199.2 mm
+       34 spire per strato,   1 strati, l'ultimo di   33 spire
+     carta da 0.12 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   33 dal lato A
+     poi la fasciatura esterna: 2 strati di carta da 0.10 mm
 
 AVVOLGIMENTI, DAL NUCLEO IN FUORI
-  Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira mm
-  Prim  220.0  1072   0.380     0.410       112     10        4.75    149.2
-  AT 4  320.0  1630   0.150     0.170       270      7        1.69    169.4
-  AT 5  320.0  1630   0.150     0.170       270      7        1.69    180.1
-  BT 1    4.0    21   0.700     0.748        61      1        0.95    188.3
-  BT 2    6.3    33   1.200     1.262        36      1        1.46    195.9
+  Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
+  Prim  220.0  1072   0.380     0.410       106     11        5.31       151.0
+  AT 4  320.0  1630   0.150     0.170       234      7        1.57       172.6
+  AT 5  320.0  1630   0.150     0.170       234      7        1.67       182.8
+  BT 1    4.0    21   0.700     0.748        58      1        1.05       191.3
+  BT 2    6.3    33   1.200     1.262        34      1        1.46       199.2
 
   Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
-  Prim  159.9       167.9  161.3   24.316   29.094   6.20     1.321
-  AT 4  276.2       290.0   43.4  269.456  322.404  11.28     0.395
-  AT 5  293.5       308.2   46.1  286.342  342.609  11.99     0.420
-  BT 1    4.0         4.2   13.5    0.177    0.212   0.15     0.104
-  BT 2    6.5         6.8   65.0    0.099    0.118   0.26     0.571
+  Prim  161.8       169.9  163.2   24.602   29.437   6.27     1.336
+  AT 4  281.3       295.4   44.2  274.452  328.382  11.49     0.402
+  AT 5  297.9       312.8   46.8  290.639  347.750  12.17     0.426
+  BT 1    4.0         4.2   13.7    0.180    0.215   0.15     0.106
+  BT 2    6.6         6.9   66.1    0.100    0.120   0.26     0.580
 
-  Avv. Richiesti V A vuoto V A carico V Diff. %
-  AT 4       320.0    334.51     313.81    -1.9
-  AT 5       320.0    334.51     313.10    -2.2
-  BT 1         4.0      4.31       4.04     1.0
-  BT 2         6.3      6.77       6.32     0.4
+  Spire del calcolo.
+  Avv. Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
+  AT 4  1630    1630       320.0    334.51     313.49    -2.0
+  AT 5  1630    1630       320.0    334.51     312.81    -2.2
+  BT 1    21      21         4.0      4.31       4.04     0.9
+  BT 2    33      33         6.3      6.77       6.32     0.2
 
 TOTALI
-  Spessore degli avvolgimenti 10.54 mm x 1.15 = 12.12 mm su 15.00 mm utili:  81%
+  Spessore degli avvolgimenti 11.06 mm x 1.15 = 12.72 mm su 15.00 mm utili:  85%
   Verdetto: ci sta
-  Perdite: rame  2.81 W, ferro  3.18 W, totale  5.99 W
+  Perdite: rame  2.85 W, ferro  3.18 W, totale  6.03 W
 
-FILO DA COMPRARE (metri con il 5% in più per i capi, grammi senza)
-  0.380 mm    167.9 m    161.3 g
-  0.150 mm    598.2 m     89.5 g
-  0.700 mm      4.2 m     13.5 g
-  1.200 mm      6.8 m     65.0 g
+FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
+  0.380 mm    169.9 m    171.3 g
+  0.150 mm    608.2 m     95.5 g
+  0.700 mm      4.2 m     14.4 g
+  1.200 mm      6.9 m     69.4 g
 
 FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)
   ┌──────────────────────┐
-  │#PPPPPPP44555122..    │   # rocchetto
-  │#PPPPPPP44555122..    │   P primario
-  │#PPPPPPP44555122..    │   4 AT 4
-  │#PPPPPPP44555122..    │   5 AT 5
-  │#PPPPPPP44555122..    │   1 BT 1
-  │#PPPPPPP44555122..    │   2 BT 2
-  │#PPPPPPP44555122..    │   . scorta per la bombatura
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
-  │#PPPPPPP44555122..    │
+  │#PPPPPPP=44551=2=..   │   # rocchetto
+  │#PPPPPPP=44551=2=..   │   P primario
+  │#PPPPPPP=44551=2=..   │   4 AT 4
+  │#PPPPPPP=44551=2=..   │   5 AT 5
+  │#PPPPPPP=44551=2=..   │   1 BT 1
+  │#PPPPPPP=44551=2=..   │   2 BT 2
+  │#PPPPPPP=44551=2=..   │   = isolamento fra gli avvolgimenti
+  │#PPPPPPP=44551=2=..   │   . scorta per la bombatura
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
+  │#PPPPPPP=44551=2=..   │
   └──────────────────────┘
 )";
 
@@ -291,6 +482,322 @@ TEST(WindingSheet, WrittenByteForByteUnderTheDesignName) {
     EXPECT_EQ(written.find('\r'), std::string::npos);
     EXPECT_EQ(text_at(session.workshop_frame(), 23, 3, 39),
               "Foglio scritto: ULTIMO-avvolgimenti.txt");
+}
+
+// The same design with P, C and E on and R on BT 1: the bench steps with the taps, the centre tap,
+// the insulation and the screen; the sections and the halves.
+const std::string tapped_sheet = R"(FOGLIO DI AVVOLGIMENTO - ULTIMO
+Data 23/12/2026
+
+PROGETTO
+  Primario   220 V a 10000 gauss, 50 Hz
+  Watt erogati  39.1, consumati  46.9, watt in più  0.0
+  Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
+  Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+
+NUCLEO
+  Lamierino EI 105: colonna 35.00 mm, finestra 17.50 x 52.50 mm
+  Pacco  29 mm, spessore 0.50 mm, fattore di pacco 0.92:   54 lamierini E+I
+  Sezione lorda richiesta  10.05 cmq (pacco di  29 mm), del nucleo   9.34 cmq
+  Ferro  1500 g, perdite nel ferro  3.45 W (2.30 W/kg a 10000 gauss, 50 Hz)
+
+AL BANCO, PASSO PER PASSO
+  Rocchetto: pareti 1.00 mm; finestra 17.50 x 52.50 mm, 50.50 mm fra le pareti
+  Ogni avvolgimento comincia dal lato A; gli strati vanno da un lato all'altro.
+  AWG e SWG: la misura più vicina al filo nudo; con - quando è più sottile.
+
+   1. P 110, 110.0 V:   536 spire di filo 0.550 mm (smaltato 0.592)
+     AWG 23, SWG 24; spira media  149.1 mm
+       81 spire per strato,   7 strati, l'ultimo di   50 spire
+     carta da 0.08 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     presa a 110 V, spira   536 dall'inizio del primario:
+       strato   7, spira   50 dal lato A
+     poi carta da 0.08 mm: la sezione dopo comincia uno strato nuovo
+
+   2. P 125, 125.0 V:    73 spire di filo 0.500 mm (smaltato 0.540)
+     AWG 24, SWG 25; spira media  165.8 mm
+       88 spire per strato,   1 strati, l'ultimo di   73 spire
+     carta da 0.08 mm fra gli strati
+     comincia dalla presa di prima, in uno strato nuovo: spira 1 dal lato A
+     presa a 125 V, spira   609 dall'inizio del primario:
+       strato   1, spira   73 dal lato A
+     poi carta da 0.08 mm: la sezione dopo comincia uno strato nuovo
+
+   3. P 140, 140.0 V:    73 spire di filo 0.500 mm (smaltato 0.540)
+     AWG 24, SWG 25; spira media  169.7 mm
+       88 spire per strato,   1 strati, l'ultimo di   73 spire
+     carta da 0.08 mm fra gli strati
+     comincia dalla presa di prima, in uno strato nuovo: spira 1 dal lato A
+     presa a 140 V, spira   682 dall'inizio del primario:
+       strato   1, spira   73 dal lato A
+     poi carta da 0.08 mm: la sezione dopo comincia uno strato nuovo
+
+   4. P 160, 160.0 V:    98 spire di filo 0.450 mm (smaltato 0.488)
+     AWG 25, SWG 26; spira media  173.3 mm
+       98 spire per strato,   1 strati, l'ultimo di   98 spire
+     carta da 0.05 mm fra gli strati
+     comincia dalla presa di prima, in uno strato nuovo: spira 1 dal lato A
+     presa a 160 V, spira   780 dall'inizio del primario:
+       strato   1, spira   98 dal lato A
+     poi carta da 0.05 mm: la sezione dopo comincia uno strato nuovo
+
+   5. P 220, 220.0 V:   292 spire di filo 0.380 mm (smaltato 0.410)
+     AWG 27-, SWG 28-; spira media  181.1 mm
+      117 spire per strato,   3 strati, l'ultimo di   58 spire
+     carta da 0.05 mm fra gli strati
+     comincia dalla presa di prima, in uno strato nuovo: spira 1 dal lato A
+     presa a 220 V, spira  1072 dall'inizio del primario:
+       strato   3, spira   58 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (fra la rete e i secondari)
+     poi lo schermo: una spira di lamina di rame da 0.05 mm, i capi
+     sovrapposti con 0.10 mm di carta in mezzo, che non si tocchino,
+     e un filo a massa; poi 1 strato di carta da 0.10 mm
+
+   6. AT 4+5, 320.0 V:  3260 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  195.0 mm
+      259 spire per strato,  13 strati, l'ultimo di  152 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     presa centrale alla spira  1630:
+       strato   7, spira   76 dal lato A
+     fine (capo esterno): strato  13, spira  152 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   7. BT 1,   4.0 V:    21 spire di filo 0.700 mm (smaltato 0.748)
+     AWG 21, SWG 22; spira media  208.5 mm
+       64 spire per strato,   1 strati, l'ultimo di   21 spire
+     carta da 0.08 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   21 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   8. BT 2,   6.3 V:    33 spire di filo 1.200 mm (smaltato 1.262)
+     AWG 17-, SWG 18; spira media  216.3 mm
+       38 spire per strato,   1 strati, l'ultimo di   33 spire
+     carta da 0.12 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   33 dal lato A
+     poi la fasciatura esterna: 2 strati di carta da 0.10 mm
+
+AVVOLGIMENTI, DAL NUCLEO IN FUORI
+  Avv.     Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
+  P 110   110.0   536   0.550     0.592        81      7        4.70       149.1
+  P 125   125.0    73   0.500     0.540        88      1        0.62       165.8
+  P 140   140.0    73   0.500     0.540        88      1        0.62       169.7
+  P 160   160.0    98   0.450     0.488        98      1        0.54       173.3
+  P 220   220.0   292   0.380     0.410       117      3        1.93       181.1
+  AT 4+5  320.0  3260   0.150     0.170       259     13        2.87       195.0
+  BT 1      4.0    21   0.700     0.748        64      1        1.05       208.5
+  BT 2      6.3    33   1.200     1.262        38      1        1.46       216.3
+
+  Avv.    Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
+  P 110    79.9        83.9  168.8    5.798    6.937   1.48     0.315
+  P 125    12.1        12.7   21.1    1.063    1.272   0.27     0.058
+  P 140    12.4        13.0   21.6    1.088    1.301   0.28     0.059
+  P 160    17.0        17.8   24.0    1.841    2.203   0.47     0.100
+  P 220    52.9        55.5   53.3    8.038    9.617   2.05     0.437
+  AT 4+5  635.6       667.4   99.8  620.100  741.949 ------     0.909
+  BT 1      4.4         4.6   15.0    0.196    0.235   0.16     0.115
+  BT 2      7.1         7.5   71.8    0.109    0.130   0.29     0.630
+
+  Spire del calcolo.
+  Avv.   Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
+  AT 4+5  3260    3260       320.0    334.51     314.36    -1.8
+  BT 1      21      21         4.0      4.31       4.06     1.4
+  BT 2      33      33         6.3      6.77       6.35     0.7
+
+PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)
+  Ogni sezione comincia uno strato nuovo; la presa esce alla sua fine.
+  Presa  Spire Sezione A Filo mm Strati Ohm 20°C Ohm 70°C
+  P 110    536     0.426   0.550      7    5.798    6.937
+  P 125    609     0.375   0.500      1    6.861    8.209
+  P 140    682     0.335   0.500      1    7.948    9.510
+  P 160    780     0.293   0.450      1    9.790   11.713
+  P 220   1072     0.213   0.380      3   17.828   21.331
+  La rete va fra l'inizio e la presa a 220 V: caduta 4.54 V sul primario.
+
+AT 4+5 A PRESA CENTRALE:  3260 SPIRE, LA PRESA A  1630 DALL'INIZIO
+  Di seguito, senza isolamento fra le due metà; a vuoto 334.51 V ogni metà.
+  Metà    Spire  Metri Grammi Ohm 20°C Ohm 70°C  Cdt V A carico V Diff. %
+  interna  1630  311.4   48.9  303.775  363.467  12.72     314.88    -1.6
+  esterna  1630  324.2   50.9  316.325  378.482  13.25     314.36    -1.8
+  L'esterna ha il  4.1% di resistenza in più: le sue spire sono più lunghe.
+
+TOTALI
+  Spessore degli avvolgimenti 13.79 mm x 1.15 = 15.86 mm su 16.50 mm utili:  96%
+  Verdetto: ci sta
+  Perdite: rame  2.62 W, ferro  3.45 W, totale  6.07 W
+
+FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
+  0.550 mm     83.9 m    177.2 g
+  0.500 mm     25.7 m     44.9 g
+  0.450 mm     17.8 m     25.2 g
+  0.380 mm     55.5 m     56.0 g
+  0.150 mm    667.4 m    104.8 g
+  0.700 mm      4.6 m     15.7 g
+  1.200 mm      7.5 m     75.4 g
+
+FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)
+  ┌──────────────────────┐
+  │#PPPPPPPPPPSAAA1=2=.. │   # rocchetto
+  │#PPPPPPPPPPSAAA1=2=.. │   P primario a prese
+  │#PPPPPPPPPPSAAA1=2=.. │   A AT 4+5 a presa centrale
+  │#PPPPPPPPPPSAAA1=2=.. │   1 BT 1
+  │#PPPPPPPPPPSAAA1=2=.. │   2 BT 2
+  │#PPPPPPPPPPSAAA1=2=.. │   = isolamento fra gli avvolgimenti
+  │#PPPPPPPPPPSAAA1=2=.. │   S schermo elettrostatico
+  │#PPPPPPPPPPSAAA1=2=.. │   . scorta per la bombatura
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  │#PPPPPPPPPPSAAA1=2=.. │
+  └──────────────────────┘
+)";
+
+TEST(WindingSheet, TappedPrimaryCentreTappedHtAndScreenByteForByte) {
+    WorkshopSession session;
+    session.press({key::f2, key::p, key::c, key::e, key::f, key::enter});
+    session.run();
+    EXPECT_EQ(session.directory.read("ULTIMO-avvolgimenti.txt"), tapped_sheet);
+}
+
+// T: the same design with each secondary's turns fitted to its voltage at load; the sheet says
+// so and gives both counts.
+const std::string load_sheet = R"(FOGLIO DI AVVOLGIMENTO - ULTIMO
+Data 23/12/2026
+
+PROGETTO
+  Primario   220 V a 10000 gauss, 50 Hz
+  Watt erogati  39.1, consumati  46.9, watt in più  0.0
+  Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
+  Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+
+NUCLEO
+  Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
+  Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
+  Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
+  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss, 50 Hz)
+
+AL BANCO, PASSO PER PASSO
+  Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
+  Ogni avvolgimento comincia dal lato A; gli strati vanno da un lato all'altro.
+  AWG e SWG: la misura più vicina al filo nudo; con - quando è più sottile.
+
+   1. Prim, 220.0 V:  1072 spire di filo 0.380 mm (smaltato 0.410)
+     AWG 27-, SWG 28-; spira media  151.0 mm
+      106 spire per strato,  11 strati, l'ultimo di   12 spire
+     carta da 0.05 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato  11, spira   12 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (fra la rete e i secondari)
+
+   2. AT 4, 320.0 V:  1665 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  173.2 mm
+      234 spire per strato,   8 strati, l'ultimo di   27 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   8, spira   27 dal lato B
+     poi 2 strati di carta da 0.10 mm
+
+   3. AT 5, 320.0 V:  1669 spire di filo 0.150 mm (smaltato 0.170)
+     AWG 35-, SWG 38; spira media  184.6 mm
+      234 spire per strato,   8 strati, l'ultimo di   31 spire
+     carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   8, spira   31 dal lato B
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   4. BT 1,   4.0 V:    21 spire di filo 0.700 mm (smaltato 0.748)
+     AWG 21, SWG 22; spira media  193.8 mm
+       58 spire per strato,   1 strati, l'ultimo di   21 spire
+     carta da 0.08 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   21 dal lato A
+     poi isolamento rinforzato: 3 strati di carta da 0.10 mm
+     (il filamento della raddrizzatrice sta all'alta tensione)
+
+   5. BT 2,   6.3 V:    33 spire di filo 1.200 mm (smaltato 1.262)
+     AWG 17-, SWG 18; spira media  201.7 mm
+       34 spire per strato,   1 strati, l'ultimo di   33 spire
+     carta da 0.12 mm fra gli strati
+     inizio (capo interno): strato   1, spira    1 dal lato A
+     fine (capo esterno): strato   1, spira   33 dal lato A
+     poi la fasciatura esterna: 2 strati di carta da 0.10 mm
+
+AVVOLGIMENTI, DAL NUCLEO IN FUORI
+  Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
+  Prim  220.0  1072   0.380     0.410       106     11        5.31       151.0
+  AT 4  320.0  1665   0.150     0.170       234      8        1.77       173.2
+  AT 5  320.0  1669   0.150     0.170       234      8        1.87       184.6
+  BT 1    4.0    21   0.700     0.748        58      1        1.05       193.8
+  BT 2    6.3    33   1.200     1.262        34      1        1.46       201.7
+
+  Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
+  Prim  161.8       169.9  163.2   24.602   29.437   6.27     1.336
+  AT 4  288.4       302.8   45.3  281.366  336.654  11.78     0.412
+  AT 5  308.2       323.6   48.4  300.662  359.742  12.59     0.441
+  BT 1    4.1         4.3   13.9    0.182    0.218   0.15     0.107
+  BT 2    6.7         7.0   66.9    0.101    0.121   0.27     0.588
+
+  Spire per la tensione a carico: ognuna dà almeno i volt richiesti.
+  Avv. Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
+  AT 4  1665    1630       320.0    341.70     320.17     0.1
+  AT 5  1669    1630       320.0    342.52     320.16     0.1
+  BT 1    21      21         4.0      4.31       4.03     0.9
+  BT 2    33      33         6.3      6.77       6.31     0.2
+
+TOTALI
+  Spessore degli avvolgimenti 11.46 mm x 1.15 = 13.18 mm su 15.00 mm utili:  88%
+  Verdetto: ci sta
+  Perdite: rame  2.88 W, ferro  3.18 W, totale  6.07 W
+
+FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
+  0.380 mm    169.9 m    171.3 g
+  0.150 mm    626.4 m     98.4 g
+  0.700 mm      4.3 m     14.6 g
+  1.200 mm      7.0 m     70.3 g
+
+FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)
+  ┌──────────────────────┐
+  │#PPPPPPP=4455=122..   │   # rocchetto
+  │#PPPPPPP=4455=122..   │   P primario
+  │#PPPPPPP=4455=122..   │   4 AT 4
+  │#PPPPPPP=4455=122..   │   5 AT 5
+  │#PPPPPPP=4455=122..   │   1 BT 1
+  │#PPPPPPP=4455=122..   │   2 BT 2
+  │#PPPPPPP=4455=122..   │   = isolamento fra gli avvolgimenti
+  │#PPPPPPP=4455=122..   │   . scorta per la bombatura
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  │#PPPPPPP=4455=122..   │
+  └──────────────────────┘
+)";
+
+TEST(WindingSheet, TurnsForTheVoltageAtLoadByteForByte) {
+    WorkshopSession session;
+    session.press({key::f2, key::t, key::f, key::enter});
+    session.run();
+    EXPECT_EQ(session.directory.read("ULTIMO-avvolgimenti.txt"), load_sheet);
+    EXPECT_EQ(text_at(session.workshop_frame(), 9, 2, 19), " AT 4   320.0  1665");
 }
 
 TEST(WindingSheet, NamedFromTheAnswerAndItsFailureReported) {

@@ -42,7 +42,9 @@ class FilesTest : public ::testing::Test {
         recalculate();
     }
 
-    void recalculate() { app.results = calc::calculate(app.design, app.active_copy); }
+    void recalculate() {
+        app.results = calc::calculate(app.design, app.active_copy, calc::italian_mains_hz);
+    }
 
     fs::path file(std::string_view name) const { return directory.path() / name; }
     std::string contents_of(std::string_view name) const {

@@ -44,7 +44,9 @@ class CalculationOnScreen : public ::testing::Test {
             console.print_text(std::string(console::screen_columns, blank), console::LineEnd::no);
         }
     }
-    void calculate_and_show() { form::show_results(console, design, calculate(design, setup)); }
+    void calculate_and_show() {
+        form::show_results(console, design, calculate(design, setup, italian_mains_hz));
+    }
     const console::Screen& screen() const { return console.screen(); }
 
     console::Console console{std::make_unique<console::HeadlessTerminal>()};
