@@ -17,6 +17,7 @@ namespace trasfo::form {
 namespace {
 
 using calc::calculate;
+using calc::italian_mains_hz;
 
 using console::Colours;
 using testing::colour_map;
@@ -258,7 +259,7 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
 
 // The calculation of one pass as the main loop makes it: into the results, then on the form.
 void design_calculation(testing::DesignState& app) {
-    app.results = calculate(app.design, app.active_copy);
+    app.results = calculate(app.design, app.active_copy, italian_mains_hz);
     show_results(app.console, app.design, app.results);
 }
 
