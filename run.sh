@@ -22,16 +22,7 @@ fi
 say "compilo trasfo"
 cmake --build "$build" -j"$(nproc)" --target trasfo
 
-default_parameters=""
-if [ ! -e param.dat ] && [ ! -e PARAM.DAT ]; then
-    printf ' 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n' >param.dat
-    default_parameters="scritto param.dat con i valori predefiniti 80, 1.35, 4.5 e 1.3 (tasto S per cambiarli)."
-    say "$default_parameters"
-fi
+# The build tree holds the usual parameters (share/trasfo/param.dat beside the program), read
+# when this directory has no param.dat of its own.
 say "avvio trasfo in $(pwd)"
-
-status=0
-"$build/trasfo" || status=$?
-# The form covered the line above at once: say it again where it can be read.
-[ -z "$default_parameters" ] || say "$default_parameters"
-exit "$status"
+exec "$build/trasfo"

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "edit/edit.h"
 
 namespace trasfo::bench {
 namespace {
@@ -50,6 +51,10 @@ constexpr std::array<std::string_view, 3> save_answers = {"", "prova", "manca/pr
 constexpr std::array<std::string_view, 4> load_answers = {"", "prova", "ultimo", "assente"};
 constexpr std::array<std::string_view, 2> report_answers = {"", "prova"};
 constexpr std::array<std::string_view, 2> sheet_answers = {"", "prova"};
+// Typed values on the bench, from the key that opens the entry to its Enter; one is refused and
+// typed again, one is given up with Esc.
+constexpr std::array<std::string_view, 5> typed_values = {"0,06\r", "=\r", "12000\r", "1.2.3\r 2\r",
+                                                          "7\x1b\x1b"};
 
 constexpr int command_one_in = 200;  // keys per dialogue command, on average
 constexpr int outside_key_percent = 20;
@@ -92,12 +97,15 @@ class KeySource {
         return table[static_cast<std::size_t>(below(static_cast<int>(table.size())))];
     }
 
+    // A key the main loop has no binding for. Its character opens no typed value either: the
+    // values are typed by a command of their own, with an answer that ends the entry.
     Keystroke outside_key() {
-        std::uint8_t scan_code = 0;
+        Keystroke keystroke;
         do {
-            scan_code = static_cast<std::uint8_t>(below(256));
-        } while (in_table(scan_code));
-        return {static_cast<std::uint8_t>(below(256)), scan_code};
+            keystroke = {static_cast<std::uint8_t>(below(256)),
+                         static_cast<std::uint8_t>(below(256))};
+        } while (in_table(keystroke.scan_code) || edit::opens_typed_value(keystroke));
+        return keystroke;
     }
 
     void draw() {
@@ -121,7 +129,11 @@ class KeySource {
                 visit_workshop();
                 break;
             case 2:
-                answer('m', key::m, pick(save_answers));
+                if (below(2) == 0) {
+                    type_value(pick(typed_values));
+                } else {
+                    answer('m', key::m, pick(save_answers));
+                }
                 break;
             case 3:
                 answer('l', key::l, pick(load_answers));
@@ -152,6 +164,13 @@ class KeySource {
         }
         pending_.push_back(below(2) == 0 ? Keystroke{27, key::esc} : Keystroke{0, key::f2});
     }
+    void type_value(std::string_view keys) {
+        for (char character : keys) {
+            pending_.push_back(character == '\x1b' ? Keystroke{27, key::esc}
+                                                   : character_key(character));
+        }
+    }
+
     void answer(char letter, std::uint8_t scan_code, std::string_view name) {
         pending_.push_back({static_cast<std::uint8_t>(letter), scan_code});
         for (char character : name) {

@@ -44,10 +44,11 @@ struct StormReport {
 
 // Runs the program from start-up in `directory` (which gets the usual param.dat when it has
 // none) over `key_count` random keys: the editing keys of the main loop, keys it does not act
-// on, and now and then the setup screen, a save, a load, a report or a visit to the workshop
-// (the program runs with --officina) with a scripted answer naming a file in that directory. Esc is
-// never drawn, so the program ends only when the keys run out and the input ends. `window` is a
-// multiple of ten, at most half of `key_count`.
+// on, and now and then the setup screen, a save, a load, a report, a typed value or a visit to
+// the workshop (the program runs with --officina) with a scripted answer naming a file in that
+// directory or ending the value's entry. Esc is never drawn on the form, so the program ends only
+// when the keys run out and the input ends. `window` is a multiple of ten, at most half of
+// `key_count`.
 StormReport run_key_storm(const std::filesystem::path& directory, long key_count,
                           std::uint64_t seed, long window);
 

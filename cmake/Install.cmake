@@ -1,6 +1,8 @@
-# The program's helpers (the help viewer "lis" and its document "velcor.dok"), where the program
-# and the viewer look for them, in the build tree and in an installed tree alike:
+# The program's helpers (the help viewer "lis" and its document "velcor.dok") and its usual
+# parameters ("param.dat"), where the program and the viewer look for them, in the build tree and
+# in an installed tree alike:
 #   <dir of trasfo>/../libexec/trasfo/lis   or   <dir of trasfo>/libexec/trasfo/lis
+#   <dir of trasfo>/../share/trasfo/param.dat   or   <dir of trasfo>/share/trasfo/param.dat
 #   <dir of lis>/../../share/trasfo/velcor.dok
 # The installed layout is fixed relative to bin/ for that reason, whatever the GNUInstallDirs
 # settings say.
@@ -12,6 +14,8 @@ set(trasfo_viewer_source ${PROJECT_SOURCE_DIR}/share/lis)
 set(trasfo_help_source ${PROJECT_SOURCE_DIR}/share/velcor.dok)
 set(trasfo_viewer_built ${PROJECT_BINARY_DIR}/${trasfo_helper_dir}/lis)
 set(trasfo_help_built ${PROJECT_BINARY_DIR}/${trasfo_data_dir}/velcor.dok)
+set(trasfo_parameters_source ${PROJECT_SOURCE_DIR}/share/param.dat)
+set(trasfo_parameters_built ${PROJECT_BINARY_DIR}/${trasfo_data_dir}/param.dat)
 
 # Copied again whenever the sources change; the viewer keeps its executable mode.
 add_custom_command(
@@ -29,7 +33,15 @@ add_custom_command(
     DEPENDS ${trasfo_help_source}
     COMMENT "Copying the help document velcor.dok"
     VERBATIM)
-add_custom_target(trasfo_helpers ALL DEPENDS ${trasfo_viewer_built} ${trasfo_help_built})
+add_custom_command(
+    OUTPUT ${trasfo_parameters_built}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/${trasfo_data_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${trasfo_parameters_source} ${trasfo_parameters_built}
+    DEPENDS ${trasfo_parameters_source}
+    COMMENT "Copying the usual parameters param.dat"
+    VERBATIM)
+add_custom_target(trasfo_helpers ALL
+    DEPENDS ${trasfo_viewer_built} ${trasfo_help_built} ${trasfo_parameters_built})
 if(TARGET trasfo)
     add_dependencies(trasfo trasfo_helpers)
 endif()
@@ -64,7 +76,7 @@ add_custom_target(trasfo_manual ALL DEPENDS ${trasfo_manual_pages})
 
 # bin/trasfo is installed with its target.
 install(PROGRAMS ${trasfo_viewer_source} DESTINATION ${trasfo_helper_dir})
-install(FILES ${trasfo_help_source} DESTINATION ${trasfo_data_dir})
+install(FILES ${trasfo_help_source} ${trasfo_parameters_source} DESTINATION ${trasfo_data_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LEGGIMI.md
         DESTINATION share/doc/trasfo)
 # The licence in the machine-readable form Debian reads, under the name it looks for.

@@ -28,9 +28,21 @@ long cursor_positioning_length(int row, int column) {
                              std::to_string(column).size());
 }
 
+// The PC's RGB value of each ANSI colour index 0 ... 15.
+constexpr std::array<int, 16> rgb_of_ansi = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
 // The parameter of a colour in a colour change: "3x", "9x", "38;5;x", or for the background
-// "4x", "10x", "48;5;x".
-long colour_parameter_length(int colour, bool background) {
+// "4x", "10x", "48;5;x"; with RGB "38;2;r;g;b" or "48;2;r;g;b".
+long colour_parameter_length(int colour, bool background, ColourSending sending) {
+    if (sending == ColourSending::rgb && colour >= 0 && colour < 16) {
+        const int value = rgb_of_ansi[static_cast<std::size_t>(colour)];
+        return static_cast<long>(7 + std::to_string(value >> 16).size() +
+                                 std::to_string((value >> 8) & 0xFF).size() +
+                                 std::to_string(value & 0xFF).size());
+    }
     if (colour < 8) {
         return 2;
     }
@@ -42,29 +54,33 @@ long colour_parameter_length(int colour, bool background) {
 
 class ColourCount {
   public:
+    explicit ColourCount(ColourSending sending) : sending_(sending) {}
     void write(const Appearance& cell) {
-        if (!current_) {
+        if (!started_) {
             current_ = cell;
+            started_ = true;
             return;
         }
-        const bool foreground = cell.character != U' ' && cell.foreground != current_->foreground;
-        const bool background = cell.background != current_->background;
+        const bool foreground = cell.character != U' ' && cell.foreground != current_.foreground;
+        const bool background = cell.background != current_.background;
         if (foreground && background) {
-            bytes_ += 4 + colour_parameter_length(cell.foreground, false) +
-                      colour_parameter_length(cell.background, true);
+            bytes_ += 4 + colour_parameter_length(cell.foreground, false, sending_) +
+                      colour_parameter_length(cell.background, true, sending_);
         } else if (foreground || background) {
-            bytes_ += 3 + (foreground ? colour_parameter_length(cell.foreground, false)
-                                      : colour_parameter_length(cell.background, true));
+            bytes_ += 3 + (foreground ? colour_parameter_length(cell.foreground, false, sending_)
+                                      : colour_parameter_length(cell.background, true, sending_));
         }
         if (foreground) {
-            current_->foreground = cell.foreground;
+            current_.foreground = cell.foreground;
         }
-        current_->background = cell.background;
+        current_.background = cell.background;
     }
     long bytes() const { return bytes_; }
 
   private:
-    std::optional<Appearance> current_;
+    ColourSending sending_;
+    Appearance current_;
+    bool started_ = false;
     long bytes_ = 0;
 };
 
@@ -90,9 +106,10 @@ Appearance appearance_of(const console::Cell& cell) {
             ansi_colour(cell.colours.foreground & 15), ansi_colour(cell.colours.background & 7)};
 }
 
-FrameFloor frame_floor(const console::Screen& before, const console::Screen& after) {
+FrameFloor frame_floor(const console::Screen& before, const console::Screen& after,
+                       ColourSending sending) {
     FrameFloor floor;
-    ColourCount colours;
+    ColourCount colours(sending);
     for (int row = 1; row <= screen_rows; ++row) {
         std::vector<Appearance> shown(screen_columns);
         std::vector<bool> changed(screen_columns);

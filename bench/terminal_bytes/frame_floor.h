@@ -19,8 +19,9 @@ Appearance appearance_of(const console::Cell& cell);
 // counted at its own length, unless rewriting the unchanged cells between two runs on the same
 // row takes fewer bytes. A cursor that is shown takes a positioning too when it moved, and a
 // change of its visibility takes "ESC [ ? 25 h" or "l". The colour changes needed by the
-// cells written, in order, are counted apart ("ESC [ 3x m", "ESC [ 4x m", or both in one),
-// starting from the colours of the first cell for free.
+// cells written, in order, are counted apart ("ESC [ 3x m", "ESC [ 4x m", or both in one; with
+// RGB "38;2;r;g;b" and "48;2;r;g;b" in their place), starting from the colours of the first cell
+// for free.
 struct FrameFloor {
     int changed_cells = 0;
     long character_bytes = 0;
@@ -30,6 +31,11 @@ struct FrameFloor {
     long bytes_with_colours() const { return bytes() + colour_bytes; }
 };
 
-FrameFloor frame_floor(const console::Screen& before, const console::Screen& after);
+// How the program sends its colours: palette indexes, or the PC's RGB values (ESC [ 38;2;r;g;b m
+// and 48;2;r;g;b, counted at their length).
+enum class ColourSending { palette, rgb };
+
+FrameFloor frame_floor(const console::Screen& before, const console::Screen& after,
+                       ColourSending sending = ColourSending::palette);
 
 }  // namespace trasfo::bench

@@ -160,10 +160,13 @@ class FrameMarkingTerminal : public console::Terminal {
 };
 
 // The program as main() runs it, in the child on the pseudo-terminal.
-int run_program(const fs::path& directory, const char* terminal_type = "xterm-256color") {
+int run_program(const fs::path& directory, ColourSending sending = ColourSending::palette,
+                const char* terminal_type = "xterm-256color") {
     setenv("TERM", terminal_type, 1);
+    setenv("TRASFO_COLORI", sending == ColourSending::rgb ? "pc" : "terminale", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    for (const char* name : {"LINES", "COLUMNS", "ESCDELAY", "TRASFO_PIU_MENO", "TMUX"}) {
+    for (const char* name :
+         {"LINES", "COLUMNS", "ESCDELAY", "TRASFO_PIU_MENO", "TMUX", "COLORTERM"}) {
         unsetenv(name);
     }
     if (chdir(directory.c_str()) != 0) {
@@ -217,8 +220,8 @@ std::optional<std::string> not_blank(const TerminalModel& terminal) {
 std::optional<std::size_t> ending_bytes(const fs::path& directory, const char* terminal_type) {
     std::string error;
     auto terminal = PtyRun::start(
-        PtySize{screen_rows, screen_columns}, [&] { return run_program(directory, terminal_type); },
-        &error);
+        PtySize{screen_rows, screen_columns},
+        [&] { return run_program(directory, ColourSending::palette, terminal_type); }, &error);
     if (terminal == nullptr || !terminal->next_frame(patience)) {
         return std::nullopt;
     }
@@ -339,10 +342,11 @@ struct Measurement {
 // the headless run; false when the program could not be run through.
 bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
              const std::vector<console::Screen>& frames, std::size_t keys_to_show,
-             Measurement& result) {
+             ColourSending sending, Measurement& result) {
     std::string error;
     auto terminal = PtyRun::start(
-        PtySize{screen_rows, screen_columns}, [&] { return run_program(directory); }, &error);
+        PtySize{screen_rows, screen_columns}, [&] { return run_program(directory, sending); },
+        &error);
     if (terminal == nullptr) {
         std::fprintf(stderr, "cannot start the program on a pseudo-terminal: %s\n", error.c_str());
         return false;
@@ -385,7 +389,7 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
                         printable(*bytes).c_str());
         }
         const std::vector<bool> touched = follow(*bytes, k + 1);
-        const FrameFloor floor = frame_floor(frames[k], frames[k + 1]);
+        const FrameFloor floor = frame_floor(frames[k], frames[k + 1], sending);
         const int written = count_true(touched);
         const int unchanged = rewritten_unchanged(touched, frames[k], frames[k + 1]);
         const auto size = static_cast<long>(bytes->size());
@@ -416,11 +420,13 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
     return true;
 }
 
-void print(const Measurement& result, std::size_t script_keys_count) {
+void print(const Measurement& result, std::size_t script_keys_count, ColourSending sending) {
     std::printf(
         "Terminal bytes per key: the program on a pseudo-terminal of %dx%d, "
-        "TERM=xterm-256color, LC_ALL=C.UTF-8\n",
-        screen_columns, screen_rows);
+        "TERM=xterm-256color, LC_ALL=C.UTF-8, %s\n",
+        screen_columns, screen_rows,
+        sending == ColourSending::rgb ? "TRASFO_COLORI=pc (RGB colours)"
+                                      : "TRASFO_COLORI=terminale (palette colours)");
     std::printf("Script: %zu keys from a fixed seed, then Esc\n", script_keys_count);
     std::printf("Start-up frame: %zu bytes, %d cells written\n", result.start_up_bytes,
                 result.start_up_cells);
@@ -460,7 +466,9 @@ void print(const Measurement& result, std::size_t script_keys_count) {
     }
 }
 
-bool target_met(const Measurement& result) {
+// The aim without colours is the palette's: RGB colours are longer than any cell they colour,
+// so with them the aim is the floor that counts them.
+bool target_met(const Measurement& result, ColourSending sending) {
     const Totals& steps = result.by_kind[static_cast<std::size_t>(KeyKind::value_step)];
     const bool cells_only = share(result.all.bytes, result.all.cell_floor) <= target_ratio;
     const bool with_colours = share(result.all.bytes, result.all.colour_floor) <= target_ratio;
@@ -474,7 +482,8 @@ bool target_met(const Measurement& result) {
     if (result.allocations_counted) {
         std::printf("No heap allocation on any key: %s\n", no_allocation ? "met" : "NOT met");
     }
-    return cells_only && no_repaint && no_allocation;
+    const bool aim = sending == ColourSending::palette ? cells_only : with_colours;
+    return aim && no_repaint && no_allocation;
 }
 
 int run(std::size_t keys_to_show) {
@@ -488,14 +497,19 @@ int run(std::size_t keys_to_show) {
                      script.size());
         return 2;
     }
-    Measurement result;
-    if (!measure(directory.path(), script, frames, keys_to_show, result)) {
-        return 2;
+    bool all_met = true;
+    for (const ColourSending sending : {ColourSending::palette, ColourSending::rgb}) {
+        Measurement result;
+        if (!measure(directory.path(), script, frames, keys_to_show, sending, result)) {
+            return 2;
+        }
+        print(result, script.size(), sending);
+        const bool faithful = result.differing_frames == 0 && result.unknown_sequences.empty();
+        all_met = target_met(result, sending) && faithful && all_met;
+        std::printf("\n");
     }
-    print(result, script.size());
     print_ending_bytes(directory.path());
-    const bool faithful = result.differing_frames == 0 && result.unknown_sequences.empty();
-    return target_met(result) && faithful ? 0 : 1;
+    return all_met ? 0 : 1;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "design/parameter_file.h"
 #include "platform/platform.h"
 
 int main(int argc, char* argv[]) {
@@ -22,7 +23,12 @@ int main(int argc, char* argv[]) {
     }
     trasfo::console::Console console(std::move(terminal));
     trasfo::app::Application app(console);
-    app.workshop_enabled = command_line.workshop;
+    app.workshop_enabled = trasfo::app::runs_as_bench(command_line, settings.officina);
+    if (command_line.design) {
+        app.start_design = trasfo::console::utf8_to_cp437(*command_line.design);
+    }
+    app.parameter_fallbacks = trasfo::design::parameter_file_fallbacks(
+        {settings.config_home, settings.home, trasfo::platform::installed_data_directory()});
     trasfo::app::start_up(app);
     return 0;
 }

@@ -1,7 +1,9 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/app.h"
 #include "calc/calc.h"
@@ -109,7 +111,89 @@ constexpr std::array<Binding, 18> key_bindings = {{
     {key::f2, open_workshop, Then::later_pass},
 }};
 
+// The bench's own keys, over the classic bindings: typed values, prompts that can be given up,
+// and a question before unsaved work is lost.
+using BenchAction = Then (*)(Application&);
+
+Then after_command(Application& app, files::Outcome outcome, Then then) {
+    if (outcome == files::Outcome::done) {
+        remember_saved(app);
+    }
+    app.given_up_pending = outcome == files::Outcome::given_up;
+    return then;
+}
+
+Then bench_load(Application& app) {
+    return after_command(app, files::load_design(app.console, app.design, form::PromptRules::bench),
+                         Then::first_pass);
+}
+Then bench_save(Application& app) {
+    return after_command(app, files::save_design(app.console, app.design, form::PromptRules::bench),
+                         Then::later_pass);
+}
+Then bench_report(Application& app) {
+    const files::Outcome outcome =
+        files::write_report(app.console, app.design, app.results, form::PromptRules::bench);
+    app.given_up_pending = outcome == files::Outcome::given_up;
+    return Then::later_pass;
+}
+
+constexpr std::string_view quit_question = "Uscire senza salvare? (s/n)";
+constexpr std::string_view blank_row =
+    "                                                                                ";
+
+bool unsaved(const Application& app) {
+    return Application::SavedValues{app.design.values, app.design.extra_watts} != app.saved;
+}
+
+Then bench_end(Application& app) {
+    if (unsaved(app)) {
+        app.console.set_colours(console::colour::bright_white, console::colour::red);
+        app.console.move_cursor(25, 1);
+        app.console.screen().put_characters(quit_question);
+        app.console.screen().put_characters(
+            blank_row.substr(0, console::screen_columns - quit_question.size()));
+        // The S key, in either case; an input that has ended answers for it.
+        const std::uint8_t answer = app.console.read_answer(quit_question).scan_code;
+        if (answer != key::s && !app.console.input_ended()) {
+            form::draw_legend(app.console);
+            return Then::later_pass;
+        }
+    }
+    end_program(app);
+    return Then::end;
+}
+
+struct BenchBinding {
+    std::uint8_t key_code;
+    BenchAction action;
+};
+
+constexpr std::array<BenchBinding, 4> bench_bindings = {{
+    {key::l, bench_load},
+    {key::m, bench_save},
+    {key::f, bench_report},
+    {key::esc, bench_end},
+}};
+
+Then dispatch_bench_key(Application& app, console::Keystroke keystroke) {
+    if (edit::opens_typed_value(keystroke)) {
+        edit::type_value(app.console, app.design, app.current_field, keystroke);
+        return Then::later_pass;
+    }
+    for (const BenchBinding& binding : bench_bindings) {
+        if (binding.key_code == keystroke.scan_code) {
+            return binding.action(app);
+        }
+    }
+    return dispatch_key(app, keystroke.scan_code);
+}
+
 }  // namespace
+
+void remember_saved(Application& app) {
+    app.saved = {app.design.values, app.design.extra_watts};
+}
 
 void run_main_loop(Application& app) {
     Then next = Then::first_pass;
@@ -118,21 +202,49 @@ void run_main_loop(Application& app) {
     }
 }
 
-Then first_pass(Application& app) {
-    app.current_field = design::first_secondary_field;
-    form::draw_main_form(app.console);
-    app.console.set_colours(blue, light_grey);
-    form::draw_design_name(app.console, app.design.name);
-    return later_pass(app);
-}
+namespace {
 
-Then later_pass(Application& app) {
+void draw_values_and_results(Application& app) {
     // Values and results are items of the pass: each is written again only where it changed.
     app.console.begin_items();
     form::draw_field_values(app.console, app.design, app.fields, app.current_field);
     design_calculation(app);
     app.console.end_items();
-    return dispatch_key(app, app.console.read_key_code_in_burst());
+}
+
+void draw_form_and_name(Application& app) {
+    app.current_field = design::first_secondary_field;
+    form::draw_main_form(app.console);
+    app.console.set_colours(blue, light_grey);
+    form::draw_design_name(app.console, app.design.name);
+}
+
+}  // namespace
+
+Then first_pass(Application& app) {
+    draw_form_and_name(app);
+    return later_pass(app);
+}
+
+Then later_pass(Application& app) {
+    draw_values_and_results(app);
+    if (!app.workshop_enabled) {
+        return dispatch_key(app, app.console.read_key_code_in_burst());
+    }
+    // "annullato" stays over the legend until the next key.
+    if (app.given_up_pending) {
+        form::show_given_up(app.console);
+    }
+    const console::Keystroke keystroke = app.console.read_keystroke();
+    if (std::exchange(app.given_up_pending, false)) {
+        form::draw_legend(app.console);
+    }
+    return dispatch_bench_key(app, keystroke);
+}
+
+void draw_first_screen(Application& app) {
+    draw_form_and_name(app);
+    draw_values_and_results(app);
 }
 
 Then dispatch_key(Application& app, std::uint8_t key_code) {

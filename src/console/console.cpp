@@ -80,6 +80,19 @@ std::uint8_t Console::read_key_code_in_burst() {
     return key::esc;
 }
 
+Keystroke Console::read_answer(std::string_view question) {
+    if (!input_ended_) {
+        const auto keystroke = terminal_->next_answer(screen_, question);
+        screen_.start_next_frame();
+        frame_owed_ = false;
+        if (keystroke) {
+            return *keystroke;
+        }
+        input_ended_ = true;
+    }
+    return {27, key::esc};
+}
+
 CommandOutcome Console::run_command(const std::string& command_line) {
     present();
     return terminal_->run_command(command_line);

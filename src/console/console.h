@@ -62,6 +62,33 @@ class Terminal {
     virtual void play_notes(std::span<const Note> notes) = 0;
     // Runs a command line through the command processor and returns how it ended.
     virtual CommandOutcome run_command(const std::string& command_line) = 0;
+    // Shows the screen with a question on it and waits for the key that answers it: a terminal
+    // too small to show the screen shows the question instead and takes the key all the same.
+    virtual std::optional<Keystroke> next_answer(const Screen& screen, std::string_view question) {
+        (void)question;
+        present(screen);
+        return next_keystroke();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Line entry
+
+// What a line entry may do beyond the classic one, where Esc only erases what was typed and the
+// answer is read as one item ("Redo from start" when more follows a comma).
+struct LineRules {
+    std::string_view initial;   // already typed when the entry opens
+    bool esc_gives_up = false;  // Esc on an empty entry ends it, nothing entered
+    bool whole_line = false;    // the text as typed, commas included
+    bool line_end = true;       // a line end after the entry (on the last row it scrolls);
+                                // without one the text is taken whole
+};
+
+enum class LineEnding { entered, given_up, input_ended };
+
+struct LineAnswer {
+    LineEnding ending = LineEnding::entered;
+    std::string text;  // when entered
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -131,9 +158,14 @@ class Console {
     // frame owed is shown before anything that waits for the user or sounds: a prompt, a
     // message, a command, a tone.
     std::uint8_t read_key_code_in_burst();
+    // The key that answers a question shown on the screen (see Terminal::next_answer); Esc once
+    // the input has ended.
+    Keystroke read_answer(std::string_view question);
 
     // One line of text after a prompt, as code page 437 bytes; nothing when the input ended.
     std::optional<std::string> read_line(std::string_view prompt);
+    // The same under other rules (see LineRules), telling how the entry ended.
+    LineAnswer read_line(std::string_view prompt, const LineRules& rules);
 
     void bell() {
         show_owed_frame();

@@ -1,5 +1,6 @@
 // Line entry: one line typed after a prompt, with the editing keys of the entry.
 #include <algorithm>
+#include <utility>
 
 #include "console/console.h"
 
@@ -198,24 +199,45 @@ std::optional<std::string> text_item(std::string_view entry) {
 }  // namespace
 
 std::optional<std::string> Console::read_line(std::string_view prompt) {
+    LineAnswer answer = read_line(prompt, LineRules{});
+    if (answer.ending != LineEnding::entered) {
+        return std::nullopt;
+    }
+    return std::move(answer.text);
+}
+
+LineAnswer Console::read_line(std::string_view prompt, const LineRules& rules) {
     for (;;) {
         screen_.put_characters(prompt);
         LineEntry entry(screen_, *this);
+        for (const char character : rules.initial) {
+            entry.handle({static_cast<std::uint8_t>(character), 0});
+        }
         screen_.show_cursor(true);
         bool entered = false;
         while (!entered) {
             const Keystroke keystroke = read_keystroke();
             if (input_ended_) {
                 screen_.show_cursor(false);
-                return std::nullopt;
+                return {LineEnding::input_ended, {}};
+            }
+            if (rules.esc_gives_up && keystroke.scan_code == key::esc && entry.text().empty()) {
+                screen_.show_cursor(false);
+                return {LineEnding::given_up, {}};
             }
             entered = entry.handle(keystroke);
         }
         entry.finish();
         screen_.show_cursor(false);
+        if (!rules.line_end) {
+            return {LineEnding::entered, entry.text()};
+        }
         screen_.line_end();
+        if (rules.whole_line) {
+            return {LineEnding::entered, entry.text()};
+        }
         if (auto item = text_item(entry.text())) {
-            return item;
+            return {LineEnding::entered, std::move(*item)};
         }
         screen_.line_end();
         screen_.put_characters("Redo from start");

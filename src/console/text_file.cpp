@@ -502,6 +502,24 @@ FileWriter Console::create_text_file(std::string_view name) {
                       std::move(temporary.name), std::move(place.name));
 }
 
+namespace {
+
+// A file opened for reading, once it is known to be a regular one: only such a file ends, while
+// a device such as /dev/zero or a pipe could be read forever.
+FileReader reader_of_opened(UniqueFd descriptor) {
+    struct stat opened {};
+    if (::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const bool directory = S_ISDIR(opened.st_mode);
+        return FileReader(directory ? FileError::is_directory : FileError::not_a_file);
+    }
+    // A regular file never keeps a read waiting, so a failure here changes nothing.
+    [[maybe_unused]] const int blocking =
+        ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+    return FileReader(std::move(descriptor));
+}
+
+}  // namespace
+
 FileReader Console::open_text_file(std::string_view name) {
     auto located = locate(working_directory(), name, Access::reading);
     if (const auto* error = std::get_if<FileError>(&located)) {
@@ -517,16 +535,16 @@ FileReader Console::open_text_file(std::string_view name) {
                               ? FileError::directory_missing
                               : error_from_errno(number, Access::reading));
     }
-    // Only a regular file ends: a device such as /dev/zero or a pipe could be read forever.
-    struct stat opened {};
-    if (::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        const bool directory = S_ISDIR(opened.st_mode);
-        return FileReader(directory ? FileError::is_directory : FileError::not_a_file);
+    return reader_of_opened(std::move(descriptor));
+}
+
+FileReader open_named_file(const fs::path& path) {
+    // Without waiting: a named pipe would otherwise hold the program until someone writes.
+    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!descriptor.valid()) {
+        return FileReader(error_from_errno(errno, Access::reading));
     }
-    // A regular file never keeps a read waiting, so a failure here changes nothing.
-    [[maybe_unused]] const int blocking =
-        ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
-    return FileReader(std::move(descriptor));
+    return reader_of_opened(std::move(descriptor));
 }
 
 FileWriter Console::create_typed_file(std::string_view typed_name, std::string_view ending) {

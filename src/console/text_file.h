@@ -130,6 +130,10 @@ class [[nodiscard]] FileReader {
     bool ended_ = false;
 };
 
+// Opens a file for reading by its path as given, links followed, outside any directory's rules:
+// a file of the user's configuration or one installed with the program.
+FileReader open_named_file(const std::filesystem::path& path);
+
 // Writes a file line by line, each line ended by CR LF, numbers and formats as the screen shows
 // them. After the first failure nothing more is written; finish() gives that failure, or the
 // outcome of putting the file in place.

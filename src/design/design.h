@@ -1,14 +1,13 @@
 // The design: the seventeen values with the extra watts and the name, the built-in default
-// design, and the four setup parameters with their file.
+// design, and the four setup parameters (their file is in design/parameter_file.h).
 #pragma once
 
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include "console/console.h"
 
 namespace trasfo::design {
 
@@ -58,16 +57,32 @@ struct SetupParameters {
     friend bool operator==(const SetupParameters&, const SetupParameters&) = default;
 };
 
-// The parameter file, in the current directory: the four parameters as plain number lines.
-inline constexpr std::string_view parameter_file_name = "param.dat";
+// One setup parameter: its setup-screen row (label, shown default, range, stepping, format),
+// and the value the start-up default rule gives it in the active copy when it is zero there.
+// The shown default is only what the screen's text names; start-up does not use it.
+struct SetupParameter {
+    float SetupParameters::*value;
+    std::string_view label;  // UTF-8
+    std::string_view unit;   // shown after the default in the label column, or empty
+    float shown_default;
+    std::optional<float> start_up_default;
+    std::string_view range;  // the range column's text
+    float step;              // keypad plus and minus
+    float step_up_below;     // plus steps while the value is below it
+    float step_down_above;   // minus steps while the value is above it
+    std::string_view format;
+};
 
-// Reads the four parameters into both copies, each value as soon as it is read; false when the
-// file cannot be opened or ends before the fourth value.
-bool read_parameter_file(console::Console& console, SetupParameters& setup_copy,
-                         SetupParameters& active_copy);
-
-// Writes the four parameters; the file takes the place of the old one only when complete. The
-// first failure is the one returned.
-console::FileStatus write_parameter_file(console::Console& console, const SetupParameters& setup);
+// In the order of the parameter file and of the setup screen. The section index steps by 0.05
+// in single precision, so its bounds sit inside the range to stop at 1.60 and 1.00.
+inline constexpr std::array<SetupParameter, 4> setup_parameters = {{
+    {&SetupParameters::efficiency, "Rendimento trasfo", "%", 80, 75, "65 / 95", 1, 95, 65, " ##"},
+    {&SetupParameters::section_index, "Indice per calcolo sezione", "", 1.35f, 1.1f, "1.0/1.6",
+     0.05f, 1.59f, 1.05f, "#.##"},
+    {&SetupParameters::transfer_index, "Indice di trasferimento", "%", 4.5f, 5, " 2 / 9 ", 0.5f, 9,
+     2, "#.#"},
+    {&SetupParameters::fill_index, "Indice di ingombro", "%", 1.3f, std::nullopt, "1.1/1.5", 0.1f,
+     1.5f, 1.1f, "#.##"},
+}};
 
 }  // namespace trasfo::design

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "design/parameter_file.h"
 #include "edit/edit.h"
 #include "form/form.h"
 
@@ -15,78 +18,98 @@ namespace key = console::key;
 namespace colour = console::colour;
 using design::SetupParameters;
 
-// The frame, in code page 437 (single-line box drawing, 0x97 for the u with grave accent).
+// The frame: a title, then a box with a row per parameter (label and shown default, range,
+// default) and a blank row after each but the last.
 constexpr int frame_top_row = 5;
 constexpr int frame_column = 10;
-constexpr std::array<std::string_view, 14> frame_lines = {
+constexpr int first_parameter_line = 6;  // of the frame
+constexpr std::size_t label_width = 35;
+constexpr std::size_t label_value_offset = 29;  // where the format places the value
+constexpr std::size_t column_width = 7;
+
+constexpr std::array<std::string_view, 6> frame_head = {
     "              SETUP PARAMETRI ARBITRARI              ",
-    "        ( usare i tasti freccia, pi\x97 e meno )        ",
+    "        ( usare i tasti freccia, più e meno )        ",
     "             (  confermare con INVIO  )              ",
-    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-    "\xB3Parametri arbitrari variabili      \xB3 range \xB3"
-    "default\xB3",
-    "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4",
-    "\xB3Rendimento trasfo             80 % \xB3"
-    "65 / 95\xB3  80   \xB3",
-    "\xB3                                   \xB3       \xB3       \xB3",
-    "\xB3Indice per calcolo sezione   1.35  \xB3"
-    "1.0/1.6\xB3  1.35 \xB3",
-    "\xB3                                   \xB3       \xB3       \xB3",
-    "\xB3Indice di trasferimento      4.5 % \xB3 2 / 9 \xB3  4.5  \xB3",
-    "\xB3                                   \xB3       \xB3       \xB3",
-    "\xB3Indice di ingombro           1.3 % \xB3"
-    "1.1/1.5\xB3  1.3  \xB3",
-    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    "┌───────────────────────────────────┬───────┬───────┐",
+    "│Parametri arbitrari variabili      │ range │default│",
+    "├───────────────────────────────────┼───────┤───────┤",
 };
-constexpr bool all_frame_lines_have_width(std::size_t width) {
-    for (std::string_view line : frame_lines) {
-        if (line.size() != width) {
-            return false;
-        }
-    }
-    return true;
+constexpr std::string_view frame_blank_row =
+    "│                                   │       │       │";
+constexpr std::string_view frame_bottom = "└───────────────────────────────────┴───────┴───────┘";
+constexpr std::string_view frame_bar = "│";
+
+std::string padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
 }
-static_assert(all_frame_lines_have_width(53));
 
-// One parameter's row: where its value is shown, and how keypad plus and minus step it. Both
-// bound tests are strict.
-struct ParameterRow {
-    float SetupParameters::*value;
-    int screen_row;
-    std::string_view format;
-    float step;
-    float upper_bound;  // keypad plus steps while the value is below it
-    float lower_bound;  // keypad minus steps while the value is above it
-};
+// "80", "1.35": the shown default as plain number text, without its sign position.
+std::string default_text(float value) {
+    return console::plain_number_text(value).substr(1);
+}
 
-// In the order of the screen.
-constexpr std::array<ParameterRow, 4> parameter_rows = {{
-    {&SetupParameters::efficiency, 11, " ##", 1.0f, 95.0f, 65.0f},
-    {&SetupParameters::section_index, 13, "#.##", 0.05f, 1.59f, 1.05f},
-    {&SetupParameters::transfer_index, 15, "#.#", 0.5f, 9.0f, 2.0f},
-    {&SetupParameters::fill_index, 17, "#.##", 0.1f, 1.5f, 1.1f},
-}};
+// The label column: the label, then the shown default where the format puts the value's first
+// digit, then the unit.
+std::string label_column(const design::SetupParameter& parameter) {
+    const std::size_t digits = label_value_offset + parameter.format.find('#');
+    std::string text =
+        padded(std::string(parameter.label), digits) + default_text(parameter.shown_default);
+    if (!parameter.unit.empty()) {
+        text += ' ';
+        text += parameter.unit;
+    }
+    return padded(std::move(text), label_width);
+}
+
+std::string parameter_line(const design::SetupParameter& parameter) {
+    const std::string bar(frame_bar);
+    return bar + label_column(parameter) + bar + std::string(parameter.range) + bar +
+           padded("  " + default_text(parameter.shown_default), column_width) + bar;
+}
+
+// The frame's lines in code page 437, built and converted once.
+const std::vector<std::string>& frame_lines() {
+    static const std::vector<std::string> converted = [] {
+        std::vector<std::string> lines;
+        for (std::string_view line : frame_head) {
+            lines.push_back(console::utf8_to_cp437(line));
+        }
+        for (const design::SetupParameter& parameter : design::setup_parameters) {
+            if (&parameter != &design::setup_parameters.front()) {
+                lines.push_back(console::utf8_to_cp437(frame_blank_row));
+            }
+            lines.push_back(console::utf8_to_cp437(parameter_line(parameter)));
+        }
+        lines.push_back(console::utf8_to_cp437(frame_bottom));
+        return lines;
+    }();
+    return converted;
+}
+
+constexpr int screen_row_of(int row) {
+    return frame_top_row + first_parameter_line + 2 * row;
+}
 constexpr int value_column = 40;
-constexpr int last_row = static_cast<int>(parameter_rows.size()) - 1;
+constexpr int last_row = static_cast<int>(design::setup_parameters.size()) - 1;
+
+const design::SetupParameter& parameter_of(int row) {
+    return design::setup_parameters[static_cast<std::size_t>(row)];
+}
 
 void draw_frame(console::Console& console) {
     console.set_colours(colour::light_grey, colour::blue);
     int row = frame_top_row;
-    for (std::string_view line : frame_lines) {
+    for (const std::string& line : frame_lines()) {
         console.move_cursor(row++, frame_column);
         console.print_text(line, console::LineEnd::no);
     }
 }
 
 void draw_value(console::Console& console, const SetupParameters& setup, int row) {
-    const ParameterRow& parameter = parameter_rows[static_cast<std::size_t>(row)];
-    console.move_cursor(parameter.screen_row, value_column);
+    const design::SetupParameter& parameter = parameter_of(row);
+    console.move_cursor(screen_row_of(row), value_column);
     console.print_formatted(parameter.format, {setup.*parameter.value}, console::LineEnd::no);
 }
 
@@ -101,11 +124,11 @@ void draw_values(console::Console& console, const SetupParameters& setup, int cu
 }
 
 void step_parameter(SetupParameters& setup, int current_row, std::uint8_t key_code) {
-    const ParameterRow& parameter = parameter_rows[static_cast<std::size_t>(current_row)];
+    const design::SetupParameter& parameter = parameter_of(current_row);
     float& value = setup.*parameter.value;
-    if (key_code == key::keypad_plus && value < parameter.upper_bound) {
+    if (key_code == key::keypad_plus && value < parameter.step_up_below) {
         value = value + parameter.step;
-    } else if (key_code == key::keypad_minus && value > parameter.lower_bound) {
+    } else if (key_code == key::keypad_minus && value > parameter.step_down_above) {
         value = value - parameter.step;
     }
 }

@@ -5,30 +5,12 @@
 #include <cstdint>
 
 #include "edit/edit.h"
+#include "edit/field_groups.h"
 
 namespace trasfo::edit {
 namespace {
 
 namespace key = console::key;
-
-enum class Group {
-    primary_voltage,
-    flux_density,
-    low_voltage,   // voltages of secondaries 1 to 3
-    high_voltage,  // voltages of secondaries 4 and 5
-    secondary_current,
-    current_density,
-};
-
-// Fields 1 ... 17.
-constexpr std::array<Group, design::field_count> field_groups = {
-    Group::primary_voltage,   Group::flux_density,    Group::low_voltage,
-    Group::secondary_current, Group::current_density, Group::low_voltage,
-    Group::secondary_current, Group::current_density, Group::low_voltage,
-    Group::secondary_current, Group::current_density, Group::high_voltage,
-    Group::secondary_current, Group::current_density, Group::high_voltage,
-    Group::secondary_current, Group::current_density,
-};
 
 enum class Test {
     never,

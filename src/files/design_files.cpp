@@ -72,45 +72,53 @@ console::FileStatus read_design_file(console::FileReader file, design::Design& d
 
 }  // namespace
 
-void save_design(console::Console& console, design::Design& design) {
-    const std::optional<std::string> name = form::ask_for_name(console, save_prompt, design.name);
-    if (!name) {
+Outcome save_design(console::Console& console, design::Design& design, form::PromptRules rules) {
+    const form::NameAnswer answer = form::ask_for_name(console, save_prompt, design.name, rules);
+    if (!answer.name) {
         form::redraw_form(console, design.name);
-        return;
+        return Outcome::given_up;
     }
-    const std::string file_name = *name + std::string(design_ending);
+    const std::string& name = *answer.name;
+    const std::string file_name = name + std::string(design_ending);
 
     std::string_view failed_file = file_name;
     console::FileStatus status =
-        write_design_file(console.create_typed_file(*name, design_ending), design, file_name);
+        write_design_file(console.create_typed_file(name, design_ending), design, file_name);
     if (status.ok()) {
         failed_file = last_design_file;
         status = write_design_file(console.create_text_file(last_design_file), design, file_name);
     }
     // The name changes only with a design that was saved completely.
     if (status.ok()) {
-        design.name = *name;
+        design.name = name;
     }
     form::redraw_form(console, design.name);
     if (!status.ok()) {
         form::show_file_failure(console, "scrivere", failed_file, status.error);
         form::redraw_form(console, design.name);
+        return Outcome::failed;
     }
+    return Outcome::done;
 }
 
-void load_design(console::Console& console, design::Design& design) {
-    const std::optional<std::string> name = form::ask_for_name(console, load_prompt, design.name);
-    if (!name) {
-        return;
+Outcome load_design(console::Console& console, design::Design& design, form::PromptRules rules) {
+    const form::NameAnswer answer = form::ask_for_name(console, load_prompt, design.name, rules);
+    if (!answer.name) {
+        return Outcome::given_up;
     }
-    const std::string file_name = *name + std::string(design_ending);
+    return load_named_design(console, design, *answer.name);
+}
 
-    if (const auto status = read_design_file(console.open_typed_file(*name, design_ending), design);
+Outcome load_named_design(console::Console& console, design::Design& design,
+                          std::string_view name) {
+    const std::string file_name = std::string(name) + std::string(design_ending);
+    if (const auto status = read_design_file(console.open_typed_file(name, design_ending), design);
         !status.ok()) {
         form::show_file_failure(console, "leggere", file_name, status.error);
-        return;
+        return Outcome::failed;
     }
-    design.name = *name;
+    design.name = name;
+    return Outcome::done;
 }
 
 }  // namespace trasfo::files

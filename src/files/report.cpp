@@ -104,25 +104,27 @@ void write_report_lines(console::FileLines& lines, const design::Design& design,
 
 }  // namespace
 
-void write_report(console::Console& console, const design::Design& design,
-                  const calc::Results& results) {
-    const std::optional<std::string> report_name =
-        form::ask_for_name(console, report_prompt, design.name);
-    if (!report_name) {
+Outcome write_report(console::Console& console, const design::Design& design,
+                     const calc::Results& results, form::PromptRules rules) {
+    const form::NameAnswer answer = form::ask_for_name(console, report_prompt, design.name, rules);
+    if (!answer.name) {
         form::redraw_form(console, design.name);
-        return;
+        return Outcome::given_up;
     }
-    const std::string file_name = *report_name + std::string(report_ending);
+    const std::string& report_name = *answer.name;
+    const std::string file_name = report_name + std::string(report_ending);
     form::redraw_form(console, design.name);
 
-    console::FileLines lines(console.create_typed_file(*report_name, report_ending));
-    write_report_lines(lines, design, results, *report_name);
-    if (const console::FileStatus status = lines.finish(); status.ok()) {
+    console::FileLines lines(console.create_typed_file(report_name, report_ending));
+    write_report_lines(lines, design, results, report_name);
+    const console::FileStatus status = lines.finish();
+    if (status.ok()) {
         console.play_notes(completion_tone);
-    } else {
-        form::show_file_failure(console, "scrivere", file_name, status.error);
-        form::redraw_form(console, design.name);
+        return Outcome::done;
     }
+    form::show_file_failure(console, "scrivere", file_name, status.error);
+    form::redraw_form(console, design.name);
+    return Outcome::failed;
 }
 
 }  // namespace trasfo::files

@@ -111,9 +111,13 @@ void draw_main_form(console::Console& console) {
         console.move_cursor(static_cast<int>(i) + 2, 1);
         console.print_text(form.frame[i], console::LineEnd::no);
     }
+    draw_legend(console);
+}
+
+void draw_legend(console::Console& console) {
     console.set_colours(black, cyan);
     console.move_cursor(25, 1);
-    console.print_text(form.legend, console::LineEnd::no);
+    console.print_text(form_template().legend, console::LineEnd::no);
 }
 
 void draw_design_name(console::Console& console, std::string_view name) {
@@ -182,16 +186,45 @@ void show_failure(console::Console& console, std::string_view doing, std::string
 
 std::optional<std::string> ask_for_name(console::Console& console, const NamePrompt& prompt,
                                         std::string_view design_name) {
+    return ask_for_name(console, prompt, design_name, PromptRules::classic).name;
+}
+
+NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
+                        std::string_view design_name, PromptRules rules) {
     console.set_colours(prompt.foreground, console::colour::light_grey);
     console.move_cursor(prompt.row, prompt.column);
     console.print_text(prompt.text, console::LineEnd::no);
-    console.print_text(design_name, console::LineEnd::yes);
-    console.move_cursor(prompt.row, prompt.column);
-    std::optional<std::string> answer = console.read_line(prompt.text);
-    if (answer && answer->empty()) {
-        answer = std::string(design_name);
+    if (rules == PromptRules::bench) {
+        const int used = prompt.column - 1 + static_cast<int>(prompt.text.size());
+        console.print_text(
+            std::string(static_cast<std::size_t>(console::screen_columns - used), ' '),
+            console::LineEnd::no);
+    } else {
+        console.print_text(design_name, console::LineEnd::yes);
     }
-    return answer;
+    console.move_cursor(prompt.row, prompt.column);
+    const console::LineAnswer answer =
+        console.read_line(prompt.text, {.initial = {},
+                                        .esc_gives_up = rules == PromptRules::bench,
+                                        .whole_line = false,
+                                        .line_end = true});
+    switch (answer.ending) {
+        case console::LineEnding::entered:
+            return {answer.text.empty() ? std::string(design_name) : answer.text, false};
+        case console::LineEnding::given_up:
+            return {std::nullopt, true};
+        case console::LineEnding::input_ended:
+            break;
+    }
+    return {};
+}
+
+void show_given_up(console::Console& console) {
+    std::string line = "annullato";
+    line.resize(console::screen_columns, ' ');
+    console.set_colours(black, cyan);
+    console.move_cursor(25, 1);
+    console.screen().put_characters(line);
 }
 
 }  // namespace trasfo::form

@@ -65,4 +65,23 @@ struct NamePrompt {
 std::optional<std::string> ask_for_name(console::Console& console, const NamePrompt& prompt,
                                         std::string_view design_name);
 
+// How the commands ask for a name: as the classic program does, or as the bench does, where
+// the rest of the prompt's row is cleared first (the screen shows only what is typed) and Esc on
+// an empty entry gives the command up.
+enum class PromptRules { classic, bench };
+
+// A name asked under the rules: the name to use, or nothing when the input ended or the user
+// gave up (given_up tells which).
+struct NameAnswer {
+    std::optional<std::string> name;
+    bool given_up = false;
+};
+NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
+                        std::string_view design_name, PromptRules rules);
+
+// The legend on row 25, as the form shows it.
+void draw_legend(console::Console& console);
+// "annullato" on row 25, where the legend is, until the form is drawn again.
+void show_given_up(console::Console& console);
+
 }  // namespace trasfo::form

@@ -19,6 +19,7 @@
 
 #include "console/unique_fd.h"
 #include "platform/internal/terminal_signals.h"
+#include "platform/platform.h"
 
 namespace trasfo::platform {
 namespace {
@@ -47,20 +48,42 @@ class InterruptsIgnored {
 
 }  // namespace
 
-std::optional<std::filesystem::path> helper_directory() {
+namespace {
+
+// The directory of this process's executable, links resolved.
+std::optional<std::filesystem::path> program_directory() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         return std::nullopt;
     }
-    const std::filesystem::path program_directory = program.parent_path();
-    for (const auto& candidate : {program_directory.parent_path() / "libexec" / "trasfo",
-                                  program_directory / "libexec" / "trasfo"}) {
+    return program.parent_path();
+}
+
+// The first of DIR/../RELATIVE (an installed tree) and DIR/RELATIVE (the build tree) that is a
+// directory, for the executable's DIR.
+std::optional<std::filesystem::path> beside_program(const std::filesystem::path& relative) {
+    const auto directory = program_directory();
+    if (!directory) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    for (const auto& candidate : {directory->parent_path() / relative, *directory / relative}) {
         if (std::filesystem::is_directory(candidate, error)) {
             return candidate;
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> helper_directory() {
+    return beside_program(std::filesystem::path("libexec") / "trasfo");
+}
+
+std::optional<std::filesystem::path> installed_data_directory() {
+    return beside_program(std::filesystem::path("share") / "trasfo");
 }
 
 std::string path_with(const char* path, const std::filesystem::path& directory) {

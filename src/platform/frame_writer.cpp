@@ -48,10 +48,11 @@ std::array<TerminalGlyph, 256> utf8_glyphs() {
 }
 
 FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph, 256>& glyphs,
-                         ColourDepth depth)
+                         ColourDepth depth, ColourMode colour_mode)
     : strings_(std::move(strings)),
       glyphs_(glyphs),
       depth_(depth),
+      colour_mode_(colour_mode),
       shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
       sent_(shown_.size()),
       wanted_(shown_.size()) {
@@ -99,6 +100,17 @@ void FrameWriter::spell_out_sequences() {
     sequences_.right.resize(screen_columns + 1);
     sequences_.foreground.resize(16);
     sequences_.background.resize(8);
+    // The SGR colours are longer than a short string holds: spelled now, none while keys come.
+    if (colour_mode_ != ColourMode::palette) {
+        for (int colour = 0; colour < 16; ++colour) {
+            sequences_.foreground[static_cast<std::size_t>(colour)] =
+                sgr_foreground(colour_mode_, colour);
+        }
+        for (int colour = 0; colour < 8; ++colour) {
+            sequences_.background[static_cast<std::size_t>(colour)] =
+                sgr_background(colour_mode_, colour);
+        }
+    }
 }
 
 namespace {
@@ -143,6 +155,9 @@ const std::string& FrameWriter::to_column(int column) {
 
 const std::string& FrameWriter::foreground(int colour) {
     return spelled_once(sequences_.foreground[static_cast<std::size_t>(colour)], [&] {
+        if (colour_mode_ != ColourMode::palette) {
+            return sgr_foreground(colour_mode_, colour);
+        }
         return expand_capability(strings_.foreground,
                                  strings_.pc_colour_numbers ? colour : ansi_colour(colour));
     });
@@ -150,6 +165,9 @@ const std::string& FrameWriter::foreground(int colour) {
 
 const std::string& FrameWriter::background(int colour) {
     return spelled_once(sequences_.background[static_cast<std::size_t>(colour)], [&] {
+        if (colour_mode_ != ColourMode::palette) {
+            return sgr_background(colour_mode_, colour);
+        }
         return expand_capability(strings_.background,
                                  strings_.pc_colour_numbers ? colour : ansi_colour(colour));
     });
@@ -577,11 +595,22 @@ void FrameWriter::change_style(const Style& wanted) {
     if (target.reverse && !current_.reverse) {
         out_ += strings_.reverse;
     }
-    if (target.foreground >= 0 && target.foreground != current_.foreground) {
-        out_ += foreground(target.foreground);
-    }
-    if (target.background >= 0 && target.background != current_.background) {
-        out_ += background(target.background);
+    const bool new_foreground = target.foreground >= 0 && target.foreground != current_.foreground;
+    const bool new_background = target.background >= 0 && target.background != current_.background;
+    if (new_foreground && new_background && colour_mode_ != ColourMode::palette) {
+        // Both in one SGR: "ESC [ fg ; bg m".
+        const std::string& fore = foreground(target.foreground);
+        const std::string& back = background(target.background);
+        out_.append(fore, 0, fore.size() - 1);
+        out_ += ';';
+        out_.append(back, 2);
+    } else {
+        if (new_foreground) {
+            out_ += foreground(target.foreground);
+        }
+        if (new_background) {
+            out_ += background(target.background);
+        }
     }
     if (target.alternate != current_.alternate) {
         out_ += target.alternate ? strings_.alternate_on : strings_.alternate_off;

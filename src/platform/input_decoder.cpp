@@ -112,6 +112,17 @@ void InputDecoder::wait_over(std::int64_t now_ms) {
     reset_sequence();
 }
 
+bool InputDecoder::skip_to_escape() {
+    for (std::size_t n = 0; n < count_; ++n) {
+        if (keys_[(first_ + n) % key_capacity].scan_code == console::key::esc) {
+            first_ = (first_ + n) % key_capacity;
+            count_ -= n;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<Keystroke> InputDecoder::take() {
     if (count_ == 0) {
         return std::nullopt;

@@ -89,6 +89,7 @@ class NcursesTerminal final : public Terminal {
     void present_last_clear(const Screen& screen) override;
     std::optional<Keystroke> next_keystroke() override;
     bool keystroke_waiting() override;
+    std::optional<Keystroke> next_answer(const Screen& screen, std::string_view question) override;
     void bell() override;
     void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
     console::CommandOutcome run_command(const std::string& command_line) override;
@@ -109,6 +110,7 @@ class NcursesTerminal final : public Terminal {
     TerminalSession session_;
     TerminalInput input_;
     TerminalPainter painter_;
+    bool answering_ = false;   // a question waits for its answer, also in a small window
     bool modes_lost_ = false;  // continued after a stop it did not see, not yet set again
     std::atomic<bool> tone_failed_{false};
     TonePlayer tone_;  // last, so that its thread ends before the rest goes
@@ -154,7 +156,11 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
       signals_(std::move(signals)),
       session_(*signals_, user_modes),
       input_(settings_),
-      painter_(is_utf8_charset(settings_.charset)),
+      painter_(is_utf8_charset(settings_.charset),
+               {.asked = setting_text(settings_.colours),
+                .colour_term = setting_text(settings_.colour_term),
+                .terminal_type = setting_text(settings_.terminal_type),
+                .description_has_rgb = false}),
       tone_(tone_device_name(settings_.audio_device), [this] {
           tone_failed_ = true;
           signals_->wake();
@@ -252,19 +258,21 @@ void NcursesTerminal::bell() {
 }
 
 // Keys wait while the window is too small to show the screen: they act once it can be seen.
+// Esc does not wait: the keys before it are dropped unacted, so that nothing is done unseen.
+// The answer to a question does not wait either.
 std::optional<Keystroke> NcursesTerminal::next_keystroke() {
     for (;;) {
         attend_to_events();
         if (session_.closed()) {
             return std::nullopt;
         }
-        if (painter_.window_fits()) {
+        if (painter_.window_fits() || answering_ || input_.skip_to_escape()) {
             if (const auto keystroke = input_.take()) {
                 return apply_plus_minus_rule(*keystroke, session_.profile().plus_minus());
             }
         }
         if (input_.ended()) {
-            if (!input_.keys_left() || !painter_.window_fits()) {
+            if (!input_.keys_left() || !(painter_.window_fits() || answering_)) {
                 give_back_terminal();
                 return std::nullopt;
             }
@@ -279,6 +287,17 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
 // signals and resizes before it takes one.
 bool NcursesTerminal::keystroke_waiting() {
     return !session_.closed() && painter_.window_fits() && input_.holds_keystroke();
+}
+
+std::optional<Keystroke> NcursesTerminal::next_answer(const Screen& screen,
+                                                      std::string_view question) {
+    answering_ = true;
+    painter_.set_question(question);
+    present(screen);
+    std::optional<Keystroke> answer = next_keystroke();
+    painter_.set_question(std::nullopt);
+    answering_ = false;
+    return answer;
 }
 
 // The terminal goes back to the user's modes for the command and returns to the program's

@@ -1,6 +1,7 @@
 // The platform: the real terminal of this process, behind the console's Terminal.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct Settings {
     std::optional<std::string> audio_device;    // TRASFO_AUDIO_DEVICE
     std::optional<std::string> ssh_tty;         // SSH_TTY
     std::optional<std::string> ssh_connection;  // SSH_CONNECTION
+    std::optional<std::string> config_home;     // XDG_CONFIG_HOME
+    std::optional<std::string> home;            // HOME
+    std::optional<std::string> officina;        // TRASFO_OFFICINA
+    std::optional<std::string> colours;         // TRASFO_COLORI
+    std::optional<std::string> colour_term;     // COLORTERM
     std::string charset;  // the locale's character set, as nl_langinfo names it
     // The whole environment, NAME=value entries, which the commands run are given.
     std::vector<std::string> environment;
@@ -38,6 +44,11 @@ bool is_utf8_charset(std::string_view charset);
 // UTF-8 text in the character set CHARSET (as nl_langinfo(CODESET) names it), what it lacks
 // transliterated ("ù" as "u" in ASCII), and what has no transliteration as "?".
 std::string text_in_charset(std::string_view utf8_text, const std::string& charset);
+
+// The directory of the data installed with the program: share/trasfo beside the directory of
+// the executable (bin/../share/trasfo), or below it in the build tree. Nothing when neither is
+// there.
+std::optional<std::filesystem::path> installed_data_directory();
 
 // The text of a setting for the C interfaces below: a null pointer when it is not set.
 inline const char* setting_text(const std::optional<std::string>& setting) {

@@ -1,4 +1,4 @@
-// The one place where the environment and the locale are read for the real terminal.
+// The one place where the environment and the locale are read.
 #include <langinfo.h>
 
 #include <clocale>
@@ -38,6 +38,11 @@ Settings read_settings() {
         .audio_device = variable("TRASFO_AUDIO_DEVICE"),
         .ssh_tty = variable("SSH_TTY"),
         .ssh_connection = variable("SSH_CONNECTION"),
+        .config_home = variable("XDG_CONFIG_HOME"),
+        .home = variable("HOME"),
+        .officina = variable("TRASFO_OFFICINA"),
+        .colours = variable("TRASFO_COLORI"),
+        .colour_term = variable("COLORTERM"),
         .charset = nl_langinfo(CODESET),
         .environment = whole_environment(),
     };

@@ -33,6 +33,9 @@ constexpr std::array<short, 8> curses_base_colours = {COLOR_BLACK,  COLOR_BLUE, 
                                                       COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                       COLOR_YELLOW, COLOR_WHITE};
 
+// A description with this many colours or more has direct colour.
+constexpr int direct_colours = 1 << 24;
+
 short curses_colour(int pc_colour) {
     return static_cast<short>(curses_base_colours[pc_colour & 7] + ((pc_colour & 8) != 0 ? 8 : 0));
 }
@@ -76,18 +79,25 @@ std::array<TerminalGlyph, 256> legacy_locale_glyphs() {
 
 }  // namespace
 
-TerminalPainter::TerminalPainter(bool utf8_locale) {
-    set_up_colours();
+TerminalPainter::TerminalPainter(bool utf8_locale, ColourSettings colours) {
+    set_up_colours(colours);
     writer_.emplace(current_terminal_strings(),
-                    utf8_locale ? utf8_glyphs() : legacy_locale_glyphs(), colour_depth_);
+                    utf8_locale ? utf8_glyphs() : legacy_locale_glyphs(), colour_depth_,
+                    colour_mode_);
     // The frame writer places the cursor; curses, drawing for itself, leaves it alone.
     leaveok(stdscr, TRUE);
     leaveok(newscr, TRUE);
 }
 
-void TerminalPainter::set_up_colours() {
+void TerminalPainter::set_up_colours(ColourSettings colours) {
     if (has_colors() && start_color() == OK) {
         colour_depth_ = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+        description_has_rgb_ = COLORS >= direct_colours || tigetflag("RGB") > 0;
+        colours.description_has_rgb = description_has_rgb_;
+        colour_mode_ = choose_colour_mode(colours);
+        if (colour_mode_ != ColourMode::palette) {
+            colour_depth_ = ColourDepth::sixteen;
+        }
         // Curses' pair 0 is the terminal's default colours, the state the frame writer hands
         // the terminal over in; every cell is still painted in colours of its own.
         use_default_colors();
@@ -169,7 +179,7 @@ void TerminalPainter::paint_too_small() {
     werase(stdscr);
     const auto width = static_cast<std::size_t>(std::max(COLS, 1));
     wattrset(stdscr, static_cast<int>(COLOR_PAIR(pair_for({}))) | attributes_for({}));
-    std::string_view rest = too_small_message;
+    std::string_view rest = question_.value_or(too_small_message);
     for (int row = 0; row < LINES && !rest.empty(); ++row) {
         const std::string_view piece = rest.substr(0, width);
         mvwaddnstr(stdscr, row, 0, piece.data(), static_cast<int>(piece.size()));
@@ -210,7 +220,12 @@ short TerminalPainter::pair_for(Colours colours) {
     const int background = colours.background & 7;
     short& pair = pairs_[static_cast<std::size_t>(foreground * 8 + background)];
     if (pair == 0 && next_pair_ < COLOR_PAIRS) {
-        init_pair(next_pair_, curses_colour(foreground), curses_colour(background));
+        // Under a description with direct colour, curses' colours are RGB values.
+        if (description_has_rgb_) {
+            init_extended_pair(next_pair_, pc_rgb(foreground), pc_rgb(background));
+        } else {
+            init_pair(next_pair_, curses_colour(foreground), curses_colour(background));
+        }
         pair = next_pair_++;
     }
     return pair;

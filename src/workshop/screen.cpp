@@ -414,6 +414,9 @@ void draw_message(console::Console& console, const Message& message) {
         case Message::no_section:
             console.screen().put_characters(t.no_section);
             break;
+        case Message::given_up:
+            console.screen().put_characters("annullato");
+            break;
         case Message::no_tap_set:
         case Message::taps_dropped:
             console.screen().put_characters(message.kind == Message::no_tap_set ? t.no_tap_set

@@ -59,8 +59,9 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
                  Message& message) {
     console::Console& console = bench.console;
     const std::optional<std::string> name =
-        form::ask_for_name(console, sheet_prompt, bench.design.name);
+        form::ask_for_name(console, sheet_prompt, bench.design.name, form::PromptRules::bench).name;
     if (!name) {
+        message.kind = console.input_ended() ? Message::none : Message::given_up;
         return;
     }
     const std::string file_name = sheet_file_name(*name);

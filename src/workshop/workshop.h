@@ -362,6 +362,7 @@ struct Message {
         join_refused,    // C, with the reason
         join_dropped,    // the halves no longer match
         heater_dropped,  // the heater's winding is no longer in use
+        given_up,        // Esc on the sheet's empty prompt
     } kind = none;
     float watts = 0;
     float volts = 0;  // the primary's voltage

@@ -129,11 +129,13 @@ TEST(WorkshopKeys, AllocateNothing) {
     directory.write("param.dat", usual_parameters);
     auto owned_terminal = std::make_unique<CountingTerminal>();
     CountingTerminal& terminal = *owned_terminal;
-    const std::vector<NamedKey> keys = workshop_script();
+    std::vector<NamedKey> keys = workshop_script();
+    // Enter in the workshop changed the extra watts: the bench asks before quitting, S answers.
+    keys.push_back({"Esc, asking before quitting", key::esc});
     for (const NamedKey& named : keys) {
         terminal.press(named.scan_code);
     }
-    terminal.press(key::esc);
+    terminal.press(key::s);
     console::Console console(std::move(owned_terminal), directory.path());
     app::Application app(console);
     app.workshop_enabled = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,14 @@ TEST(CommandLineTest, OptionsOperandsAndRefusalsByTheGnuConventions) {
         {{"-hx"}, Request::help, false, ""},
         {{"-xh"}, Request::refusal, false, "trasfo: opzione sconosciuta: -x;"},
         {{"--"}, Request::run, false, ""},
-        {{"--", "--help"}, Request::refusal, false, "trasfo: argomento non previsto: --help;"},
-        {{"progetto.dat"},
+        {{"--", "--help"}, Request::run, false, ""},
+        {{"progetto.dat"}, Request::run, false, ""},
+        {{"-"}, Request::run, false, ""},
+        {{"uno", "--officina", "due", "tre"},
          Request::refusal,
-         false,
-         "trasfo: argomento non previsto: progetto.dat;"},
-        {{"-"}, Request::refusal, false, "trasfo: argomento non previsto: -;"},
+         true,
+         "trasfo: argomento non previsto: due;"},
+        {{"--", "uno", "-h"}, Request::refusal, false, "trasfo: argomento non previsto: -h;"},
         {{"--help=1"}, Request::refusal, false, "trasfo: l'opzione --help non vuole valori;"},
         {{"--=x"}, Request::refusal, false, "trasfo: opzione sconosciuta: --;"},
         {{"---help"}, Request::refusal, false, "trasfo: opzione sconosciuta: ---help;"},
@@ -69,6 +72,63 @@ TEST(CommandLineTest, OptionsOperandsAndRefusalsByTheGnuConventions) {
     }
 }
 
+// The one operand names the design, whole, with or without the ".dat" of a shell's completion.
+TEST(CommandLineTest, TheOperandNamesTheDesign) {
+    const struct {
+        std::vector<const char*> arguments;
+        std::optional<std::string> design;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"super5"}, "super5"},
+        {{"super5.dat"}, "super5"},
+        {{"SUPER5.DAT"}, "SUPER5"},
+        {{"--officina", "super5.dat"}, "super5"},
+        {{"super5", "--officina"}, "super5"},
+        {{"a,b.dat"}, "a,b"},
+        {{"progetto.dat.dat"}, "progetto.dat"},
+        {{"dat"}, "dat"},
+        {{".dat"}, ".dat"},
+        {{"super5.txt"}, "super5.txt"},
+        {{"--", "--help"}, "--help"},
+        {{"-"}, "-"},
+        {{""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments.front());
+        const CommandLine line = read(c.arguments);
+        EXPECT_EQ(line.request, Request::run);
+        EXPECT_EQ(line.design, c.design);
+    }
+}
+
+// --officina or TRASFO_OFFICINA make the bench; --classico wins over both.
+TEST(CommandLineTest, TheBenchByOptionOrEnvironmentAndTheClassicProgramForced) {
+    const struct {
+        std::vector<const char*> arguments;
+        std::optional<std::string> officina;
+        bool bench;
+    } cases[] = {
+        {{}, std::nullopt, false},
+        {{"--officina"}, std::nullopt, true},
+        {{}, "1", true},
+        {{}, "si", true},
+        {{}, "", false},
+        {{}, "0", false},
+        {{"--officina"}, "0", true},
+        {{"--classico"}, "1", false},
+        {{"--officina", "--classico"}, std::nullopt, false},
+        {{"--classico", "--officina"}, "1", false},
+        {{"--clas", "super5"}, "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.arguments.size()) + " arguments, TRASFO_OFFICINA " +
+                     c.officina.value_or("unset"));
+        const CommandLine line = read(c.arguments);
+        ASSERT_EQ(line.request, Request::run);
+        EXPECT_EQ(runs_as_bench(line, c.officina), c.bench);
+    }
+}
+
 // The bytes a FILE received, and whether writing them failed.
 std::string contents(std::FILE* file) {
     std::rewind(file);
@@ -87,7 +147,7 @@ TEST(CommandLineTest, AnswersPrintTheirTextAndGiveTheExitStatus) {
         const char* err_start;
     };
     const std::vector<Answer> answers = {
-        {Request::help, 0, "Uso: trasfo [OPZIONE]\n", ""},
+        {Request::help, 0, "Uso: trasfo [OPZIONE]... [NOME]\n", ""},
         {Request::version, 0, "trasfo " TRASFO_VERSION "\n", ""},
         {Request::refusal, 2, "", "trasfo: opzione sconosciuta: -x;"},
     };

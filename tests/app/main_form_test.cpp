@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "design/parameter_file.h"
 #include "session.h"
 
 namespace trasfo::testing {
@@ -127,6 +133,137 @@ TEST(FirstScreen, ParameterFileCases) {
         EXPECT_EQ(session.app.setup_copy, c.setup);
         EXPECT_EQ(session.app.active_copy, c.active);
         EXPECT_EQ(session.app.design.name, c.design_name);
+    }
+}
+
+// The working directory's param.dat, else the user's configuration, else the installed copy:
+// the first that exists is read, and only a missing name passes on to the next place.
+TEST(FirstScreen, TheParameterFileComesFromTheFirstPlaceThatHasOne) {
+    const std::string working = " 81 \r\n 1.2 \r\n 4 \r\n 1.1 \r\n";
+    const std::string configured = " 82 \r\n 1.3 \r\n 5.5 \r\n 1.2 \r\n";
+    const std::string installed = usual_parameters;
+    const design::SetupParameters from_working{81, 1.2f, 4, 1.1f};
+    const design::SetupParameters from_configured{82, 1.3f, 5.5f, 1.2f};
+    const design::SetupParameters from_installed{80, 1.35f, 4.5f, 1.3f};
+    const design::SetupParameters none{0, 0, 0, 0};
+    const struct {
+        const char* name;
+        bool in_working, in_configured, in_installed;
+        design::SetupParameters setup;
+    } cases[] = {
+        {"all three", true, true, true, from_working},
+        {"working and configured", true, true, false, from_working},
+        {"working and installed", true, false, true, from_working},
+        {"working only", true, false, false, from_working},
+        {"configured and installed", false, true, true, from_configured},
+        {"configured only", false, true, false, from_configured},
+        {"installed only", false, false, true, from_installed},
+        {"none", false, false, false, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(c.in_working ? std::optional(working) : std::nullopt);
+        const TemporaryDirectory elsewhere;
+        const std::filesystem::path configured_file = elsewhere.path() / "config" / "param.dat";
+        const std::filesystem::path installed_file = elsewhere.path() / "share" / "param.dat";
+        for (const auto& [present, file, bytes] :
+             {std::tuple(c.in_configured, configured_file, configured),
+              std::tuple(c.in_installed, installed_file, installed)}) {
+            std::filesystem::create_directories(file.parent_path());
+            if (present) {
+                std::ofstream(file, std::ios::binary) << bytes;
+            }
+        }
+        session.app.parameter_fallbacks = {configured_file, installed_file};
+        session.run();
+        EXPECT_EQ(session.app.setup_copy, c.setup);
+        EXPECT_EQ(session.app.design.name, c.setup == none ? "" : "ULTIMO");
+    }
+}
+
+// A configuration file that exists but cannot be read is the one used: it fails at its first
+// value, as a working directory's file would, and the installed copy is not read.
+TEST(FirstScreen, AnUnreadableConfigurationFileIsNotPassedOver) {
+    Session session(std::nullopt);
+    const TemporaryDirectory elsewhere;
+    std::filesystem::create_directories(elsewhere.path() / "config" / "param.dat");
+    elsewhere.write("param.dat", usual_parameters);
+    session.app.parameter_fallbacks = {elsewhere.path() / "config" / "param.dat",
+                                       elsewhere.path() / "param.dat"};
+    session.run();
+    EXPECT_EQ(session.app.setup_copy, (design::SetupParameters{0, 0, 0, 0}));
+    EXPECT_EQ(session.app.active_copy, (design::SetupParameters{75, 1.1f, 5, 0}));
+    EXPECT_EQ(session.app.design.name, "");
+}
+
+// The configuration directory by the XDG rules: XDG_CONFIG_HOME when it is absolute, else
+// HOME/.config, else none; the installed copy last.
+TEST(FirstScreen, TheFallbacksFollowTheConfigurationRules) {
+    using Places = std::vector<std::filesystem::path>;
+    const std::filesystem::path share = "/usr/share/trasfo";
+    const struct {
+        const char* name;
+        design::ParameterFileHomes homes;
+        Places places;
+    } cases[] = {
+        {"config home", {"/c", "/h", share}, {"/c/trasfo/param.dat", share / "param.dat"}},
+        {"config home unset",
+         {std::nullopt, "/h", share},
+         {"/h/.config/trasfo/param.dat", share / "param.dat"}},
+        {"config home empty",
+         {"", "/h", share},
+         {"/h/.config/trasfo/param.dat", share / "param.dat"}},
+        {"config home relative",
+         {"c", "/h", share},
+         {"/h/.config/trasfo/param.dat", share / "param.dat"}},
+        {"no home", {std::nullopt, std::nullopt, share}, {share / "param.dat"}},
+        {"config home without home",
+         {"/c", std::nullopt, share},
+         {"/c/trasfo/param.dat", share / "param.dat"}},
+        {"nothing installed", {std::nullopt, "/h", std::nullopt}, {"/h/.config/trasfo/param.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(design::parameter_file_fallbacks(c.homes), c.places);
+    }
+}
+
+// trasfo NOME: the design loaded before the first key, as L, NOME and Enter load it; a file
+// that cannot be read says why over the first screen, and the default design stays.
+TEST(FirstScreen, TheDesignNamedOnTheCommandLineIsLoaded) {
+    const std::string design_file =
+        " 230 \r\n 11000 \r\n 6.3 \r\n 1 \r\n 2 \r\n 0 \r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n"
+        " 2 \r\n 250 \r\n .06 \r\n 3 \r\n 0 \r\n 0 \r\n 3 \r\n 1.5 \r\nsuper5.dat\r\n";
+    const struct {
+        const char* name;
+        const char* operand;
+        const char* shown_name;
+        const char* message;  // on row 25 of the first frame
+        float primary_voltage;
+    } cases[] = {
+        {"present", "super5", "SUPER5", "", 230},
+        {"other letter case", "SUPER5", "SUPER5", "", 230},
+        {"a comma is part of the name", "super,5", "SUPER,5", "", 230},
+        {"missing", "nessuno", "ULTIMO",
+         "Errore: impossibile leggere nessuno.dat (file inesistente) - premere un tasto", 220},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        session.directory.write("super5.dat", design_file);
+        session.directory.write("super,5.dat", design_file);
+        session.app.start_design = c.operand;
+        session.run();
+        const console::Screen& first = session.frame(0);
+        EXPECT_EQ(text_at(first, 25, 1, static_cast<int>(std::string(c.message).size())),
+                  c.message);
+        EXPECT_EQ(text_at(first, 1, 58, static_cast<int>(std::string(c.shown_name).size())),
+                  c.shown_name);
+        EXPECT_EQ(session.app.design.value(design::primary_voltage_field), c.primary_voltage);
+        EXPECT_EQ(session.app.design.extra_watts, c.primary_voltage == 230 ? 1.5f : 0);
+        if (c.primary_voltage == 220) {
+            EXPECT_EQ(text_at(first, 3, 59, 5), " 1072") << "the message over the first screen";
+        }
     }
 }
 

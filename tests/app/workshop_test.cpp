@@ -821,5 +821,19 @@ TEST(WindingSheet, NamedFromTheAnswerAndItsFailureReported) {
     EXPECT_EQ(text_at(session.workshop_frame(), 2, 1, 12), "╔═══ NUCLEO ");
 }
 
+// The sheet's prompt shows only what is typed, and Esc on an empty entry gives it up.
+TEST(WindingSheet, ThePromptClearsItsRowAndEscGivesItUp) {
+    WorkshopSession session;
+    session.press({key::f2, key::f});
+    session.terminal->type_text("x");
+    session.press({key::esc, key::esc, key::f2});
+    session.run();
+    EXPECT_EQ(text_at(session.frame(3), 23, 2, 31), "foglio avvolgimenti su file: x ");
+    EXPECT_EQ(text_at(session.frame(3), 23, 32, 49), std::string(49, ' '));
+    EXPECT_EQ(text_at(session.frame(5), 23, 3, 9), "annullato");
+    EXPECT_FALSE(std::filesystem::exists(session.directory.path() / "ULTIMO-avvolgimenti.txt"));
+    EXPECT_FALSE(std::filesystem::exists(session.directory.path() / "x-avvolgimenti.txt"));
+}
+
 }  // namespace
 }  // namespace trasfo::testing

@@ -77,6 +77,12 @@ class Trasfo : public ::testing::Test {
         }
         return text;
     }
+    // The figures of the built-in design under the usual parameters 80, 1.35, 4.5 and 1.3.
+    void expect_usual_figures() {
+        EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+        EXPECT_EQ(cells(3, 59, 5), " 1072");
+        EXPECT_EQ(cells(22, 59, 5), " 46.9");
+    }
     bool shows(int row, int column, const std::string& text) {
         return TmuxSession::wait_until(
             [&] { return cells(row, column, static_cast<int>(text.size())) == text; });
@@ -204,7 +210,7 @@ TEST_F(Trasfo, SaveLoadAndReportInTheWorkingDirectory) {
 }
 
 // Keys typed while the window is too small to show the form wait, and act, in order, once it
-// is large enough again: nothing is saved unseen, and Esc does not end the program unseen.
+// is large enough again: nothing is saved unseen. Esc acts at once and drops the keys before it.
 TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
     write_file(directory / "param.dat", usual_parameters);
     start();
@@ -223,10 +229,86 @@ TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
 
     ASSERT_TRUE(session->resize(60, 15));
     ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola"));
+    session->send_keys({"m"});
+    session->send_text("perso");
+    session->send_keys({"Enter", "Escape"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }))
+        << "Esc waited for the window";
+    EXPECT_FALSE(fs::exists(directory / "perso.dat")) << "a key before Esc acted unseen";
+}
+
+// trasfo --officina super5: the design opens, "0,06" typed on a current is 0.060 A, Esc gives
+// up a prompt with "annullato", and Esc asks before the unsaved change is lost.
+TEST_F(Trasfo, TheBenchOpensANamedDesignTakesTypedValuesAndAsksBeforeQuitting) {
+    write_file(directory / "param.dat", usual_parameters);
+    write_file(directory / "super5.dat",
+               " 230 \r\n 11000 \r\n 6.3 \r\n 1 \r\n 2 \r\n 0 \r\n 0 \r\n 2 \r\n 0 \r\n"
+               " 0 \r\n 2 \r\n 250 \r\n .035 \r\n 3 \r\n 0 \r\n 0 \r\n 3 \r\n 0 \r\n"
+               "super5.dat\r\n");
+    SessionOptions options;
+    options.command = {"/usr/bin/env", "PATH=/usr/bin:/bin", program, "--officina", "super5.dat"};
+    options.directory = directory;
+    options.environment = {{"ESCDELAY", "25"}};
+    std::string error;
+    session = TmuxSession::start(options, &error);
+    ASSERT_NE(session, nullptr) << error;
+    ASSERT_TRUE(session->wait_for_text("Ingombro previsto")) << session->screen_text();
+    EXPECT_TRUE(shows(1, 58, "SUPER5")) << session->screen_text();
+    EXPECT_TRUE(shows(3, 26, "  230"));
+
+    session->send_keys({"Down"});
+    session->send_text("0,06");
+    EXPECT_TRUE(shows(25, 1, "Valore: 0,06")) << session->screen_text();
+    session->send_keys({"Enter"});
+    EXPECT_TRUE(shows(8, 26, " 0.060")) << session->screen_text();
+
+    session->send_keys({"m"});
+    EXPECT_TRUE(shows(6, 2, "Salva dati su file:       ")) << session->screen_text();
     session->send_keys({"Escape"});
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(session->pane_dead()) << "ended while nobody saw it";
-    ASSERT_TRUE(session->resize(80, 25));
+    EXPECT_TRUE(shows(25, 1, "annullato")) << session->screen_text();
+    EXPECT_FALSE(fs::exists(directory / "ultimo.dat"));
+
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(shows(25, 1, "Uscire senza salvare? (s/n)")) << session->screen_text();
+    session->send_keys({"n"});
+    EXPECT_TRUE(shows(25, 1, " Tasti da usare")) << session->screen_text();
+    EXPECT_FALSE(session->pane_dead());
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(shows(25, 1, "Uscire senza salvare? (s/n)"));
+    session->send_keys({"s"});
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+}
+
+// TRASFO_COLORI=pc sends the PC's colours as RGB values; =terminale the palette's indexes. The
+// highlighted 4 of "  4.0", row 7 column 28, is blue on light grey either way.
+TEST_F(Trasfo, TheColoursGoAsRgbOrAsThePalettesIndexes) {
+    write_file(directory / "param.dat", usual_parameters);
+    for (const auto& [setting, direct] :
+         {std::pair("TRASFO_COLORI=pc", true), std::pair("TRASFO_COLORI=terminale", false)}) {
+        SCOPED_TRACE(setting);
+        start_program(program, "/usr/bin:/bin", directory, {setting, "COLORTERM=truecolor"});
+        const PaneCell highlight = session->screen_cells().at(6).at(27);
+        EXPECT_EQ(highlight.foreground, direct ? -2 : 4);
+        EXPECT_EQ(highlight.background, direct ? -2 : 7);
+        session->send_keys({"Escape"});
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
+        session.reset();
+    }
+}
+
+// The bench with unsaved changes: Esc in a small window asks in place of the window's message,
+// and the answer is taken there.
+TEST_F(Trasfo, TheBenchAsksInASmallWindowBeforeQuittingUnsaved) {
+    write_file(directory / "param.dat", usual_parameters);
+    start_program(program, "/usr/bin:/bin", directory, {"TRASFO_OFFICINA=1"});
+    session->send_keys({"Right"});
+    EXPECT_TRUE(shows(7, 26, "  4.1")) << session->screen_text();
+    ASSERT_TRUE(session->resize(60, 15));
+    ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for_text("Uscire senza salvare? (s/n)")) << session->screen_text();
+    EXPECT_FALSE(session->pane_dead());
+    session->send_keys({"s"});
     EXPECT_TRUE(TmuxSession::wait_until([&] { return session->pane_dead(); }));
 }
 
@@ -289,12 +371,17 @@ void expect_help_through_the_installed_viewer(TmuxSession& session) {
     EXPECT_TRUE(session.wait_for_text("Ingombro previsto"));
 }
 
+// An empty directory, and a configuration directory without param.dat: the build tree's copy
+// of the usual parameters serves.
 TEST_F(Trasfo, HelpFromAnEmptyDirectoryShowsTheDocumentOfTheBuildTree) {
-    start();
-    EXPECT_EQ(cells(1, 58, 6), "      ");  // no param.dat: no design name
+    fs::create_directories(directory / "config");
+    start_program(program, "/usr/bin:/bin", directory,
+                  {"XDG_CONFIG_HOME=" + (directory / "config").string()});
+    expect_usual_figures();
     expect_help_through_the_installed_viewer(*session);
 }
 
+// From an empty directory, the installed program reads the usual parameters installed with it.
 TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
     const fs::path prefix = directory / "prefix";
     const std::string install = std::string("\"") + CMAKE_COMMAND + "\" --install \"" +
@@ -302,17 +389,30 @@ TEST_F(Trasfo, AnInstalledCopyRunsAndFindsItsHelp) {
                                 (directory / "install.log").string() + "\" 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << read_whole_file(directory / "install.log");
     fs::create_directories(directory / "work");
-    start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work");
+    start_program((prefix / "bin" / "trasfo").string(), "/usr/bin:/bin", directory / "work",
+                  {"XDG_CONFIG_HOME=" + (directory / "config").string()});
+    expect_usual_figures();
     expect_help_through_the_installed_viewer(*session);
 }
 
-// In a POSIX locale the help reaches the pager in ASCII: accented letters without their accents,
-// never as the pager's escapes for bytes it cannot show.
+// The user's own defaults in the configuration directory win over the installed ones.
+TEST_F(Trasfo, TheConfigurationDirectorysParametersWinOverTheInstalledOnes) {
+    fs::create_directories(directory / "config" / "trasfo");
+    write_file(directory / "config" / "trasfo" / "param.dat", " 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    fs::create_directories(directory / "work");
+    start_program(program, "/usr/bin:/bin", directory / "work",
+                  {"XDG_CONFIG_HOME=" + (directory / "config").string()});
+    EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+    EXPECT_EQ(cells(22, 55, 9), "25%  48.8");  // efficiency 75, the default rule's
+}
+
+// In a POSIX locale the help reaches the pager in ASCII: an accented vowel as the vowel and an
+// apostrophe, never as the pager's escapes for bytes it cannot show.
 TEST_F(Trasfo, HelpInAPosixLocaleShowsPlainLetters) {
     start_program(program, "/usr/bin:/bin", directory, {"LANG=C", "LC_ALL=C"});
     session->send_keys({"F1"});
     ASSERT_TRUE(session->wait_for_text("TRASFO - AIUTO")) << session->screen_text();
-    EXPECT_TRUE(session->wait_for_text("PagSu, PagGiu, barra spaziatrice"))
+    EXPECT_TRUE(session->wait_for_text("PagSu, PagGiu', barra spaziatrice"))
         << session->screen_text();
     EXPECT_EQ(session->screen_text().find("<C3>"), std::string::npos) << session->screen_text();
     session->send_keys({"q"});

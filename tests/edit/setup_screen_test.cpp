@@ -38,7 +38,15 @@ std::unique_ptr<console::Terminal> recording_terminal(RecordingTerminal*& kept) 
 }
 
 const std::string default_parameter_file = " 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n";
-const SetupParameters default_parameters{80, 1.35f, 4.5f, 1.3f};
+// The defaults the screen names, which the file above holds.
+SetupParameters shown_defaults() {
+    SetupParameters setup;
+    for (const design::SetupParameter& parameter : design::setup_parameters) {
+        setup.*parameter.value = parameter.shown_default;
+    }
+    return setup;
+}
+const SetupParameters default_parameters = shown_defaults();
 
 class SetupScreenTest : public ::testing::Test {
   protected:
@@ -197,16 +205,16 @@ const SetupCase setup_cases[] = {
     {"negative fill index down", 4, -1, key::keypad_minus, 0, -1, "%-1.00"},
 };
 
-constexpr float SetupParameters::*parameter_members[] = {
-    &SetupParameters::efficiency, &SetupParameters::section_index, &SetupParameters::transfer_index,
-    &SetupParameters::fill_index};
+float SetupParameters::*member_of_row(int row) {
+    return design::setup_parameters[static_cast<std::size_t>(row - 1)].value;
+}
 
 float parameter(const SetupParameters& setup, int row) {
-    return setup.*parameter_members[row - 1];
+    return setup.*member_of_row(row);
 }
 
 SetupParameters with_parameter(SetupParameters setup, int row, float value) {
-    setup.*parameter_members[row - 1] = value;
+    setup.*member_of_row(row) = value;
     return setup;
 }
 

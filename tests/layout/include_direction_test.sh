@@ -18,7 +18,7 @@ source_dir=$1
 rooms='console:
 platform:console
 design:console
-calc:design console
+calc:design
 form:console design calc
 edit:console design calc form
 files:console design calc form

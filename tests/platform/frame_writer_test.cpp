@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/colour_mode.h"
 #include "support/terminal_model.h"
 
 namespace trasfo::platform {
@@ -32,10 +33,24 @@ void put(Screen& screen, int row, int column, std::string_view text, int foregro
     screen.put_characters(text);
 }
 
+// xterm-direct's description, which not every terminfo database holds: xterm-256color's, with
+// the colour strings that take RGB values (below 8 the palette's, as xterm-direct has them).
+TerminalStrings direct_colour_strings() {
+    TerminalStrings strings = strings_of("xterm-256color");
+    strings.foreground =
+        "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+    strings.background =
+        "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+    return strings;
+}
+
 // A writer that has already sent a blank light grey on black screen.
 struct Written {
-    explicit Written(const char* type, ColourDepth depth = ColourDepth::sixteen)
-        : writer(strings_of(type), utf8_glyphs(), depth) {
+    explicit Written(const char* type, ColourDepth depth = ColourDepth::sixteen,
+                     ColourMode mode = ColourMode::palette)
+        : Written(strings_of(type), mode, depth) {}
+    Written(TerminalStrings strings, ColourMode mode, ColourDepth depth = ColourDepth::sixteen)
+        : writer(std::move(strings), utf8_glyphs(), depth, mode) {
         writer.write(screen);
     }
     std::string next() { return printable(writer.write(screen)); }
@@ -153,6 +168,75 @@ TEST(FrameWriter, EightColoursShowBrightAsBold) {
     put(written.screen, 1, 1, "A", colour::yellow);
     put(written.screen, 1, 2, "B", colour::brown);
     EXPECT_EQ(written.next(), "\\e[1m\\e[33mA\\e(B\\e[m\\e[33m\\e[40mB");
+}
+
+// Light green on blue and bright white on brown, by each way of sending colours. Under
+// xterm-direct the description's setaf takes an RGB value: its 10 and 15 are almost black.
+TEST(FrameWriter, SendsColoursAsTheModeSays) {
+    const struct {
+        const char* type;
+        ColourMode mode;
+        const char* sent;
+    } cases[] = {
+        {"xterm-256color", ColourMode::palette, "\\e[92m\\e[44mA\\e[97m\\e[43mB"},
+        {"xterm-256color", ColourMode::rgb,
+         "\\e[38;2;85;255;85;48;2;0;0;170mA\\e[38;2;255;255;255;48;2;170;85;0mB"},
+        {"xterm-direct", ColourMode::rgb,
+         "\\e[38;2;85;255;85;48;2;0;0;170mA\\e[38;2;255;255;255;48;2;170;85;0mB"},
+        {"xterm-direct", ColourMode::palette_by_sgr, "\\e[92;44mA\\e[97;43mB"},
+        // What the description itself would send: RGB 0x00000A and 0x00000F for 10 and 15.
+        {"xterm-direct", ColourMode::palette, "\\e[38:2::0:0:10m\\e[44mA\\e[38:2::0:0:15m\\e[43mB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Written written = std::string_view(c.type) == "xterm-direct"
+                              ? Written(direct_colour_strings(), c.mode)
+                              : Written(c.type, ColourDepth::sixteen, c.mode);
+        put(written.screen, 1, 1, "A", colour::light_green, colour::blue);
+        put(written.screen, 1, 2, "B", colour::bright_white, colour::brown);
+        EXPECT_EQ(written.next(), c.sent);
+    }
+}
+
+TEST(ColourMode, ChosenFromTheAskTheEnvironmentAndTheDescription) {
+    const struct {
+        const char* name;
+        ColourSettings settings;
+        ColourMode mode;
+    } cases[] = {
+        {"nothing said", {nullptr, nullptr, "xterm-256color", false}, ColourMode::palette},
+        {"COLORTERM truecolor", {nullptr, "truecolor", "xterm-256color", false}, ColourMode::rgb},
+        {"COLORTERM 24bit", {nullptr, "24bit", "alacritty", false}, ColourMode::rgb},
+        {"COLORTERM other", {nullptr, "yes", "xterm-256color", false}, ColourMode::palette},
+        {"COLORTERM under screen",
+         {nullptr, "truecolor", "screen-256color", false},
+         ColourMode::palette},
+        {"COLORTERM under linux", {nullptr, "truecolor", "linux", false}, ColourMode::palette},
+        {"a description with RGB", {nullptr, nullptr, "xterm-direct", true}, ColourMode::rgb},
+        {"asked for pc", {"pc", nullptr, "xterm-256color", false}, ColourMode::rgb},
+        {"asked for pc under linux", {"pc", nullptr, "linux", false}, ColourMode::rgb},
+        {"asked for the palette", {"terminale", "truecolor", "foot", false}, ColourMode::palette},
+        {"asked for the palette of an RGB description",
+         {"terminale", nullptr, "xterm-direct", true},
+         ColourMode::palette_by_sgr},
+        {"an unknown ask", {"altro", "truecolor", "foot", false}, ColourMode::rgb},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(choose_colour_mode(c.settings), c.mode);
+    }
+}
+
+TEST(ColourMode, ThePcValuesOfTheSixteenColours) {
+    const int expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int pc = 0; pc < 16; ++pc) {
+        EXPECT_EQ(pc_rgb(pc), expected[pc]) << pc;
+    }
+    EXPECT_EQ(sgr_foreground(ColourMode::rgb, colour::black), "\x1b[38;2;0;0;0m");
+    EXPECT_EQ(sgr_background(ColourMode::palette_by_sgr, colour::black), "\x1b[40m");
+    EXPECT_EQ(sgr_foreground(ColourMode::palette_by_sgr, colour::dark_grey), "\x1b[90m");
 }
 
 TEST(FrameWriter, WithoutColoursABackgroundIsReverseVideo) {

@@ -471,5 +471,30 @@ TEST(InputDecoder, KeysWaitInOrderUpToTheCapacity) {
     EXPECT_EQ(decoder.room(), room);
 }
 
+// A small window's Esc: the keys before the first Esc go, the Esc and what follows stay.
+TEST(InputDecoder, SkippingToEscapeDropsOnlyTheKeysBeforeIt) {
+    const struct {
+        const char* bytes;
+        bool found;
+        std::vector<Keystroke> left;
+    } cases[] = {
+        {"", false, {}},
+        {"ab", false, {typed('a'), typed('b')}},
+        {"ab\x1b", true, {esc}},
+        {"m\r\x1b", true, {esc}},
+        {"m\x1bs", false, {typed('m'), {0, 31}}},  // Alt+S is no Esc
+        {"\x1b\x1b", true, {esc, esc}},
+        {"a\x1b[A\x1b", true, {esc}},  // Up is no Esc
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printable(c.bytes));
+        InputDecoder decoder(keyboard_settings("xterm-256color"), utf8_charset(), escape_delay_ms);
+        decoder.feed(c.bytes, 0);
+        decoder.wait_over(escape_delay_ms);
+        EXPECT_EQ(decoder.skip_to_escape(), c.found);
+        EXPECT_EQ(all_keys(decoder), c.left);
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::platform

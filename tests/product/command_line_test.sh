@@ -34,23 +34,24 @@ expect() {
 
 for locale in C.UTF-8 C; do
     export LC_ALL=$locale
-    expect "--help ($locale)" 0 out "Uso: trasfo [OPZIONE]" --help
-    expect "-h ($locale)" 0 out "Uso: trasfo [OPZIONE]" -h
+    expect "--help ($locale)" 0 out "Uso: trasfo [OPZIONE]... [NOME]" --help
+    expect "-h ($locale)" 0 out "Uso: trasfo [OPZIONE]... [NOME]" -h
     expect "--version ($locale)" 0 out "trasfo $version" --version
     expect "-V ($locale)" 0 out "trasfo $version" -V
     expect "a bad option ($locale)" 2 err \
         'trasfo: opzione sconosciuta: --nessuna; usare "trasfo --help" per l'"'"'aiuto' --nessuna
-    expect "an operand ($locale)" 2 err \
-        'trasfo: argomento non previsto: progetto.dat; usare "trasfo --help" per l'"'"'aiuto' \
-        progetto.dat
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "an operand ($locale): not one line"
+    expect "a second operand ($locale)" 2 err \
+        'trasfo: argomento non previsto: altro.dat; usare "trasfo --help" per l'"'"'aiuto' \
+        progetto.dat altro.dat
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "a second operand ($locale): not one line"
 done
 
 # The help names the keys, the files, the variables and the manual; in a POSIX locale its
 # accented letters are plain ones, never raw UTF-8 bytes.
 LC_ALL=C answer --help
 for wanted in "Esc" "param.dat" "TRASFO_PIU_MENO" "TRASFO_AUDIO_DEVICE" "ESCDELAY" "PAGER" \
-    "man trasfo" "PagGiu"; do
+    "man trasfo" "PagGiu'" "TRASFO_OFFICINA" "TRASFO_COLORI" "--classico" "XDG_CONFIG_HOME" \
+    "NOME-avvolgimenti.txt" "indice di ingombro"; do
     grep -q -- "$wanted" "$work/out" || fail "--help under LC_ALL=C lacks '$wanted'"
 done
 LC_ALL=C grep -q '[^ -~]' "$work/out" && fail "--help under LC_ALL=C has bytes outside ASCII"

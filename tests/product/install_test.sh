@@ -1,6 +1,6 @@
 #!/bin/sh
-# cmake --install puts the program, its help viewer, the help, the READMEs, the licence and the
-# manual pages in place, under a prefix and under a staging DESTDIR, and the installed viewer finds the installed help.
+# cmake --install puts the program, its help viewer, the help, the usual parameters, the READMEs,
+# the licence and the manual pages in place, under a prefix and under a staging DESTDIR, and the installed viewer finds the installed help.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
 cmake=$1
@@ -22,6 +22,8 @@ check_tree() {
     done
     cmp -s "$root/share/trasfo/velcor.dok" "$source/share/velcor.dok" ||
         fail "$what: share/trasfo/velcor.dok missing or not the help document"
+    cmp -s "$root/share/trasfo/param.dat" "$source/share/param.dat" ||
+        fail "$what: share/trasfo/param.dat missing or not the usual parameters"
     cmp -s "$root/share/doc/trasfo/README.md" "$source/README.md" ||
         fail "$what: share/doc/trasfo/README.md missing or not the README"
     cmp -s "$root/libexec/trasfo/lis" "$source/share/lis" ||

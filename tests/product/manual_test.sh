@@ -42,5 +42,15 @@ check_page "$build/share/man/man1/trasfo.1.gz" NAME SYNOPSIS DESCRIPTION KEYS EN
 check_page "$build/share/man/it/man1/trasfo.1.gz" NOME SINTASSI DESCRIZIONE TASTI AMBIENTE \
     FILE "STATO DI USCITA" TERMINALI NOTE
 
+# In plain ASCII an accented vowel reads as the vowel and an apostrophe; the terminals table has
+# no blank row between its first and its last.
+if command -v man >/dev/null 2>&1; then
+    gzip -dc "$build/share/man/it/man1/trasfo.1.gz" >"$work/it.1"
+    MANWIDTH=80 LC_ALL=C man -l "$work/it.1" 2>/dev/null | col -b >"$work/ascii"
+    grep -q "piu'" "$work/ascii" || fail "Italian page in ASCII: no \"piu'\""
+    sed -n '/^ *Terminale[[:space:]]/,/^ *console di Linux/p' "$work/ascii" | grep -q '^ *$' &&
+        fail "Italian page: a blank row in the terminals table"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "manual: both pages lint clean"

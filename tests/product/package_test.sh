@@ -53,7 +53,8 @@ done
 
 dpkg-deb -c "$package" >"$work/contents"
 for entry in "-rwxr-xr-x ./usr/bin/trasfo" "-rwxr-xr-x ./usr/libexec/trasfo/lis" \
-    "-rw-r--r-- ./usr/share/trasfo/velcor.dok" "-rw-r--r-- ./usr/share/doc/trasfo/README.md" \
+    "-rw-r--r-- ./usr/share/trasfo/velcor.dok" "-rw-r--r-- ./usr/share/trasfo/param.dat" \
+    "-rw-r--r-- ./usr/share/doc/trasfo/README.md" \
     "-rw-r--r-- ./usr/share/doc/trasfo/LEGGIMI.md" "-rw-r--r-- ./usr/share/doc/trasfo/copyright" \
     "-rw-r--r-- ./usr/share/doc/trasfo/changelog.Debian.gz" \
     "-rw-r--r-- ./usr/share/man/man1/trasfo.1.gz" "-rw-r--r-- ./usr/share/man/it/man1/trasfo.1.gz"; do

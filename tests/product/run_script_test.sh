@@ -1,8 +1,8 @@
 #!/bin/sh
 # run.sh with stand-ins for the package set-up, cmake and the program: it asks for the run set
 # only, builds the program alone in build-release/ with the tests and benchmarks off, shows each
-# step, writes a missing param.dat and says so again after the program ends, and ends with the
-# program's status.
+# step, writes no param.dat (the build tree's copy of the usual parameters serves), and ends with
+# the program's status.
 # Usage: run_script_test.sh SOURCE_DIR
 set -u
 source=$1
@@ -47,19 +47,16 @@ done
 grep -q -e "^--build $tree/build-release .*--target trasfo" "$work/cmake-calls" ||
     fail "the program alone is not built in build-release: $(cat "$work/cmake-calls")"
 
-printf ' 80 \r\n 1.35 \r\n 4.5 \r\n 1.3 \r\n' >"$work/usual"
-cmp -s "$work/here/param.dat" "$work/usual" || fail "param.dat is not the usual four lines"
+[ -e "$work/here/param.dat" ] && fail "param.dat written into the user's directory"
 
-# The steps in order, the progress, the program, and the param.dat line once more at the end.
-message="run.sh: scritto param.dat con i valori predefiniti"
-awk -v message="$message" -v here="$work/here" '
+# The steps in order, the progress, then the program.
+awk -v here="$work/here" '
     /^run.sh: preparo la compilazione/ && step == 0 { step = 1 }
     /^run.sh: compilo trasfo/ && step == 1 { step = 2 }
     /^\[100%\] Built target trasfo/ && step == 2 { step = 3 }
-    index($0, message) == 1 && step == 3 { step = 4 }
+    /^run.sh: avvio trasfo in / && step == 3 { step = 4 }
     $0 == "trasfo in " here && step == 4 { step = 5 }
-    index($0, message) == 1 && step == 5 { step = 6 }
-    END { exit step != 6 }' "$work/out" || fail "steps not shown in order:
+    END { exit step != 5 }' "$work/out" || fail "steps not shown in order:
 $(cat "$work/out")"
 [ -s "$work/err" ] && fail "something on stderr: $(cat "$work/err")"
 

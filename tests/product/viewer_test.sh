@@ -108,11 +108,11 @@ truncate -s 1G "$giant/VELCOR.DOK" 2>/dev/null || dd if=/dev/zero of="$giant/VEL
 [ "$(cat "$giant/out")" = "^@^@^@^@^@" ] || fail "giant document: not its first bytes, made visible: $(od -c "$giant/out" | head -n 3)"
 
 # --- In a locale whose character set is not UTF-8, the text in that set, transliterated.
-# The help itself under LANG=C: plain letters for the accented ones, no byte above 127.
+# The help itself under LANG=C: a vowel and an apostrophe for an accented one, no byte above 127.
 posix=$(fresh_directory posix)
 (cd "$posix" && unset LC_ALL && LANG=C PAGER="cat" "$lis" velcor.dok >out 2>err) ||
     fail "LANG=C: lis failed: $(cat "$posix/err")"
-grep -q "PagGiu" "$posix/out" || fail "LANG=C: the help does not read PagGiu"
+grep -q "PagGiu'" "$posix/out" || fail "LANG=C: the help does not read PagGiu'"
 LC_ALL=C grep -n '[^ -~]' "$posix/out" | head -n 3 | grep . &&
     fail "LANG=C: bytes above 127 reach the pager (shown above)"
 [ "$(wc -l <"$posix/out")" -eq "$(wc -l <"$help")" ] || fail "LANG=C: lines lost in the conversion"
@@ -127,7 +127,7 @@ chmod +x "$work/latin1/locale"
 for case in "C:ASCII" "latin1:Latin-1"; do
     name=${case##*:}
     if [ "${case%%:*}" = C ]; then
-        printf '? Perche cosi? e piu giu, a 80? ?\n' >"$dos/wanted"
+        printf "? Perche' cosi'? e' piu' giu', a 80? ?\\n" >"$dos/wanted"
         setting="LANG=C"
     else
         printf '? Perch\351 cos\354? \350 pi\371 gi\371, a 80\260 ?\n' >"$dos/wanted"

@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace trasfo::testing {
 namespace {
+
+// The model's palette is the PC's: an RGB colour of one of its sixteen values is that index.
+constexpr std::array<int, 16> pc_rgb_by_ansi = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
+std::optional<int> ansi_of_pc_rgb(int red, int green, int blue) {
+    const int value = red << 16 | green << 8 | blue;
+    for (std::size_t index = 0; index < pc_rgb_by_ansi.size(); ++index) {
+        if (pc_rgb_by_ansi[index] == value) {
+            return static_cast<int>(index);
+        }
+    }
+    return std::nullopt;
+}
 
 constexpr unsigned char escape_byte = 0x1b;
 
@@ -489,6 +506,12 @@ void TerminalModel::select_graphic_rendition(const ControlSequence& parsed) {
                    parameters[i + 1] == 5) {
             (value == 38 ? foreground_ : background_) = parameters[i + 2];
             i += 2;
+        } else if ((value == 38 || value == 48) && i + 4 < parameters.size() &&
+                   parameters[i + 1] == 2 &&
+                   ansi_of_pc_rgb(parameters[i + 2], parameters[i + 3], parameters[i + 4])) {
+            (value == 38 ? foreground_ : background_) =
+                *ansi_of_pc_rgb(parameters[i + 2], parameters[i + 3], parameters[i + 4]);
+            i += 4;
         } else if (value == 38 || value == 48) {
             unknown(sequence_);
             return;

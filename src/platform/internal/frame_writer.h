@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/internal/colour_mode.h"
 #include "platform/internal/terminfo.h"
 
 namespace trasfo::platform {
@@ -38,7 +39,7 @@ enum class ColourDepth { none, eight, sixteen };
 class FrameWriter {
   public:
     FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph, 256>& glyphs,
-                ColourDepth depth);
+                ColourDepth depth, ColourMode colour_mode = ColourMode::palette);
 
     // The bytes that make the terminal show `screen`, its cursor where the screen has it when
     // the screen shows one. The cursor's visibility is not the writer's business.
@@ -127,6 +128,7 @@ class FrameWriter {
     std::array<Style, 16 * 8> styles_{};
     std::array<Style, 16 * 8> blank_styles_{};
     ColourDepth depth_;
+    ColourMode colour_mode_;
     std::vector<Shown> shown_;
     std::vector<Cell> sent_;                    // the screen's cells as last sent
     std::vector<Shown> wanted_;                 // how sent_ looks

@@ -93,6 +93,9 @@ class InputDecoder {
 
     std::optional<Keystroke> take();
     std::size_t keys_waiting() const { return count_; }
+    // Drops the keystrokes before the first Esc that waits, so that it is taken next; false,
+    // with nothing dropped, when no Esc waits.
+    bool skip_to_escape();
     // How many bytes feed() can take now without losing a keystroke.
     std::size_t room() const;
 

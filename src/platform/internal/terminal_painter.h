@@ -8,14 +8,16 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/internal/colour_mode.h"
 #include "platform/internal/frame_writer.h"
 
 namespace trasfo::platform {
 
 class TerminalPainter {
   public:
-    // Glyphs for a UTF-8 locale, or for the locale's own one-byte encoding.
-    explicit TerminalPainter(bool utf8_locale);
+    // Glyphs for a UTF-8 locale, or for the locale's own one-byte encoding; the colours as the
+    // settings and the terminal's description choose (whether it has RGB is learnt here).
+    TerminalPainter(bool utf8_locale, ColourSettings colours);
 
     // The screen, shown at once and again after a resize.
     void show(const console::Screen& screen);
@@ -32,9 +34,12 @@ class TerminalPainter {
     void hide_cursor() { show_cursor(false); }
 
     bool window_fits() const;
+    // A question waiting for its answer, shown in place of a small window's message; nothing
+    // when none waits.
+    void set_question(std::optional<std::string_view> question) { question_ = question; }
 
   private:
-    void set_up_colours();
+    void set_up_colours(ColourSettings colours);
     void paint();
     void let_curses_clear();
     void paint_too_small();
@@ -43,6 +48,9 @@ class TerminalPainter {
     int attributes_for(console::Colours colours) const;
 
     ColourDepth colour_depth_ = ColourDepth::none;
+    ColourMode colour_mode_ = ColourMode::palette;
+    bool description_has_rgb_ = false;  // setaf and curses' colours take RGB values
+    std::optional<std::string_view> question_;
     std::optional<FrameWriter> writer_;
     // Curses has the terminal cleared before the next frame. Its first refresh, at start-up,
     // clears it already.
