@@ -38,11 +38,12 @@ constexpr std::array<std::uint8_t, 18> table_keys = {
 constexpr std::array<std::uint8_t, 4> setup_keys = {key::up, key::down, key::keypad_plus,
                                                     key::keypad_minus};
 // The workshop's keys that act at once (the program runs with --officina).
-constexpr std::array<std::uint8_t, 15> workshop_keys = {
+constexpr std::array<std::uint8_t, 17> workshop_keys = {
     key::up,      key::down,      key::left,        key::right,
     key::page_up, key::page_down, key::keypad_plus, key::keypad_minus,
     key::home,    key::enter,     key::p,           key::c,
-    key::r,       key::e,         key::t,
+    key::r,       key::e,         key::t,           key::g,
+    key::del,
 };
 
 // Answers to the name prompts: the design name as it is, files of the directory, a file that is

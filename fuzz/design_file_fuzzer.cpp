@@ -98,11 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The workshop (--officina) on this design: its automatic pick on opening, the tap sets, the
     // centre-tapped HT, the heater, the screen and the turns for the load, whatever the design
-    // allows, then Enter on a core chosen by hand, and back.
+    // allows, another steel, then Enter on a core chosen by hand, Enter again on another stack
+    // and Canc, and back.
     app.workshop_enabled = true;
     const float watts_before = app.design.extra_watts;
-    for (std::uint8_t k : {key::p, key::c, key::r, key::e, key::t, key::up, key::keypad_minus,
-                           key::enter, key::p, key::f2}) {
+    for (std::uint8_t k :
+         {key::p, key::c, key::r, key::e, key::t, key::g, key::up, key::keypad_minus, key::enter,
+          key::right, key::enter, key::del, key::p, key::f2}) {
         terminal.press(k);
     }
     check(app::dispatch_key(app, key::f2) == app::Then::later_pass, "F2 opens the workshop");

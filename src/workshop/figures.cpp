@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "calc/calc.h"
+#include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -336,8 +337,12 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     c.window_height_mm = mm(3 * lamination.module_um);
     c.gross_section_cm2 = results.core_section / c.stacking_factor;
     c.needed_stack_mm = needed_stack_mm(results, lamination, core.stacking);
+    c.stack_over_twice_tongue = c.needed_stack_mm * um_per_mm > 2 * tongue_um(lamination);
+    c.steel = &steel_grades()[static_cast<std::size_t>(core.steel)];
+    c.mains_hz = results.mains_hz;
     if (core.stack_mm <= 0) {
         c.net_section_cm2 = c.iron_g = c.iron_loss_w = nan;
+        c.in_hand_gauss = c.specific_loss = nan;
         return c;
     }
     c.net_section_cm2 =
@@ -348,8 +353,12 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     const float module_cm = static_cast<float>(lamination.module_um) / 10000.0f;
     const float stack_cm = static_cast<float>(core.stack_mm) / 10.0f;
     c.iron_g = 24.0f * module_cm * module_cm * stack_cm * c.stacking_factor * iron_density;
-    c.iron_loss_w =
-        c.iron_g / 1000.0f * specific_iron_loss(design.value(design::flux_density_field));
+    const InHandFlux flux = in_hand_flux_density(design.value(design::flux_density_field),
+                                                 results.core_section, c.net_section_cm2);
+    c.in_hand_gauss = flux.gauss;
+    c.core_smaller = flux.core_smaller;
+    c.specific_loss = specific_iron_loss(*c.steel, c.in_hand_gauss, c.thickness_um, c.mains_hz);
+    c.iron_loss_w = c.iron_g / 1000.0f * c.specific_loss;
     return c;
 }
 
@@ -358,12 +367,11 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking) {
     const float gross_mm2 = results.core_section / stacking_factor(stacking) * 100.0f;
     const float stack = std::ceil(gross_mm2 / mm(tongue_um(lamination)));
-    if (!std::isfinite(stack) || stack < 1 || stack > static_cast<float>(longest_stack_mm)) {
-        return std::isfinite(stack) && stack > static_cast<float>(longest_stack_mm)
-                   ? longest_stack_mm
-                   : 0;
+    if (std::isnan(stack) || stack < 1) {
+        return 0;
     }
-    return static_cast<int>(stack);
+    return stack > static_cast<float>(longest_stack_mm) ? beyond_longest_stack_mm
+                                                        : static_cast<int>(stack);
 }
 
 Verdict fit_verdict(int total_build_um, int usable_width_um) {
@@ -418,8 +426,13 @@ Figures figures_of_plan(const Design& design, const Results& results, const Core
         f.verdict = Verdict::unknown;
         f.fill_percent = f.copper_loss_w = nan;
     } else {
-        f.verdict =
-            all_laid ? fit_verdict(f.total_build_um, f.usable_width_um) : Verdict::does_not_fit;
+        const bool stack_made = f.core.needed_stack_mm <= longest_stack_mm;
+        f.verdict = all_laid && stack_made ? fit_verdict(f.total_build_um, f.usable_width_um)
+                                           : Verdict::does_not_fit;
+        f.fit = read_fit(f.total_build_um, f.usable_width_um);
+        if (f.verdict == Verdict::does_not_fit) {
+            f.fit.band = FitBand::does_not_fit;
+        }
     }
     return f;
 }
@@ -502,7 +515,8 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
     for (int i = 0; i < count; ++i) {
         const Lamination& lamination = lamination_at(i);
         pick.lamination = i;
-        pick.stack_mm = needed_stack_mm(results, lamination, core.stacking);
+        pick.stack_mm =
+            std::min(needed_stack_mm(results, lamination, core.stacking), longest_stack_mm);
         const bool stack_in_proportion = pick.stack_mm * um_per_mm <= 2 * tongue_um(lamination);
         if (pick.stack_mm > 0 && stack_in_proportion &&
             workshop_figures(design, results, pick, windings).verdict == Verdict::fits) {

@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include "form/form.h"
+#include "workshop/cell_text.h"
+#include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -27,9 +30,9 @@ constexpr std::string_view totals_row =
 constexpr std::string_view bottom_row =
     "╚══════════════════════════════════════════════════════════════════╧═══════════╝";
 constexpr std::string_view heading =
-    " Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff";
+    " Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
+    "F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
 // The second row of AT 4+5: its outer half, from the centre tap to the finish.
 constexpr std::string_view outer_half_name = "  2ª ½";
 constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";
@@ -43,6 +46,7 @@ constexpr std::string_view too_small_text =
 constexpr std::string_view no_section_text =
     "Sezione non calcolabile (----): watt in più lasciati come sono";
 constexpr std::string_view sheet_written_text = "Foglio scritto: ";
+constexpr std::string_view watts_back_text = "Watt in più rimessi com'erano: ";
 constexpr std::string_view no_tap_set_text = "Nessuna serie di prese contiene i ";
 constexpr std::string_view taps_dropped_text = "Le prese non contengono più i ";
 constexpr std::string_view primary_volts_text = " V del primario";
@@ -78,7 +82,8 @@ struct Template {
     std::string title;
     std::array<std::string, 23> frame;
     std::string legend, heading, wall, allowance, outer_half, more_rows;
-    std::string more_watts, too_small, no_section, sheet_written;
+    std::string more_watts, too_small, no_section, sheet_written, watts_back, core_smaller;
+    std::string no_lamination;
     std::string no_tap_set, taps_dropped, primary_volts, join_dropped, heater_dropped;
     std::array<std::string, refusal_texts.size()> refusals;
 };
@@ -104,6 +109,13 @@ const Template& screen_template() {
         t.too_small = cp437(too_small_text);
         t.no_section = cp437(no_section_text);
         t.sheet_written = cp437(sheet_written_text);
+        t.watts_back = cp437(watts_back_text);
+        std::string smaller = cp437(core_smaller_text);
+        smaller[0] = 'N';
+        t.core_smaller = smaller;
+        std::string none = cp437(no_lamination_text);
+        none[0] = 'N';
+        t.no_lamination = none;
         t.outer_half = cp437(outer_half_name);
         t.more_rows = cp437(more_rows_text);
         t.no_tap_set = cp437(no_tap_set_text);
@@ -120,6 +132,7 @@ const Template& screen_template() {
 }
 
 constexpr int wall_colour = light_grey;
+constexpr int warning_colour = light_red;
 constexpr int allowance_colour = dark_grey;
 
 // Labels in the frame's green, figures in the calculation's cyan, written left to right.
@@ -138,9 +151,21 @@ class RowWriter {
         console_.screen().put_characters(cp437_text);
         return *this;
     }
+    // A number always fills its field's width and no more: too wide, it loses decimals, then
+    // shows the overflow mark (the sheet gives it in full).
     RowWriter& figure(std::string_view format, console::FormatItem item, int foreground = cyan) {
         console_.set_colours(foreground, black);
-        console_.print_formatted(format, {item}, console::LineEnd::no);
+        const std::size_t first = format.find('#');
+        if (!std::holds_alternative<float>(item) || first == std::string_view::npos) {
+            console_.print_formatted(format, {item}, console::LineEnd::no);
+            return *this;
+        }
+        const std::size_t last = format.find_first_not_of("#.", first);
+        const std::size_t end = last == std::string_view::npos ? format.size() : last;
+        console_.screen().put_characters(format.substr(0, first));
+        console_.screen().put_characters(
+            cell_figure(format.substr(first, end - first), std::get<float>(item)).view());
+        console_.screen().put_characters(format.substr(end));
         return *this;
     }
 
@@ -180,12 +205,16 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
         .figure("##.##", c.window_height_mm)
         .label(" mm");
     const float stack = c.stack_mm > 0 ? static_cast<float>(c.stack_mm) : NAN;
-    RowWriter(console, core_row + 1)
-        .label(" Pacco ")
-        .figure("###", stack, bright_white)
-        .label(" mm ")
-        .figure("\\          \\", settings.chosen_by_hand ? "a mano" : "automatico")
-        .label(" spessore ")
+    RowWriter stack_row(console, core_row + 1);
+    stack_row.label(" Pacco ");
+    if (!settings.chosen_by_hand && c.needed_stack_mm > longest_stack_mm) {
+        stack_row.figure("\\          \\", beyond_longest_stack_text, warning_colour).label(" ");
+    } else {
+        stack_row.figure("###", stack, bright_white).label(" mm ");
+    }
+    stack_row.figure("\\          \\", settings.chosen_by_hand ? "a mano" : "automatico")
+        .figure("\\      \\", c.steel->name, bright_white)
+        .label(" da ")
         .figure("#.##", static_cast<float>(c.thickness_um) / 1000.0f, bright_white)
         .label(" mm  fattore ")
         .figure("#.##", c.stacking_factor, bright_white);
@@ -207,11 +236,12 @@ const char* ohm_format(float ohm) {
 }
 
 // One row of the table. The turns are counted from the winding's start: a section's up to its
-// tap, a half of AT 4+5 up to its end; the resistance too, for a section. The metres and grams
-// are the row's own.
+// tap, a half of AT 4+5 up to its end; the resistances too, for a section, at 20 degrees C,
+// what an ohmmeter reads on the bench, and at 70. The metres are the row's own; the grams are on
+// the sheet and in the wire to buy.
 struct RowFigures {
     std::string_view name;
-    float turns, metres, grams, ohm, full_load_v, percent;
+    float turns, metres, ohm_cold, ohm, full_load_v, percent;
     bool layers_shown;
 };
 
@@ -238,7 +268,8 @@ void draw_row(console::Console& console, int row, const Winding& w, const RowFig
         line.label("          ");  // the winding's layers stand on its first row
     }
     line.figure(" #####", r.metres)
-        .figure(r.grams < 10000 ? " ####.#" : " ######", r.grams)
+        .label(" ")
+        .figure(ohm_format(r.ohm_cold), r.ohm_cold)
         .figure(ohm_format(r.ohm), r.ohm);
     if (!std::isnan(r.full_load_v)) {
         // Beyond what the cells hold the figures stand on the sheet.
@@ -256,11 +287,11 @@ int draw_winding(console::Console& console, int row, const Winding& w) {
         const Half& inner = w.halves[0];
         const Half& outer = w.halves[1];
         draw_row(console, row, w,
-                 {name, inner.turns, inner.length_m, inner.copper_g, inner.resistance_warm,
+                 {name, inner.turns, inner.length_m, inner.resistance_cold, inner.resistance_warm,
                   inner.full_load_v, inner.regulation_percent, true});
         if (row + 1 <= last_winding_row) {
             draw_row(console, row + 1, w,
-                     {screen_template().outer_half, w.turns, outer.length_m, outer.copper_g,
+                     {screen_template().outer_half, w.turns, outer.length_m, outer.resistance_cold,
                       outer.resistance_warm, outer.full_load_v, outer.regulation_percent, false});
         }
         return 2;
@@ -268,7 +299,8 @@ int draw_winding(console::Console& console, int row, const Winding& w) {
     const bool section = w.role == Role::primary_section;
     const bool primary = is_primary(w.role);
     draw_row(console, row, w,
-             {name, section ? w.tap_turns : w.turns, w.length_m, w.copper_g,
+             {name, section ? w.tap_turns : w.turns, w.length_m,
+              section ? w.tap_resistance_cold : w.resistance_cold,
               section ? w.tap_resistance_warm : w.resistance_warm, primary ? NAN : w.full_load_v,
               w.regulation_percent, true});
     return 1;
@@ -294,12 +326,6 @@ void draw_windings(console::Console& console, const Figures& f) {
     }
 }
 
-std::string_view verdict_text(Verdict verdict) {
-    return verdict == Verdict::fits           ? "ci sta"
-           : verdict == Verdict::does_not_fit ? "non ci sta"
-                                              : "----";
-}
-
 const char* amount_format(float amount) {
     return amount < 10000 ? "####.#" : "######";
 }
@@ -323,31 +349,46 @@ void draw_wire_to_buy(console::Console& console, const Figures& f) {
     }
 }
 
-void draw_totals(console::Console& console, const Design& design, const Figures& f) {
-    const float build_mm = static_cast<float>(f.total_build_um) / 1000.0f;
-    const bool known = f.verdict != Verdict::unknown;
+int band_colour(FitBand band) {
+    switch (band) {
+        case FitBand::fits:
+            return light_green;
+        case FitBand::at_the_limit:
+            return yellow;
+        case FitBand::does_not_fit:
+        case FitBand::unknown:
+            break;
+    }
+    return light_red;
+}
+
+void draw_totals(console::Console& console, const Figures& f) {
+    const FitReading& fit = f.fit;
+    const bool known = fit.band != FitBand::unknown;
+    const auto hundredths = [&](int value) {
+        return known ? static_cast<float>(value) / 100.0f : NAN;
+    };
     RowWriter(console, totals_first_row)
         .label(" Spessore ")
-        .figure("##.##", known ? build_mm : NAN)
-        .label(" x ")
+        .figure("##.##", hundredths(fit.build_hundredths))
+        .label(" su ")
+        .figure("##.##", hundredths(fit.allowed_hundredths))
+        .label(" mm (")
+        .figure("##.##", hundredths(fit.usable_hundredths))
+        .label("/")
         .figure("#.##", allowance_factor, green)
-        .label(" = ")
-        .figure("##.##", known ? build_mm * allowance_factor : NAN)
-        .label(" mm su ")
-        .figure("##.##", static_cast<float>(f.usable_width_um) / 1000.0f)
-        .label(" utili ")
-        .figure("####", f.fill_percent)
-        .label("%  ")
-        .figure("\\        \\", verdict_text(f.verdict),
-                f.verdict == Verdict::fits ? light_green : light_red);
+        .label(") ")
+        .figure("###.#", known ? static_cast<float>(fit.fill_tenths) / 10.0f : NAN)
+        .label("% ")
+        .figure("\\               \\", band_text(fit.band), band_colour(fit.band));
     RowWriter(console, totals_first_row + 1)
         .label(" Perdite: rame ")
         .figure("##.##", f.copper_loss_w)
         .label(" W  ferro ")
         .figure("##.##", f.iron_loss_w)
         .label(" W a ")
-        .figure("#####", design.value(design::flux_density_field))
-        .label(" gauss");
+        .figure("#####", f.core.in_hand_gauss, f.core.core_smaller ? warning_colour : cyan)
+        .label(" gauss nel nucleo");
     draw_wire_to_buy(console, f);
     RowWriter voltages(console, totals_first_row + 4);
     voltages.label(" A vuoto:");
@@ -397,16 +438,39 @@ void draw_winding_state(console::Console& console, const Design& design, const S
         .text(settings.windings.turns_for_load ? "carico " : "calcolo ", yellow);
 }
 
-void draw_message(console::Console& console, const Message& message) {
+// A text, then a number in its cell, in the colours set.
+void put_cell(console::Console& console, std::string_view before, std::string_view field,
+              float value) {
+    console.screen().put_characters(before);
+    console.screen().put_characters(cell_figure(field, value).view());
+}
+
+void draw_message(console::Console& console, const Message& message, const Figures& figures,
+                  float form_gauss, bool failed_pick) {
     const Template& t = screen_template();
     console.set_colours(light_cyan, black);
     console.move_cursor(message_row, 3);
     switch (message.kind) {
         case Message::none:
+            if (failed_pick) {
+                console.set_colours(warning_colour, black);
+                console.screen().put_characters(t.no_lamination);
+            } else if (figures.core.core_smaller) {
+                console.set_colours(warning_colour, black);
+                console.screen().put_characters(t.core_smaller);
+                put_cell(console, ": ", "#####", figures.core.in_hand_gauss);
+                put_cell(console, " gauss invece di ", "#####", form_gauss);
+            }
+            break;
+        case Message::watts_back:
+            console.screen().put_characters(t.watts_back);
+            put_cell(console, "", "##.#", message.watts);
+            console.screen().put_characters(" W");
             break;
         case Message::watts_set:
             console.screen().put_characters(t.more_watts);
-            console.print_formatted("##.# W", {message.watts}, console::LineEnd::no);
+            put_cell(console, "", "##.#", message.watts);
+            console.screen().put_characters(" W");
             break;
         case Message::core_too_small:
             console.screen().put_characters(t.too_small);
@@ -421,7 +485,7 @@ void draw_message(console::Console& console, const Message& message) {
         case Message::taps_dropped:
             console.screen().put_characters(message.kind == Message::no_tap_set ? t.no_tap_set
                                                                                 : t.taps_dropped);
-            console.print_formatted("###", {message.volts}, console::LineEnd::no);
+            put_cell(console, "", "###", message.volts);
             console.screen().put_characters(t.primary_volts);
             break;
         case Message::join_refused:
@@ -459,9 +523,12 @@ void draw_workshop(console::Console& console, const Design& design, const Settin
     console.move_cursor(heading_row, 2);
     console.screen().put_characters(screen_template().heading);
     draw_windings(console, figures);
-    draw_totals(console, design, figures);
+    draw_totals(console, figures);
     draw_winding_state(console, design, settings, figures);
-    draw_message(console, message);
+    // The automatic pick fell back on the largest size: none takes the stack within twice its
+    // tongue.
+    const bool failed_pick = !settings.chosen_by_hand && figures.core.stack_over_twice_tongue;
+    draw_message(console, message, figures, design.value(design::flux_density_field), failed_pick);
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns);
     const Template& t = screen_template();
     RowWriter(console, picture_top + picture_rows, picture_left)

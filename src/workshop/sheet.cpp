@@ -5,9 +5,11 @@
 #include <array>
 #include <ctime>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -44,10 +46,18 @@ std::size_t name_width(const Figures& f) {
     return width;
 }
 
+// A figure wider than its field is given in full: the field's overflow sign goes, the digits
+// stay, and the line grows by what the figure needs.
+std::string in_full(const std::string& text) {
+    static const std::regex overflow_sign("%(?=\\s*-?[0-9])");
+    return text.find('%') == std::string::npos ? text : std::regex_replace(text, overflow_sign, "");
+}
+
 class SheetText {
   public:
+    // Every line: a figure wider than its field stands in full.
     void line(std::string_view text = {}) {
-        text_ += text;
+        text_ += in_full(std::string(text));
         text_ += '\n';
     }
     void formatted(std::string_view format, std::initializer_list<console::FormatItem> items) {
@@ -128,6 +138,7 @@ void design_part(SheetText& out, const Design& design, const Results& results) {
                   {results.core_section, results.turns_per_volt, results.primary_current});
     out.formatted("  Ingombro solo filo ###.# cmq, ingombro previsto ###.# cmq",
                   {results.wire_only_fill, results.expected_fill});
+    out.line("  (regole di massima della maschera: decide il conto strato per strato)");
 }
 
 void core_part(SheetText& out, const Design& design, const Figures& f) {
@@ -142,14 +153,28 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
     out.formatted("  Pacco ### mm, spessore #.## mm, fattore di pacco #.##: #### lamierini E+I",
                   {stack, static_cast<float>(c.thickness_um) / 1000.0f, c.stacking_factor,
                    c.stack_mm > 0 ? static_cast<float>(c.lamination_count) : none});
-    out.formatted(
-        "  Sezione lorda richiesta ###.## cmq (pacco di ### mm), del nucleo ###.## cmq",
-        {c.gross_section_cm2, c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
-         c.net_section_cm2});
-    out.formatted(
-        "  Ferro ##### g, perdite nel ferro ##.## W (#.## W/kg a ##### gauss, ## Hz)",
-        {c.iron_g, c.iron_loss_w, specific_iron_loss(design.value(design::flux_density_field)),
-         design.value(design::flux_density_field), iron_loss_table_hz});
+    if (c.needed_stack_mm > longest_stack_mm) {
+        out.formatted("  Sezione lorda richiesta ###.## cmq (pacco " +
+                          std::string(beyond_longest_stack_text) + "), del nucleo ###.## cmq",
+                      {c.gross_section_cm2, c.net_section_cm2});
+    } else {
+        out.formatted(
+            "  Sezione lorda richiesta ###.## cmq (pacco di ### mm), del nucleo ###.## cmq",
+            {c.gross_section_cm2,
+             c.needed_stack_mm > 0 ? static_cast<float>(c.needed_stack_mm) : none,
+             c.net_section_cm2});
+    }
+    const std::array<console::FormatItem, 1> iron = {c.iron_g};
+    const std::array<console::FormatItem, 4> loss = {c.iron_loss_w, c.specific_loss,
+                                                     c.in_hand_gauss, c.mains_hz};
+    out.line("  Ferro " + console::format_items("#####", iron) + " g di " +
+             std::string(c.steel->name) +
+             console::format_items(": perdite ##.## W (#.## W/kg a ##### gauss, ## Hz)", loss));
+    if (c.core_smaller) {
+        out.formatted(
+            "  " + std::string(core_smaller_text) + ": ##### gauss contro ##### del modulo",
+            {c.in_hand_gauss, design.value(design::flux_density_field)});
+    }
 }
 
 void windings_part(SheetText& out, const Figures& f) {
@@ -296,17 +321,18 @@ void taps_and_halves_part(SheetText& out, const Figures& f) {
 }
 
 void totals_part(SheetText& out, const Figures& f) {
-    const bool known = f.verdict != Verdict::unknown;
-    const float none = std::numeric_limits<float>::quiet_NaN();
-    const float build_mm = known ? static_cast<float>(f.total_build_um) / 1000.0f : none;
+    const FitReading& fit = f.fit;
     out.line("TOTALI");
-    out.formatted(
-        "  Spessore degli avvolgimenti ##.## mm x #.## = ##.## mm su ##.## mm utili: ###%",
-        {build_mm, allowance_factor, build_mm * allowance_factor,
-         static_cast<float>(f.usable_width_um) / 1000.0f, f.fill_percent});
-    out.line(f.verdict == Verdict::fits           ? "  Verdetto: ci sta"
-             : f.verdict == Verdict::does_not_fit ? "  Verdetto: non ci sta"
-                                                  : "  Verdetto: ----");
+    if (fit.band == FitBand::unknown) {
+        out.line("  Spessore: ----");
+    } else {
+        out.line("  Spessore " + decimal_text(fit.build_hundredths, 2) + " mm su " +
+                 decimal_text(fit.allowed_hundredths, 2) + " mm ammessi (" +
+                 decimal_text(fit.usable_hundredths, 2) + " mm utili / " +
+                 decimal_text(allowance_percent, 2) + "): " + decimal_text(fit.fill_tenths, 1) +
+                 "%");
+    }
+    out.line("  Verdetto: " + std::string(band_text(fit.band)));
     out.formatted("  Perdite: rame ##.## W, ferro ##.## W, totale ##.## W",
                   {f.copper_loss_w, f.iron_loss_w, f.copper_loss_w + f.iron_loss_w});
     out.line();

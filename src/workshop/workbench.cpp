@@ -4,6 +4,7 @@
 #include <array>
 
 #include "form/form.h"
+#include "workshop/watts_undo.h"
 #include "workshop/workshop.h"
 
 namespace trasfo::workshop {
@@ -24,7 +25,8 @@ void choose_lamination(Settings& settings, const Results& results, int step) {
     const int lamination = std::clamp(core.lamination + step, 0, last_lamination());
     if (lamination != core.lamination) {
         core.lamination = lamination;
-        core.stack_mm = needed_stack_mm(results, lamination_at(lamination), core.stacking);
+        core.stack_mm = std::min(needed_stack_mm(results, lamination_at(lamination), core.stacking),
+                                 longest_stack_mm);
     }
     settings.chosen_by_hand = true;
 }
@@ -34,9 +36,12 @@ void step_setting(int& setting, int step, int lowest, int highest, Settings& set
     settings.chosen_by_hand = true;
 }
 
-void set_extra_watts(Workbench& bench, Message& message) {
+void set_extra_watts(Workbench& bench, WattsUndo& undo, Message& message) {
     const ExtraWatts found =
         extra_watts_for_core(bench.design, bench.active, bench.settings.core, bench.mains_hz);
+    if (found.outcome != ExtraWattsOutcome::no_section) {
+        undo.remember(bench.design.extra_watts);
+    }
     switch (found.outcome) {
         case ExtraWattsOutcome::set:
             bench.design.extra_watts = found.watts;
@@ -74,6 +79,19 @@ void write_sheet(Workbench& bench, const Results& results, const Figures& figure
     }
     message.kind = Message::sheet_written;
     message.file_name = file_name;
+}
+
+void undo_extra_watts(Workbench& bench, WattsUndo& undo, Message& message) {
+    if (const std::optional<float> before = undo.take()) {
+        bench.design.extra_watts = *before;
+        message.kind = Message::watts_back;
+        message.watts = *before;
+    }
+}
+
+// The next grade of steel, round to the first after the last.
+void next_steel(CoreChoice& core) {
+    core.steel = (core.steel + 1) % static_cast<int>(steel_grades().size());
 }
 
 // P: the next tap set that holds the form's primary voltage, after the last none again.
@@ -151,7 +169,7 @@ void drop_what_no_longer_matches(Settings& settings, const Design& design, Messa
 
 // Acts on one key; false when the key leaves the workshop.
 bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const Figures& figures,
-         Message& message) {
+         WattsUndo& undo, Message& message) {
     Settings& settings = bench.settings;
     CoreChoice& core = settings.core;
     switch (key_code) {
@@ -188,7 +206,13 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
             settings.chosen_by_hand = false;
             break;
         case key::enter:
-            set_extra_watts(bench, message);
+            set_extra_watts(bench, undo, message);
+            break;
+        case key::del:
+            undo_extra_watts(bench, undo, message);
+            break;
+        case key::g:
+            next_steel(core);
             break;
         case key::f:
             write_sheet(bench, results, figures, message);
@@ -218,6 +242,7 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
 
 void run_workshop(Workbench& bench) {
     Message message;
+    WattsUndo undo;
     drop_what_no_longer_matches(bench.settings, bench.design, message);
     for (;;) {
         const Results results = calc::calculate(bench.design, bench.active, bench.mains_hz);
@@ -230,7 +255,7 @@ void run_workshop(Workbench& bench) {
         draw_workshop(bench.console, bench.design, settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;
-        if (!act(bench, key_code, results, figures, message)) {
+        if (!act(bench, key_code, results, figures, undo, message)) {
             break;
         }
     }

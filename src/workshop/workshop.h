@@ -14,6 +14,8 @@
 #include "calc/calc.h"
 #include "console/console.h"
 #include "design/design.h"
+#include "workshop/steel.h"
+#include "workshop/verdict.h"
 
 namespace trasfo::workshop {
 
@@ -40,11 +42,7 @@ inline constexpr int first_thickness = 1;
 // The stacking factor, in hundredths.
 inline constexpr int lowest_stacking = 85, highest_stacking = 97, first_stacking = 92;
 inline constexpr int longest_stack_mm = 400;
-
-// The specific iron loss of ordinary silicon-iron laminations, W/kg, at a flux density in gauss,
-// measured at the mains frequency below.
-float specific_iron_loss(float gauss);
-inline constexpr float iron_loss_table_hz = 50.0f;
+inline constexpr int beyond_longest_stack_mm = longest_stack_mm + 1;
 
 // The bobbin, the insulation, the layers as a hand winder lays them and the allowance for the
 // bulge of hand winding: the build of every winding and the verdict come from these alone.
@@ -147,6 +145,7 @@ struct CoreChoice {
     int stack_mm = 0;                 // 0 while the design gives no section to stack
     int thickness = first_thickness;  // index into thicknesses_um
     int stacking = first_stacking;    // hundredths
+    int steel = first_steel_grade;    // index into steel_grades()
     friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
 };
 
@@ -269,10 +268,19 @@ struct CoreFigures {
     float window_width_mm = 0;
     float window_height_mm = 0;
     float gross_section_cm2 = 0;  // the design's net section over the stacking factor
-    int needed_stack_mm = 0;      // that section on this tongue; 0 when there is none
-    float net_section_cm2 = 0;    // of the chosen core
-    int lamination_count = 0;     // E and I pairs
+    // That section on this tongue; 0 when there is none, beyond_longest_stack_mm beyond 400 mm.
+    int needed_stack_mm = 0;
+    bool stack_over_twice_tongue = false;  // the needed stack, against the pick's rule
+    float net_section_cm2 = 0;             // of the chosen core
+    int lamination_count = 0;              // E and I pairs
     float iron_g = 0;
+    const SteelGrade* steel = nullptr;
+    // The flux density the form's turns give in this core, and whether it is smaller than the
+    // design: its flux density more than 2 % above the form's.
+    float in_hand_gauss = 0;
+    bool core_smaller = false;
+    float mains_hz = 0;
+    float specific_loss = 0;  // W/kg at that flux density, thickness and mains frequency
     float iron_loss_w = 0;
 };
 
@@ -284,6 +292,7 @@ struct Figures {
     int usable_width_um = 0;
     float fill_percent = 0;  // the build with the allowance, of the usable width
     Verdict verdict = Verdict::unknown;
+    FitReading fit;  // the verdict in its band and figures, as shown
     std::array<WireToBuy, max_windings> wire{};
     int wire_count = 0;
     float copper_loss_w = 0;
@@ -300,7 +309,7 @@ struct Figures {
 };
 
 // The smallest stack that carries the design's section on a lamination, in whole mm; 0 when the
-// design gives no section.
+// design gives no section, beyond_longest_stack_mm when no stack up to 400 mm does.
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking);
 
 // Everything the workshop shows for a core and a way of making the windings. A tap set that does
@@ -354,6 +363,7 @@ struct Message {
     enum Kind {
         none,
         watts_set,
+        watts_back,
         core_too_small,
         no_section,
         sheet_written,

@@ -92,14 +92,15 @@ TEST(LaterPass, AllocatesNothingAfterAnyKey) {
 // Enter, a key without an action, and
 // the way back to the form and in again.
 std::vector<NamedKey> workshop_script() {
-    static constexpr std::array<NamedKey, 8> steps = {{{"Up", key::up},
+    static constexpr std::array<NamedKey, 9> steps = {{{"Up", key::up},
                                                        {"Down", key::down},
                                                        {"Right", key::right},
                                                        {"Left", key::left},
                                                        {"PgUp", key::page_up},
                                                        {"PgDn", key::page_down},
                                                        {"Keypad +", key::keypad_plus},
-                                                       {"Keypad -", key::keypad_minus}}};
+                                                       {"Keypad -", key::keypad_minus},
+                                                       {"G, the next steel", key::g}}};
     std::vector<NamedKey> keys = {{"F2, opening the workshop the first time", key::f2}};
     for (const NamedKey& named : steps) {
         keys.insert(keys.end(), 14, named);
@@ -116,6 +117,8 @@ std::vector<NamedKey> workshop_script() {
                              {"T, the calculation's again", key::t},
                              {"Home", key::home},
                              {"Enter", key::enter},
+                             {"Canc, the watts before Enter", key::del},
+                             {"Canc again, with nothing to give back", key::del},
                              {"Tab, which has no action", key::tab},
                              {"F2, back to the form", key::f2},
                              {"Right on the form", key::right},

@@ -34,6 +34,11 @@ struct WorkshopSession : Session {
             terminal->press(k);
         }
     }
+    void press(const std::vector<std::uint8_t>& keys) {
+        for (std::uint8_t k : keys) {
+            terminal->press(k);
+        }
+    }
 };
 
 const ColourLegend workshop_colours = {
@@ -52,49 +57,49 @@ const std::string workshop_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
 ║ Lamierino EI 96    colonna 32.00 mm  finestra 16.00 x 48.00 mm   │▌███▌▌▌▌▐▌ ║
-║ Pacco  32 mm automatico   spessore 0.50 mm  fattore 0.92         │▌███▌▌▌▌▐▌ ║
-║ Lamierini   59 ferro  1384 g perdite  3.18 W sezione  9.42 cmq   │▌███▌▌▌▌▐▌ ║
+║ Pacco  32 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌███▌▌▌▌▐▌ ║
+║ Lamierini   59 ferro  1384 g perdite  3.07 W sezione  9.42 cmq   │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
-║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
-║ Prim   220.0  1072 0.380  11  5.31   162  163.2 29.44            │▌███▌▌▌▌▐▌ ║
-║ AT 4   320.0  1630 0.150   7  1.57   281   44.2 328.4 313.5 -2.0%│▌███▌▌▌▌▐▌ ║
-║ AT 5   320.0  1630 0.150   7  1.67   298   46.8 347.7 312.8 -2.2%│▌███▌▌▌▌▐▌ ║
-║ BT 1     4.0    21 0.700   1  1.05     4   13.7 0.215  4.04  0.9%│▌███▌▌▌▌▐▌ ║
-║ BT 2     6.3    33 1.200   1  1.46     7   66.1 0.120  6.32  0.2%│▌███▌▌▌▌▐▌ ║
+║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
+║ Prim   220.0  1072 0.380  11  5.31   162  24.60 29.44            │▌███▌▌▌▌▐▌ ║
+║ AT 4   320.0  1630 0.150   7  1.57   281  274.5 328.4 313.5 -2.0%│▌███▌▌▌▌▐▌ ║
+║ AT 5   320.0  1630 0.150   7  1.67   298  290.6 347.7 312.8 -2.2%│▌███▌▌▌▌▐▌ ║
+║ BT 1     4.0    21 0.700   1  1.05     4  0.180 0.215  4.04  0.9%│▌███▌▌▌▌▐▌ ║
+║ BT 2     6.3    33 1.200   1  1.46     7  0.100 0.120  6.32  0.2%│▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
-║ Spessore 11.06 x 1.15 = 12.72 mm su 15.00 utili   85%  ci sta    │▌███▌▌▌▌▐▌ ║
-║ Perdite: rame  2.85 W  ferro  3.18 W a 10000 gauss               │▌███▌▌▌▌▐▌ ║
+║ Spessore 11.06 su 13.04 mm (15.00/1.15)  84.8% ci sta            │▌███▌▌▌▌▐▌ ║
+║ Perdite: rame  2.85 W  ferro  3.07 W a  9811 gauss nel nucleo    │▌███▌▌▌▌▐▌ ║
 ║ 0.380  169.9m  171.3g 0.150  608.2m   95.5g 0.700    4.2m   14.4g│▌███▌▌▌▌▐▌ ║
 ║ 1.200    6.9m   69.4g                                            │█ isolanti ║
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
 ║                                                                  │           ║
 ╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
-F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string workshop_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPPsm6op._g
-ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPPsm6op._g
+ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPPsm6op._g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPsm6op._g
-gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPsm6op._g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPPsm6op._g
+gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggLLLLLLLLLLLLLLLLLgg1PPPsm6op._g
 ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPsm6op._g
 ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPsm6op._g
 ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
@@ -121,49 +126,49 @@ const std::string tapped_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
 ║ Lamierino EI 105   colonna 35.00 mm  finestra 17.50 x 52.50 mm   │▌████▌█▌▌▐▌║
-║ Pacco  29 mm automatico   spessore 0.50 mm  fattore 0.92         │▌████▌█▌▌▐▌║
-║ Lamierini   54 ferro  1500 g perdite  3.45 W sezione  9.34 cmq   │▌████▌█▌▌▐▌║
+║ Pacco  29 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌████▌█▌▌▐▌║
+║ Lamierini   54 ferro  1500 g perdite  3.39 W sezione  9.34 cmq   │▌████▌█▌▌▐▌║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
-║ Avv.    Volt Spire  Filo Str Spess Metri Grammi Ohm70 V car  Diff│▌████▌█▌▌▐▌║
-║ P 110  110.0   536 0.550   7  4.70    80  168.8 6.937            │▌████▌█▌▌▐▌║
-║ P 125  125.0   609 0.500   1  0.62    12   21.1 8.209            │▌████▌█▌▌▐▌║
-║ P 140  140.0   682 0.500   1  0.62    12   21.6 9.510            │▌████▌█▌▌▐▌║
-║ P 160  160.0   780 0.450   1  0.54    17   24.0 11.71            │▌████▌█▌▌▐▌║
-║ P 220  220.0  1072 0.380   3  1.93    53   53.3 21.33            │▌████▌█▌▌▐▌║
-║ AT 4+5 320.0  1630 0.150  13  2.87   311   48.9 363.5 314.9 -1.6%│▌████▌█▌▌▐▌║
-║   2ª ½ 320.0  3260 0.150             324   50.9 378.5 314.4 -1.8%│▌████▌█▌▌▐▌║
-║ BT 1     4.0    21 0.700   1  1.05     4   15.0 0.235  4.06  1.4%│▌████▌█▌▌▐▌║
-║ BT 2     6.3    33 1.200   1  1.46     7   71.8 0.130  6.35  0.7%│▌████▌█▌▌▐▌║
+║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌████▌█▌▌▐▌║
+║ P 110  110.0   536 0.550   7  4.70    80  5.798 6.937            │▌████▌█▌▌▐▌║
+║ P 125  125.0   609 0.500   1  0.62    12  6.861 8.209            │▌████▌█▌▌▐▌║
+║ P 140  140.0   682 0.500   1  0.62    12  7.948 9.510            │▌████▌█▌▌▐▌║
+║ P 160  160.0   780 0.450   1  0.54    17  9.790 11.71            │▌████▌█▌▌▐▌║
+║ P 220  220.0  1072 0.380   3  1.93    53  17.83 21.33            │▌████▌█▌▌▐▌║
+║ AT 4+5 320.0  1630 0.150  13  2.87   311  303.8 363.5 314.9 -1.6%│▌████▌█▌▌▐▌║
+║   2ª ½ 320.0  3260 0.150             324  316.3 378.5 314.4 -1.8%│▌████▌█▌▌▐▌║
+║ BT 1     4.0    21 0.700   1  1.05     4  0.196 0.235  4.06  1.4%│▌████▌█▌▌▐▌║
+║ BT 2     6.3    33 1.200   1  1.46     7  0.109 0.130  6.35  0.7%│▌████▌█▌▌▐▌║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
-║ Spessore 13.79 x 1.15 = 15.86 mm su 16.50 utili   96%  ci sta    │▌████▌█▌▌▐▌║
-║ Perdite: rame  2.62 W  ferro  3.45 W a 10000 gauss               │▌████▌█▌▌▐▌║
+║ Spessore 13.79 su 14.35 mm (16.50/1.15)  96.2% ci sta, al limite │▌████▌█▌▌▐▌║
+║ Perdite: rame  2.62 W  ferro  3.39 W a  9898 gauss nel nucleo    │▌████▌█▌▌▐▌║
 ║ 0.550   83.9m  177.2g 0.500   25.7m   44.9g 0.450   17.8m   25.2g│▌████▌█▌▌▐▌║
 ║ 0.380   55.5m   56.0g 0.150  667.4m  104.8g altre misure: foglio │█ isolanti ║
 ║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
 ║                                                                  │           ║
 ╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
-F2=modulo│Frecce Pag +-=nucleo│Home│Invio│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
 )";
 
 const std::string tapped_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCggggggg1PPPPq4rop.g
-ggggggggWWWggggCCCCCCCCCCCCggggggggggWWWWgggggggggggggWWWWgggggggggg1PPPPq4rop.g
+ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPPPq4rop.g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPPq4rop.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
+ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
-gggggggggggCCCCCggggggggggCCCCCgggggggCCCCCgggggggCCCCgggLLLLLLLLLLg1PPPPq4rop.g
+gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggYYYYYYYYYYYYYYYYYgg1PPPPq4rop.g
 ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPPq4rop.g
 ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPPq4rop.g
 ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggwwwwwwwwwwwg
@@ -220,12 +225,12 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         {std::vector<std::uint8_t>(15, key::up), 3, " Lamierino EI 150   colonna 50.00 mm"},
         {{key::right, key::right}, 4, " Pacco  34 mm a mano"},
         {{key::left}, 5, " Lamierini   58"},
-        {{key::page_up}, 4, " Pacco  32 mm a mano       spessore 0.65 mm  fattore 0.92"},
+        {{key::page_up}, 4, " Pacco  32 mm a mano      M530-50A da 0.65 mm  fattore 0.92"},
         {{key::page_down, key::page_down},
          4,
-         " Pacco  32 mm a mano       spessore 0.35 mm  fattore 0.92"},
+         " Pacco  32 mm a mano      M530-50A da 0.35 mm  fattore 0.92"},
         {std::vector<std::uint8_t>(9, key::keypad_plus), 4,
-         " Pacco  32 mm a mano       spessore 0.50 mm  fattore 0.97"},
+         " Pacco  32 mm a mano      M530-50A da 0.50 mm  fattore 0.97"},
         {std::vector<std::uint8_t>(9, key::keypad_minus), 5, " Lamierini   55"},
         {{key::up, key::home}, 3, " Lamierino EI 96    colonna 32.00 mm"},
     };
@@ -240,6 +245,80 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         EXPECT_EQ(text_at(shown, c.row, 1, static_cast<int>(c.shown.size()) + 1), "║" + c.shown)
             << c.shown;
     }
+}
+
+// G steps the steel round its three grades, PgUp and PgDn the thickness; the iron loss follows.
+// The radio set's EI 96 at 32 mm carries 10000 x 9.24252 / 9.4208 = 9810.8 gauss; 1383.73 g of
+// iron. M530-50A: 1.47 + 0.9054 x (2.30 - 1.47) = 2.2215 W/kg, 3.07 W. M400-50A: the shape scaled
+// by 1.70 / 2.30, 1.6420 W/kg, 2.27 W; M800-50A by 3.60 / 2.30, 3.4771 W/kg, 4.81 W. At 0.65 mm
+// the eddy-current part, 0.4604 x 0.98108^2 = 0.4431 W/kg at 0.50 mm, grows by 0.69 of itself:
+// 2.5273 W/kg, 3.50 W; at 0.35 mm it shrinks by 0.51: 1.9955 W/kg, 2.76 W.
+TEST(WorkshopKeys, SteelGradeAndThicknessSetTheIronLoss) {
+    struct Case {
+        std::vector<std::uint8_t> keys;
+        std::string grade, loss;
+    };
+    const std::vector<Case> cases = {
+        {{}, "M530-50A", " 3.07"},
+        {{key::g}, "M400-50A", " 2.27"},
+        {{key::g, key::g}, "M800-50A", " 4.81"},
+        {{key::g, key::g, key::g}, "M530-50A", " 3.07"},
+        {{key::page_up}, "M530-50A", " 3.50"},
+        {{key::page_down}, "M530-50A", " 2.76"},
+        {{key::page_up, key::g, key::g}, "M800-50A", " 5.52"},
+    };
+    for (const Case& c : cases) {
+        WorkshopSession session;
+        session.press({key::f2});
+        session.press(c.keys);
+        session.run();
+        const console::Screen& shown = session.workshop_frame();
+        EXPECT_EQ(text_at(shown, 4, 28, 8), c.grade) << c.grade << c.loss;
+        EXPECT_EQ(text_at(shown, 19, 32, 5), c.loss) << c.grade << c.loss;
+        EXPECT_EQ(text_at(shown, 5, 40, 5), c.loss) << c.grade << c.loss;
+    }
+}
+
+// A core in hand smaller than the design: EI 96 at 30 mm has 8.832 cm2 for the design's 9.24252,
+// 10000 x 9.24252 / 8.832 = 10464.8 gauss, 4.6 % over the form's: in the warning colour, and the
+// message row says so while no key has anything to say.
+TEST(WorkshopScreen, ACoreSmallerThanTheDesignIsFlagged) {
+    WorkshopSession session;
+    session.press({key::f2, key::left, key::left});
+    session.run();
+    const console::Screen& shown = session.workshop_frame();
+    EXPECT_EQ(text_at(shown, 19, 42, 5), "10465");
+    EXPECT_EQ(colours_at(shown, 19, 42), (console::Colours{12, 0}));
+    EXPECT_EQ(text_at(shown, 23, 3, 60),
+              "Nucleo più piccolo del progetto: 10465 gauss invece di 10000");
+    EXPECT_EQ(colours_at(shown, 23, 3), (console::Colours{12, 0}));
+    // One millimetre less than the pick, 31 mm, is 9.1264 cm2: 1.3 % over, within the 2 %.
+    WorkshopSession close;
+    close.press({key::f2, key::left});
+    close.run();
+    EXPECT_EQ(text_at(close.workshop_frame(), 19, 42, 5), "10127");
+    EXPECT_EQ(colours_at(close.workshop_frame(), 19, 42), (console::Colours{3, 0}));
+    EXPECT_EQ(text_at(close.workshop_frame(), 23, 3, 60), std::string(60, ' '));
+}
+
+// Canc puts back the extra watts as they were before the last Enter, once: Enter at 32 mm sets
+// 2.0 W, at 40 mm (11.776 cm2) more; Canc gives back the 2.0 W, a second Canc does nothing.
+TEST(WorkshopKeys, CancUndoesTheLastEnterOnce) {
+    WorkshopSession session;
+    session.press({key::f2, key::enter});
+    session.press(std::vector<std::uint8_t>(8, key::right));
+    session.press({key::enter, key::del, key::del, key::f2});
+    session.run();
+    EXPECT_EQ(session.app.design.extra_watts, 2.0f);
+    constexpr int first_canc = 1 + 1 + 8 + 1 + 1;  // the frame after it
+    EXPECT_EQ(text_at(session.frame(first_canc), 23, 3, 37),
+              "Watt in più rimessi com'erano:  2.0 W");
+    EXPECT_EQ(text_at(session.frame(first_canc + 1), 23, 3, 36), std::string(36, ' '));
+
+    WorkshopSession nothing_to_undo;
+    nothing_to_undo.press({key::f2, key::del, key::f2});
+    nothing_to_undo.run();
+    EXPECT_EQ(nothing_to_undo.app.design.extra_watts, 0.0f);
 }
 
 // P steps through the tap sets that hold the primary's voltage, then back to none; C joins AT 4
@@ -362,12 +441,13 @@ PROGETTO
   Watt erogati  39.1, consumati  46.9, watt in più  0.0
   Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
   Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+  (regole di massima della maschera: decide il conto strato per strato)
 
 NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
   Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
-  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss, 50 Hz)
+  Ferro  1384 g di M530-50A: perdite  3.07 W (2.22 W/kg a  9811 gauss, 50 Hz)
 
 AL BANCO, PASSO PER PASSO
   Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
@@ -440,9 +520,9 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 2    33      33         6.3      6.77       6.32     0.2
 
 TOTALI
-  Spessore degli avvolgimenti 11.06 mm x 1.15 = 12.72 mm su 15.00 mm utili:  85%
+  Spessore 11.06 mm su 13.04 mm ammessi (15.00 mm utili / 1.15): 84.8%
   Verdetto: ci sta
-  Perdite: rame  2.85 W, ferro  3.18 W, totale  6.03 W
+  Perdite: rame  2.85 W, ferro  3.07 W, totale  5.92 W
 
 FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
   0.380 mm    169.9 m    171.3 g
@@ -494,12 +574,13 @@ PROGETTO
   Watt erogati  39.1, consumati  46.9, watt in più  0.0
   Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
   Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+  (regole di massima della maschera: decide il conto strato per strato)
 
 NUCLEO
   Lamierino EI 105: colonna 35.00 mm, finestra 17.50 x 52.50 mm
   Pacco  29 mm, spessore 0.50 mm, fattore di pacco 0.92:   54 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  29 mm), del nucleo   9.34 cmq
-  Ferro  1500 g, perdite nel ferro  3.45 W (2.30 W/kg a 10000 gauss, 50 Hz)
+  Ferro  1500 g di M530-50A: perdite  3.39 W (2.26 W/kg a  9898 gauss, 50 Hz)
 
 AL BANCO, PASSO PER PASSO
   Rocchetto: pareti 1.00 mm; finestra 17.50 x 52.50 mm, 50.50 mm fra le pareti
@@ -628,9 +709,9 @@ AT 4+5 A PRESA CENTRALE:  3260 SPIRE, LA PRESA A  1630 DALL'INIZIO
   L'esterna ha il  4.1% di resistenza in più: le sue spire sono più lunghe.
 
 TOTALI
-  Spessore degli avvolgimenti 13.79 mm x 1.15 = 15.86 mm su 16.50 mm utili:  96%
-  Verdetto: ci sta
-  Perdite: rame  2.62 W, ferro  3.45 W, totale  6.07 W
+  Spessore 13.79 mm su 14.35 mm ammessi (16.50 mm utili / 1.15): 96.2%
+  Verdetto: ci sta, al limite
+  Perdite: rame  2.62 W, ferro  3.39 W, totale  6.01 W
 
 FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
   0.550 mm     83.9 m    177.2 g
@@ -681,12 +762,13 @@ PROGETTO
   Watt erogati  39.1, consumati  46.9, watt in più  0.0
   Sezione netta   9.2 cmq, spire per volt  4.874, corrente primaria 0.213 A
   Ingombro solo filo   3.4 cmq, ingombro previsto   9.1 cmq
+  (regole di massima della maschera: decide il conto strato per strato)
 
 NUCLEO
   Lamierino EI 96: colonna 32.00 mm, finestra 16.00 x 48.00 mm
   Pacco  32 mm, spessore 0.50 mm, fattore di pacco 0.92:   59 lamierini E+I
   Sezione lorda richiesta  10.05 cmq (pacco di  32 mm), del nucleo   9.42 cmq
-  Ferro  1384 g, perdite nel ferro  3.18 W (2.30 W/kg a 10000 gauss, 50 Hz)
+  Ferro  1384 g di M530-50A: perdite  3.07 W (2.22 W/kg a  9811 gauss, 50 Hz)
 
 AL BANCO, PASSO PER PASSO
   Rocchetto: pareti 1.00 mm; finestra 16.00 x 48.00 mm, 46.00 mm fra le pareti
@@ -759,9 +841,9 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 2    33      33         6.3      6.77       6.31     0.2
 
 TOTALI
-  Spessore degli avvolgimenti 11.46 mm x 1.15 = 13.18 mm su 15.00 mm utili:  88%
+  Spessore 11.46 mm su 13.04 mm ammessi (15.00 mm utili / 1.15): 87.9%
   Verdetto: ci sta
-  Perdite: rame  2.88 W, ferro  3.18 W, totale  6.07 W
+  Perdite: rame  2.88 W, ferro  3.07 W, totale  5.96 W
 
 FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
   0.380 mm    169.9 m    171.3 g

@@ -143,13 +143,13 @@ TEST_F(Trasfo, WorkshopOnF2WithTheOption) {
     ASSERT_TRUE(session->wait_for_text("Lamierino EI 96")) << session->screen_text();
     EXPECT_EQ(cells(4, 2, 13), " Pacco  32 mm");
     EXPECT_EQ(cells(5, 2, 15), " Lamierini   59");
-    EXPECT_EQ(cells(8, 2, 54), " Prim   220.0  1072 0.380  11  5.31   162  163.2 29.44");
-    EXPECT_EQ(cells(18, 58, 6), "ci sta");
+    EXPECT_EQ(cells(8, 2, 54), " Prim   220.0  1072 0.380  11  5.31   162  24.60 29.44");
+    EXPECT_EQ(cells(18, 50, 6), "ci sta");
     // P and C, typed as letters: the universal primary and the centre-tapped HT.
     session->send_keys({"p", "c"});
     ASSERT_TRUE(session->wait_for_text("═ C AT 4+5 ═")) << session->screen_text();
     EXPECT_EQ(cells(8, 2, 7), " P 110 ");
-    EXPECT_EQ(cells(18, 58, 6), "ci sta");
+    EXPECT_EQ(cells(18, 50, 6), "ci sta");
     session->send_keys({"f", "Enter"});
     EXPECT_TRUE(session->wait_for_text("Foglio scritto")) << session->screen_text();
     EXPECT_TRUE(fs::exists(directory / "ULTIMO-avvolgimenti.txt"));

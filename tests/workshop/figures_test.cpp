@@ -72,7 +72,9 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
              {8000, 1.47},
              {20000, 5.30 * (20.0 / 15.0) * (20.0 / 15.0)},
          }) {
-        expect_close(specific_iron_loss(c.gauss), c.watts_per_kg, std::to_string(c.gauss));
+        expect_close(specific_iron_loss(steel_grades()[first_steel_grade], c.gauss,
+                                        grade_thickness_um, grade_loss_hz),
+                     c.watts_per_kg, std::to_string(c.gauss));
     }
 }
 
@@ -85,7 +87,9 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
 // needs 1004.62 / 28 = 35.9 -> 36 mm, within twice its tongue, but its windings take 13.502 mm
 // x 1.15 = 15.527 mm of 13 mm: no fit. EI 96 (tongue 32, window 16 x 48 mm) needs 1004.62 / 32
 // = 31.39 -> 32 mm and fits. Laminations 32 x 0.92 / 0.5 = 58.88 -> 59. Iron 24 x 1.6^2 cm2 x
-// 3.2 cm x 0.92 x 7.65 = 1383.73 g; at 10000 gauss 2.30 W/kg: 3.1826 W.
+// 3.2 cm x 0.92 x 7.65 = 1383.73 g. The core's net 3.2 x 3.2 x 0.92 = 9.4208 cm2 carries the
+// form's 10000 gauss of 9.24252 cm2 at 10000 x 9.24252 / 9.4208 = 9810.8 gauss: M530-50A at
+// 0.50 mm, 1.47 + 0.9054 x 0.83 = 2.2215 W/kg, 3.0739 W.
 //
 // Windings, 46 mm between the bobbin's walls, 42 mm for wire below 0.30 mm enamelled with its
 // 2 mm margins; a layer holds 95 % of what fills it; the mean turn is 2 x (32 + 32) = 128 mm
@@ -126,7 +130,9 @@ TEST_F(RadioSetOnItsPick, CoreOfTheAutomaticPick) {
     expect_close(figures.core.gross_section_cm2, 10.0462, "gross section");
     expect_close(figures.core.net_section_cm2, 9.4208, "net section of the core");
     expect_close(figures.core.iron_g, 1383.73, "iron weight");
-    expect_close(figures.core.iron_loss_w, 3.1826, "iron loss");
+    expect_close(figures.core.in_hand_gauss, 9810.8, "flux density in the core");
+    EXPECT_FALSE(figures.core.core_smaller);
+    expect_close(figures.core.iron_loss_w, 3.0739, "iron loss");
     // The size below is the one whose windings do not fit.
     CoreChoice smaller = core;
     smaller.lamination = index_of("EI 84");
@@ -553,6 +559,11 @@ TEST_F(Boundary, BuildExactlyAtTheWindowsEdgeFits) {
 
     EXPECT_EQ(fit_verdict(10000, 11500), Verdict::fits);
     EXPECT_EQ(fit_verdict(10001, 11500), Verdict::does_not_fit);
+    // Exactly the edge fits at its limit, and reads 100.0 %; 10.500 x 1.15 / 11.5 is 105.0 %.
+    EXPECT_EQ(edge.fit.band, FitBand::at_the_limit);
+    EXPECT_EQ(edge.fit.fill_tenths, 1000);
+    EXPECT_EQ(over.fit.band, FitBand::does_not_fit);
+    EXPECT_EQ(over.fit.fill_tenths, 1050);
 }
 
 // The picture's steps across the 12.5 mm window, 44 of them (0.284 mm apart): the wall, the
@@ -615,6 +626,52 @@ TEST(AutomaticPick, LargestWhenNothingFitsAndNoStackWithoutASection) {
     const CoreChoice none = automatic_pick(design, results, CoreChoice{});
     EXPECT_EQ(none.stack_mm, 0);
     EXPECT_EQ(workshop_figures(design, results, none).verdict, Verdict::unknown);
+}
+
+design::Design high_voltage_only(float volts, float amperes, int windings) {
+    design::Design design = radio_set();
+    for (int k = 1; k <= 5; ++k) {
+        design.value(design::Design::voltage_field(k)) = k >= 4 && k < 4 + windings ? volts : 0;
+        design.value(design::Design::current_field(k)) = k >= 4 && k < 4 + windings ? amperes : 0;
+    }
+    return design;
+}
+
+// 5 kW from one 500 V 10 A winding: 6000 W consumed, a net section of 1.35 x 77.46 = 104.57 cm2,
+// gross 113.66 cm2; on EI 150's 50 mm tongue 227.3 -> 228 mm, more than twice the tongue, and
+// so on every smaller size: the pick falls back on the largest and says why.
+TEST(AutomaticPick, NoLaminationWithinTwiceItsTongue) {
+    const design::Design design = high_voltage_only(500, 10, 1);
+    const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
+    const CoreChoice pick = automatic_pick(design, results, CoreChoice{});
+    EXPECT_EQ(pick.lamination, index_of("EI 150"));
+    EXPECT_EQ(pick.stack_mm, 228);
+    const Figures f = workshop_figures(design, results, pick);
+    EXPECT_EQ(f.core.needed_stack_mm, 228);
+    EXPECT_TRUE(f.core.stack_over_twice_tongue);
+    // The radio set's pick keeps within the rule.
+    const design::Design radio = radio_set();
+    const calc::Results radio_results = calc::calculate(radio, setup, calc::italian_mains_hz);
+    EXPECT_FALSE(
+        workshop_figures(radio, radio_results, automatic_pick(radio, radio_results, CoreChoice{}))
+            .core.stack_over_twice_tongue);
+}
+
+// 20 kW from two 500 V 20 A windings: 24000 W consumed, 1.35 x 154.92 = 209.14 cm2 net, gross
+// 227.33 cm2, 454.7 mm on EI 150: beyond the longest stack. The core stops at 400 mm, which is
+// not the stack the design needs, and nothing fits.
+TEST(StackLimit, BeyondTheLongestStackNothingFits) {
+    const design::Design design = high_voltage_only(500, 20, 2);
+    const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
+    const CoreChoice pick = automatic_pick(design, results, CoreChoice{});
+    EXPECT_EQ(pick.lamination, index_of("EI 150"));
+    EXPECT_EQ(pick.stack_mm, longest_stack_mm);
+    const Figures f = workshop_figures(design, results, pick);
+    EXPECT_EQ(f.core.needed_stack_mm, beyond_longest_stack_mm);
+    EXPECT_EQ(f.verdict, Verdict::does_not_fit);
+    EXPECT_EQ(f.fit.band, FitBand::does_not_fit);
+    EXPECT_EQ(needed_stack_text(f.core.needed_stack_mm), "oltre 400 mm");
+    EXPECT_TRUE(f.core.core_smaller);
 }
 
 // Enter: the radio set's section is 9.2425 cm2 with no extra watts. EI 96 at 32 mm and 0.92

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "calc/calc.h"
@@ -34,6 +36,106 @@ TEST(WorkshopTable, RowsBeyondTheTableSaidToBeOnTheSheet) {
     EXPECT_EQ(testing::text_at(console.screen(), 16, 1, 40),
               "║ ... e altre righe: sono sul foglio (F)");
     EXPECT_EQ(testing::text_at(console.screen(), 17, 1, 12), "╟▀▀▀ TOTALI;");
+}
+
+const design::SetupParameters usual_setup{80, 1.35f, 4.5f, 1.3f};
+
+// The workshop screen of a design with only high-voltage windings, on its automatic pick.
+struct HighVoltageScreen {
+    console::Console console{std::make_unique<console::HeadlessTerminal>()};
+    design::Design design;
+    HighVoltageScreen(float volts, float amperes, int windings) {
+        design::set_default_design(design);
+        for (int k = 1; k <= 5; ++k) {
+            const bool wound = k >= 4 && k < 4 + windings;
+            design.value(design::Design::voltage_field(k)) = wound ? volts : 0;
+            design.value(design::Design::current_field(k)) = wound ? amperes : 0;
+        }
+        const calc::Results results = calc::calculate(design, usual_setup, calc::italian_mains_hz);
+        Settings settings;
+        settings.core = automatic_pick(design, results, settings.core);
+        const Figures figures = workshop_figures(design, results, settings.core);
+        draw_workshop(console, design, settings, figures, Message{});
+    }
+    std::string text(int row, int column, int length) const {
+        return testing::text_at(console.screen(), row, column, length);
+    }
+};
+
+// 5 kW on one winding needs 228 mm of EI 150, more than twice its tongue: the outcome row says
+// no lamination suits, over the largest size shown.
+TEST(WorkshopScreenText, AFailedPickIsSaid) {
+    const HighVoltageScreen shown(500, 10, 1);
+    EXPECT_EQ(shown.text(3, 2, 16), " Lamierino EI 15");
+    EXPECT_EQ(shown.text(4, 2, 24), " Pacco 228 mm automatico");
+    EXPECT_EQ(shown.text(23, 3, 55), "Nessun lamierino adatto: pacco oltre 2 volte la colonna");
+    EXPECT_EQ(testing::colours_at(shown.console.screen(), 23, 3), (console::Colours{12, 0}));
+}
+
+// 20 kW needs 455 mm: the stack reads beyond the longest, and nothing fits.
+TEST(WorkshopScreenText, BeyondTheLongestStackIsSaid) {
+    const HighVoltageScreen shown(500, 20, 2);
+    EXPECT_EQ(shown.text(4, 2, 30), " Pacco oltre 400 mm automatico");
+    EXPECT_NE(testing::row_text(shown.console.screen(), 18).find("non ci sta"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trasfo::workshop
+
+namespace trasfo::workshop {
+namespace {
+
+// The designs at the edges: the largest the form's keys make (500 V primary at 12500 gauss, the
+// three BT at 100 V and the two AT at 500 V, all 20 A at 4 A/mm2, extra watts up to 1000), and
+// what a design file can bring: huge values, negative ones, nothing that is a number, tiny ones.
+design::Design edge_design(float primary, float gauss, float volts, float amperes, float watts) {
+    design::Design design;
+    design::set_default_design(design);
+    design.value(design::primary_voltage_field) = primary;
+    design.value(design::flux_density_field) = gauss;
+    for (int k = 1; k <= 5; ++k) {
+        design.value(design::Design::voltage_field(k)) = k >= 4 ? 5 * volts : volts;
+        design.value(design::Design::current_field(k)) = amperes;
+        design.value(design::Design::density_field(k)) = 4;
+    }
+    design.extra_watts = watts;
+    return design;
+}
+
+// Every figure stays in its cell: no overflow sign before a figure anywhere, and the frame's
+// left, middle and right edges stand on every row.
+TEST(WorkshopScreenText, NoCellOverflowsAtTheEdgesOfTheDesigns) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const design::Design designs[] = {
+        edge_design(500, 12500, 100, 20, 1000),
+        edge_design(500, 12500, 100, 20, 0),
+        edge_design(1e30f, 1e30f, 1e30f, 1e30f, 1e30f),
+        edge_design(-220, -10000, -100, -2, -50),
+        edge_design(nan, nan, nan, nan, nan),
+        edge_design(1, 100, 0.1f, 0.001f, 0),
+        edge_design(220, 20000, 100, 20, 0),
+    };
+    const std::regex overflow("%\\s*-?[0-9]");
+    for (const design::Design& design : designs) {
+        const calc::Results results = calc::calculate(design, usual_setup, calc::italian_mains_hz);
+        Settings settings;
+        settings.core = automatic_pick(design, results, settings.core);
+        const Figures figures = workshop_figures(design, results, settings.core);
+        console::Console console{std::make_unique<console::HeadlessTerminal>()};
+        draw_workshop(console, design, settings, figures, Message{});
+        for (int row = 2; row <= 24; ++row) {
+            const std::string text = testing::row_text(console.screen(), row);
+            SCOPED_TRACE(::testing::Message() << design.value(design::primary_voltage_field)
+                                              << " V, row " << row << ": " << text);
+            EXPECT_FALSE(std::regex_search(text, overflow));
+            EXPECT_NE(std::string("╔║╟╚").find(testing::text_at(console.screen(), row, 1, 1)),
+                      std::string::npos);
+            EXPECT_NE(std::string("╤│╧").find(testing::text_at(console.screen(), row, 68, 1)),
+                      std::string::npos);
+            EXPECT_NE(std::string("╗║╝").find(testing::text_at(console.screen(), row, 80, 1)),
+                      std::string::npos);
+        }
+    }
 }
 
 }  // namespace

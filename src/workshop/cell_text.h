@@ -1,0 +1,34 @@
+// A figure in a cell of the workshop's screen: always the cell's width, never more.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "console/number_text.h"
+
+namespace trasfo::workshop {
+
+// The text of one cell, kept without the heap so that drawing a screen allocates nothing.
+class CellText final : public console::TextSink {
+  public:
+    static constexpr std::size_t capacity = 32;
+    void write(std::string_view text) override;
+    std::string_view view() const { return {characters_.data(), length_}; }
+    void clear() { length_ = 0; }
+
+  private:
+    std::array<char, capacity> characters_{};
+    std::size_t length_ = 0;
+};
+
+// A figure too large for its cell even without decimals fills the cell with this mark; the
+// winding sheet, whose columns follow their figures, gives it in full.
+inline constexpr char overflow_mark = '*';
+
+// A value in a numeric field such as "##.##" or "####", in exactly the field's width: as the
+// field shows it; when that is too wide, with fewer decimals in the same width; when even the
+// whole number is too wide, the overflow mark. A value that is not a number shows as dashes.
+CellText cell_figure(std::string_view field, float value);
+
+}  // namespace trasfo::workshop

@@ -1,0 +1,72 @@
+#include "workshop/cell_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace trasfo::workshop {
+namespace {
+
+TEST(CellFigure, FewerDecimalsThenTheMark) {
+    struct Case {
+        std::string_view field;
+        float value;
+        std::string_view text;
+    };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr Case cases[] = {
+        {"##.##", 12.25f, "12.25"},  {"##.##", 123.4f, "123.4"},
+        {"##.##", 1234.4f, " 1234"}, {"##.##", 123456.0f, "*****"},
+        {"##.##", -5.5f, "-5.50"},   {"##.##", -12.5f, "-12.5"},
+        {"##.##", nan, "-----"},     {"##.##", -infinity, "-----"},
+        {"##.#", -11.8f, " -12"},  // a drop of 11.8 %
+        {"###.#", -11.8f, "-11.8"},  {"####", 9999.0f, "9999"},
+        {"####", 12345.0f, "****"},  {"####", -999.0f, "-999"},
+        {"####", -1000.0f, "****"},  {"#.###", 12.5f, "12.50"},
+        {"#.###", 0.45f, "0.450"},   {"###.#", 1e30f, "*****"},
+        {"###.#", -1e-30f, " -0.0"},  // as the form shows it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        EXPECT_EQ(cell_figure(c.field, c.value).view(), c.text);
+    }
+}
+
+// Whatever a design file or a key brings, the figure is exactly its cell's width and never
+// carries the overflow sign of the form's fields.
+TEST(CellFigure, AlwaysTheCellsWidthAndNeverAPercentSign) {
+    constexpr std::string_view fields[] = {"#",      "##",     "###",      "#####",
+                                           "#.##",   "##.##",  "###.#",    "#.###",
+                                           "##.###", "####.#", "#######.#"};
+    constexpr float values[] = {0.0f,
+                                -0.0f,
+                                0.004f,
+                                0.5f,
+                                9.95f,
+                                99.95f,
+                                999.95f,
+                                -0.5f,
+                                -9.96f,
+                                -99999.0f,
+                                1e7f,
+                                -1e7f,
+                                3.4e38f,
+                                -3.4e38f,
+                                1e-45f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity()};
+    for (std::string_view field : fields) {
+        for (float value : values) {
+            SCOPED_TRACE(testing::Message() << field << " " << value);
+            const CellText text = cell_figure(field, value);
+            EXPECT_EQ(text.view().size(), field.size());
+            EXPECT_EQ(text.view().find('%'), std::string_view::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trasfo::workshop
