@@ -326,7 +326,7 @@ void add_wire_to_buy(Figures& f, const Winding& w) {
 }
 
 CoreFigures core_figures(const Design& design, const Results& results, const CoreChoice& core) {
-    const Lamination& lamination = laminations()[static_cast<std::size_t>(core.lamination)];
+    const Lamination& lamination = lamination_at(core.lamination);
     CoreFigures c;
     c.lamination = &lamination;
     c.stack_mm = core.stack_mm;
@@ -513,7 +513,7 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
     CoreChoice pick = core;
     const auto count = static_cast<int>(laminations().size());
     for (int i = 0; i < count; ++i) {
-        const Lamination& lamination = laminations()[static_cast<std::size_t>(i)];
+        const Lamination& lamination = lamination_at(i);
         pick.lamination = i;
         pick.stack_mm =
             std::min(needed_stack_mm(results, lamination, core.stacking), longest_stack_mm);
@@ -566,7 +566,7 @@ JoinRefusal join_refusal(const Design& design) {
 
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
                                 const CoreChoice& core, float mains_hz) {
-    const Lamination& lamination = laminations()[static_cast<std::size_t>(core.lamination)];
+    const Lamination& lamination = lamination_at(core.lamination);
     const float target = mm(tongue_um(lamination)) * static_cast<float>(core.stack_mm) *
                          stacking_factor(core.stacking) / 100.0f;
     Design trial;  // the values alone: the name is not copied

@@ -171,4 +171,9 @@ std::span<const Lamination> laminations() {
     return lamination_table;
 }
 
+const Lamination& lamination_at(int index) {
+    assert(index >= 0 && static_cast<std::size_t>(index) < lamination_table.size());
+    return lamination_table[static_cast<std::size_t>(index)];
+}
+
 }  // namespace trasfo::workshop

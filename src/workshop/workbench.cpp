@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "form/form.h"
 #include "workshop/watts_undo.h"
 #include "workshop/workshop.h"
 
@@ -24,10 +25,8 @@ void choose_lamination(Settings& settings, const Results& results, int step) {
     const int lamination = std::clamp(core.lamination + step, 0, last_lamination());
     if (lamination != core.lamination) {
         core.lamination = lamination;
-        core.stack_mm =
-            std::min(needed_stack_mm(results, laminations()[static_cast<std::size_t>(lamination)],
-                                     core.stacking),
-                     longest_stack_mm);
+        core.stack_mm = std::min(needed_stack_mm(results, lamination_at(lamination), core.stacking),
+                                 longest_stack_mm);
     }
     settings.chosen_by_hand = true;
 }

@@ -1,5 +1,5 @@
 // The bytes that bring the terminal from what it shows to the next frame of the virtual
-// screen (private to the console). The writer keeps its own copy of the cells the terminal
+// screen (private to the platform). The writer keeps its own copy of the cells the terminal
 // shows and sends only those that look different, each run reached by the shortest cursor
 // motion the terminal offers, with only the attribute changes those cells need.
 #pragma once
