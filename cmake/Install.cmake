@@ -46,11 +46,23 @@ if(TARGET trasfo)
     add_dependencies(trasfo trasfo_helpers)
 endif()
 
-# The manual pages, English and Italian, with the version filled in, compressed at build time.
+# The manual pages, English and Italian, with the version filled in and the table of terminals
+# made from the guide in the same language, compressed at build time.
 set(trasfo_manual_pages)
-foreach(language_dir IN ITEMS "" "it/")
+set(trasfo_terminals_table ${PROJECT_SOURCE_DIR}/share/man/terminals_table.sh)
+foreach(guide IN ITEMS README.md LEGGIMI.md)
+    set(language_dir "")
+    if(guide STREQUAL "LEGGIMI.md")
+        set(language_dir "it/")
+    endif()
     set(page ${PROJECT_BINARY_DIR}/share/man/${language_dir}man1/trasfo.1)
-    configure_file(${PROJECT_SOURCE_DIR}/share/man/${language_dir}trasfo.1 ${page} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/share/man/${language_dir}trasfo.1 ${page}.in @ONLY)
+    add_custom_command(
+        OUTPUT ${page}
+        COMMAND sh ${trasfo_terminals_table} ${PROJECT_SOURCE_DIR}/${guide} ${page}.in ${page}
+        DEPENDS ${page}.in ${PROJECT_SOURCE_DIR}/${guide} ${trasfo_terminals_table}
+        COMMENT "The table of terminals of ${language_dir}man1/trasfo.1 from ${guide}"
+        VERBATIM)
     add_custom_command(
         OUTPUT ${page}.gz
         COMMAND sh -c "gzip -9n <\"$1\" >\"$1.gz\"" sh ${page}

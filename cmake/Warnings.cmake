@@ -4,7 +4,7 @@
 option(TRASFO_WERROR "Treat warnings as errors" OFF)
 
 set(trasfo_warning_options -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion
-    -Wold-style-cast)
+    -Wold-style-cast -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Wmissing-declarations)
 # g++ 12 at -O3 reports overlapping copies inside std::string that cannot happen (its bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

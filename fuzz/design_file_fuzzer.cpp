@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "console/headless_terminal.h"
 #include "files/files.h"
 #include "fuzz_support.h"
 

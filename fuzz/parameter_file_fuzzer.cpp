@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "console/headless_terminal.h"
 #include "fuzz_support.h"
 
 namespace {

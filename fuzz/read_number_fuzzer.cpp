@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/headless_terminal.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // Runs a command on a pseudo-terminal of 80x25 and types it a script of keys as xterm sends
-// them, one key at a time: each key waits until the program has read the one before and sits
-// idle again, blocked in poll or read with nothing left to read. Then Esc, and the command's
-// own exit status is ours. What the program writes is read and thrown away.
+// them, one key at a time (or, for a burst kind, a few keys in one write): each waits until the
+// program has read the one before and sits idle again, blocked in poll or read with nothing
+// left to read. Then Esc, and the command's own exit status is ours. What the program writes
+// is read and thrown away.
 //
 // trasfo_key_feeder KIND COUNT -- COMMAND [ARGUMENT...]
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -42,15 +44,21 @@ constexpr Key right{"\x1bOC", 20}, left{"\x1bOD", 20}, keypad_plus{"\x1bOk", 8},
 
 // The kinds of key measured, each a script of its own. "mixed" is the mix of the terminal bytes
 // benchmark; "unchanged" steps the first secondary's voltage down against its bound, where
-// after the first few keys nothing changes.
+// after the first few keys nothing changes; "mixed_burst" is the mix typed ten keys at a time,
+// as a key held down or a paste sends them.
 struct Kind {
     std::string_view name;
     std::vector<Key> keys;
-    bool random;  // drawn by weight from a fixed seed, else taken in turn
+    bool random;       // drawn by weight from a fixed seed, else taken in turn
+    int together = 1;  // keys typed in one write
 };
 
-const std::array<Kind, 6> kinds = {{
-    {"mixed", {right, left, keypad_plus, keypad_minus, down, up, page_up, page_down, enter}, true},
+const std::vector<Key> mixed_keys = {right, left,    keypad_plus, keypad_minus, down,
+                                     up,    page_up, page_down,   enter};
+
+const std::array<Kind, 7> kinds = {{
+    {"mixed", mixed_keys, true},
+    {"mixed_burst", mixed_keys, true, 10},
     {"value_steps", {right, left, keypad_plus, right, keypad_minus, left}, false},
     {"field_moves",
      {down, down, down, down, down, down, down, down, up, up, up, up, up, up, up, up},
@@ -317,8 +325,13 @@ int main(int argc, char** argv) {
     if (!feeder.settle(300ms, patience)) {
         return 3;
     }
-    for (std::size_t k = 0; k < script.size(); ++k) {
-        if (!feeder.press(script[k], patience)) {
+    const auto together = static_cast<std::size_t>(kind->together);
+    for (std::size_t k = 0; k < script.size(); k += together) {
+        std::string keys;
+        for (std::size_t i = k; i < std::min(script.size(), k + together); ++i) {
+            keys += script[i];
+        }
+        if (!feeder.press(keys, patience)) {
             std::fprintf(stderr, "trasfo_key_feeder: no answer to key %zu\n", k + 1);
             return 3;
         }

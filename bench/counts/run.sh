@@ -6,15 +6,16 @@
 # file of a crowded directory adds to that start-up (the scan for stale temporaries). These counts
 # repeat from run to run, unlike times.
 #
-# bench/counts/run.sh [KIND...]   (kinds: mixed value_steps field_moves extra_watts unchanged)
+# bench/counts/run.sh [KIND...]
+#   kinds: mixed mixed_burst value_steps field_moves extra_watts unchanged
 # Environment: KEYS (2000), WARM_UP (the N, 200), ENTRIES (the files of the crowded start-up,
-# 10000).
+# 10000), PROGRAM (build/trasfo: another build of it can be measured with the same keys).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build"
 keys=${KEYS:-2000}
 warm_up=${WARM_UP:-200}
-kinds=${*:-mixed value_steps field_moves extra_watts unchanged}
+kinds=${*:-mixed mixed_burst value_steps field_moves extra_watts unchanged}
 
 "$root/scripts/setup.sh" run test
 for tool in valgrind strace; do
@@ -26,7 +27,7 @@ done
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target trasfo trasfo_key_feeder >/dev/null
 feeder="$build/bench/counts/trasfo_key_feeder"
-program="$build/trasfo"
+program=${PROGRAM:-$build/trasfo}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,9 +52,9 @@ per_key() {
     awk -v a="$1" -v b="$2" -v n="$keys" 'BEGIN { printf "%.2f", (b - a) / n }'
 }
 
-echo "The program on a pseudo-terminal of 80x25, TERM=xterm-256color; keys typed one at a time,"
-echo "each after the program has read the one before. Per key: (run of $warm_up + $keys keys"
-echo "- run of $warm_up keys) / $keys."
+echo "The program on a pseudo-terminal of 80x25, TERM=xterm-256color; keys typed one at a time"
+echo "(mixed_burst: ten in one write), each after the program has read the one before. Per key:"
+echo "(run of $warm_up + $keys keys - run of $warm_up keys) / $keys."
 echo
 printf '%-12s %14s %14s  %s\n' "kind" "instructions" "system calls" "system calls by name"
 for kind in $kinds; do

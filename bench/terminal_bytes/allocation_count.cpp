@@ -10,6 +10,8 @@ std::optional<std::size_t> trasfo::bench::allocations_so_far() {
 
 #else
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 // The C library's own allocator, under the names it keeps for those who replace it.

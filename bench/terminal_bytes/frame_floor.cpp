@@ -52,17 +52,20 @@ long colour_parameter_length(int colour, bool background, ColourSending sending)
     return static_cast<long>(5 + std::to_string(colour).size());
 }
 
+// The colour changes of the cells written, from the colours the terminal holds; before any cell
+// was written it holds none, and the first cell's are free.
 class ColourCount {
   public:
-    explicit ColourCount(ColourSending sending) : sending_(sending) {}
+    ColourCount(ColourSending sending, std::optional<Appearance>& held)
+        : sending_(sending), held_(held) {}
     void write(const Appearance& cell) {
-        if (!started_) {
-            current_ = cell;
-            started_ = true;
+        if (!held_) {
+            held_ = cell;
             return;
         }
-        const bool foreground = cell.character != U' ' && cell.foreground != current_.foreground;
-        const bool background = cell.background != current_.background;
+        Appearance& current = *held_;
+        const bool foreground = cell.character != U' ' && cell.foreground != current.foreground;
+        const bool background = cell.background != current.background;
         if (foreground && background) {
             bytes_ += 4 + colour_parameter_length(cell.foreground, false, sending_) +
                       colour_parameter_length(cell.background, true, sending_);
@@ -71,16 +74,15 @@ class ColourCount {
                                       : colour_parameter_length(cell.background, true, sending_));
         }
         if (foreground) {
-            current_.foreground = cell.foreground;
+            current.foreground = cell.foreground;
         }
-        current_.background = cell.background;
+        current.background = cell.background;
     }
     long bytes() const { return bytes_; }
 
   private:
     ColourSending sending_;
-    Appearance current_;
-    bool started_ = false;
+    std::optional<Appearance>& held_;
     long bytes_ = 0;
 };
 
@@ -107,9 +109,9 @@ Appearance appearance_of(const console::Cell& cell) {
 }
 
 FrameFloor frame_floor(const console::Screen& before, const console::Screen& after,
-                       ColourSending sending) {
+                       ColourSending sending, std::optional<Appearance>& held) {
     FrameFloor floor;
-    ColourCount colours(sending);
+    ColourCount colours(sending, held);
     for (int row = 1; row <= screen_rows; ++row) {
         std::vector<Appearance> shown(screen_columns);
         std::vector<bool> changed(screen_columns);

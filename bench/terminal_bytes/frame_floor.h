@@ -1,6 +1,8 @@
 // The least that must reach a terminal to turn one frame of the program's screen into the next.
 #pragma once
 
+#include <optional>
+
 #include "console/console.h"
 #include "support/terminal_model.h"
 
@@ -20,8 +22,9 @@ Appearance appearance_of(const console::Cell& cell);
 // row takes fewer bytes. A cursor that is shown takes a positioning too when it moved, and a
 // change of its visibility takes "ESC [ ? 25 h" or "l". The colour changes needed by the
 // cells written, in order, are counted apart ("ESC [ 3x m", "ESC [ 4x m", or both in one; with
-// RGB "38;2;r;g;b" and "48;2;r;g;b" in their place), starting from the colours of the first cell
-// for free.
+// RGB "38;2;r;g;b" and "48;2;r;g;b" in their place), starting from the colours the terminal
+// holds: those the cells written last in the frame before left, or, before any frame, the first
+// cell's for free.
 struct FrameFloor {
     int changed_cells = 0;
     long character_bytes = 0;
@@ -35,7 +38,9 @@ struct FrameFloor {
 // and 48;2;r;g;b, counted at their length).
 enum class ColourSending { palette, rgb };
 
+// `held`, the colours the terminal holds, nothing before the first cell is written; left as the
+// frame's last written cell leaves them.
 FrameFloor frame_floor(const console::Screen& before, const console::Screen& after,
-                       ColourSending sending = ColourSending::palette);
+                       ColourSending sending, std::optional<Appearance>& held);
 
 }  // namespace trasfo::bench

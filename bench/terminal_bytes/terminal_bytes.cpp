@@ -372,6 +372,9 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
     result.start_up_allocations = allocations.value_or(0);
     result.start_up_bytes = start_up->size();
     result.start_up_cells = count_true(follow(*start_up, 0));
+    // The colours the terminal holds when the first key comes: those the start-up frame left.
+    std::optional<Appearance> held;
+    frame_floor(console::Screen(), frames[0], sending, held);
 
     for (std::size_t k = 0; k < script.size(); ++k) {
         const ScriptKey& key = script[k];
@@ -389,7 +392,7 @@ bool measure(const fs::path& directory, const std::vector<ScriptKey>& script,
                         printable(*bytes).c_str());
         }
         const std::vector<bool> touched = follow(*bytes, k + 1);
-        const FrameFloor floor = frame_floor(frames[k], frames[k + 1], sending);
+        const FrameFloor floor = frame_floor(frames[k], frames[k + 1], sending, held);
         const int written = count_true(touched);
         const int unchanged = rewritten_unchanged(touched, frames[k], frames[k + 1]);
         const auto size = static_cast<long>(bytes->size());
@@ -439,7 +442,8 @@ void print(const Measurement& result, std::size_t script_keys_count, ColourSendi
         "floor: every cell that looks different, as its character in UTF-8, each run of them\n"
         "  reached with ESC[r;cH at its length, or by rewriting the cells of a shorter gap.\n"
         "+colours: that floor and the colour changes those cells need in the order written\n"
-        "  (ESC[3xm, ESC[4xm, or ESC[3x;4xm), the colours of the first cell free.\n"
+        "  (ESC[3xm, ESC[4xm, or ESC[3x;4xm; with RGB 38;2;r;g;b and 48;2;r;g;b), from the\n"
+        "  colours the cells written last in the frame before left.\n"
         "allocs: heap allocations of the whole program per key, from one frame to the next.\n\n");
     std::printf("%-12s %5s %9s %9s %6s %9s %6s %8s %8s %7s\n", "", "keys", "bytes/key", "floor",
                 "ratio", "+colours", "ratio", "changed", "written", "allocs");

@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace trasfo::app {
 
@@ -38,10 +37,6 @@ bool runs_as_bench(const CommandLine& command_line, const std::optional<std::str
 // The texts of --help and --version, in UTF-8.
 std::string usage_text();
 std::string version_text();
-
-// UTF-8 text in the character set CHARSET (as nl_langinfo(CODESET) names it), what it lacks
-// transliterated ("ù" as "u" in ASCII), and what has no transliteration as "?".
-std::string text_in_charset(std::string_view utf8_text, const std::string& charset);
 
 // Prints what the command line asks for, in CHARSET, and gives the exit status: 0 for the help
 // and the version, 2 for a refusal, 1 when the text could not be written. Nothing when the

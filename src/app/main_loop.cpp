@@ -229,7 +229,7 @@ Then first_pass(Application& app) {
 Then later_pass(Application& app) {
     draw_values_and_results(app);
     if (!app.workshop_enabled) {
-        return dispatch_key(app, app.console.read_key_code());
+        return dispatch_key(app, app.console.read_key_code_in_burst());
     }
     // "annullato" stays over the legend until the next key.
     if (app.given_up_pending) {

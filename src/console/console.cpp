@@ -54,6 +54,7 @@ void Console::present_last_clear() {
 void Console::present() {
     terminal_->present(screen_);
     screen_.start_next_frame();
+    frame_owed_ = false;
 }
 
 Keystroke Console::read_keystroke() {
@@ -67,10 +68,23 @@ Keystroke Console::read_keystroke() {
     return {27, key::esc};
 }
 
+std::uint8_t Console::read_key_code_in_burst() {
+    if (input_ended_ || !terminal_->keystroke_waiting()) {
+        return read_key_code();
+    }
+    if (const auto keystroke = terminal_->next_keystroke()) {
+        frame_owed_ = true;
+        return keystroke->scan_code;
+    }
+    input_ended_ = true;
+    return key::esc;
+}
+
 Keystroke Console::read_answer(std::string_view question) {
     if (!input_ended_) {
         const auto keystroke = terminal_->next_answer(screen_, question);
         screen_.start_next_frame();
+        frame_owed_ = false;
         if (keystroke) {
             return *keystroke;
         }

@@ -1,10 +1,10 @@
 // The console: an 80x25 text screen of code page 437 cells, the PC keyboard, plain text files,
 // line entry, tones and external commands. Everything above this room works on the virtual
-// screen kept here; a Terminal (a real one, or the headless one for tests) shows it.
+// screen kept here; a Terminal (the real one of the platform, or the headless one of
+// headless_terminal.h for tests) shows it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/keyboard.h"
 #include "console/number_text.h"
@@ -55,6 +54,9 @@ class Terminal {
     // Waits for the next keystroke, keys typed ahead first. Nothing when the input has ended
     // for good (the terminal is gone, the script is over).
     virtual std::optional<Keystroke> next_keystroke() = 0;
+    // Whether next_keystroke() has a keystroke that has already arrived, so that it would not
+    // wait. A terminal that cannot tell says no, and every key is then shown on its own.
+    virtual bool keystroke_waiting() { return false; }
     virtual void bell() = 0;
     // Starts the notes and returns at once; they sound one after the other in the background.
     virtual void play_notes(std::span<const Note> notes) = 0;
@@ -67,36 +69,6 @@ class Terminal {
         present(screen);
         return next_keystroke();
     }
-};
-
-// A terminal without a display, for tests and benchmarks: keys come from a script, and what the
-// console asked of it is kept for inspection.
-class HeadlessTerminal : public Terminal {
-  public:
-    void type(Keystroke keystroke) { script.push_back(keystroke); }
-    // Scan code only, character 0 (cursor keys, function keys, and the letter keys as the
-    // program reads them).
-    void press(std::uint8_t scan_code) { type({0, scan_code}); }
-    // Each byte with the scan code of its key on a PC keyboard (Enter for '\r').
-    void type_text(std::string_view cp437_text);
-
-    void present(const Screen&) override { ++presents; }
-    std::optional<Keystroke> next_keystroke() override;
-    void bell() override { ++bells; }
-    void play_notes(std::span<const Note> notes) override {
-        tones.emplace_back(notes.begin(), notes.end());
-    }
-    CommandOutcome run_command(const std::string& command_line) override {
-        commands.push_back(command_line);
-        return command_outcome;
-    }
-
-    std::deque<Keystroke> script;
-    int presents = 0;
-    int bells = 0;
-    std::vector<std::vector<Note>> tones;
-    std::vector<std::string> commands;
-    CommandOutcome command_outcome;  // what every command gives
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -181,6 +153,11 @@ class Console {
     bool input_ended() const { return input_ended_; }
     // The scan code of the next keystroke: the key code the commands act on.
     std::uint8_t read_key_code() { return read_keystroke().scan_code; }
+    // As read_key_code(), but a keystroke that has already arrived is taken without showing the
+    // screen first: keys that come together are all acted on before one frame is written. The
+    // frame owed is shown before anything that waits for the user or sounds: a prompt, a
+    // message, a command, a tone.
+    std::uint8_t read_key_code_in_burst();
     // The key that answers a question shown on the screen (see Terminal::next_answer); Esc once
     // the input has ended.
     Keystroke read_answer(std::string_view question);
@@ -190,8 +167,14 @@ class Console {
     // The same under other rules (see LineRules), telling how the entry ended.
     LineAnswer read_line(std::string_view prompt, const LineRules& rules);
 
-    void bell() { terminal_->bell(); }
-    void play_notes(std::span<const Note> notes) { terminal_->play_notes(notes); }
+    void bell() {
+        show_owed_frame();
+        terminal_->bell();
+    }
+    void play_notes(std::span<const Note> notes) {
+        show_owed_frame();
+        terminal_->play_notes(notes);
+    }
     // Shows the screen, then runs the command line and waits for it.
     CommandOutcome run_command(const std::string& command_line);
 
@@ -216,6 +199,11 @@ class Console {
 
   private:
     const WorkingDirectory& working_directory();
+    void show_owed_frame() {
+        if (frame_owed_) {
+            present();
+        }
+    }
 
     Screen screen_;
     ItemMemory items_;
@@ -224,6 +212,7 @@ class Console {
     StepOpening step_opening_;
     std::optional<WorkingDirectory> directory_;
     bool input_ended_ = false;
+    bool frame_owed_ = false;  // keys were taken in a burst since the screen was last shown
 };
 
 }  // namespace trasfo::console

@@ -1,5 +1,4 @@
 // The items of a pass written again only where they changed.
-#include <algorithm>
 #include <bit>
 #include <cstring>
 

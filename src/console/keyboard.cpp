@@ -1,5 +1,4 @@
 #include <array>
-#include <string_view>
 
 #include "console/console.h"
 
@@ -50,22 +49,6 @@ std::uint8_t scan_code_of_character(std::uint8_t character) {
         }
     }
     return 0;
-}
-
-void HeadlessTerminal::type_text(std::string_view cp437_text) {
-    for (char c : cp437_text) {
-        const auto character = static_cast<std::uint8_t>(c);
-        type({character, scan_code_of_character(character)});
-    }
-}
-
-std::optional<Keystroke> HeadlessTerminal::next_keystroke() {
-    if (script.empty()) {
-        return std::nullopt;
-    }
-    const Keystroke next = script.front();
-    script.pop_front();
-    return next;
 }
 
 }  // namespace trasfo::console

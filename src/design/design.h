@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,8 +27,15 @@ struct Design {
     float extra_watts = 0;
     std::string name;
 
-    float& value(int field) { return values[static_cast<std::size_t>(field - 1)]; }
-    float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }
+    // Fields 1 ... 17; a debug build stops on any other.
+    float& value(int field) {
+        assert(field >= 1 && field <= field_count);
+        return values[static_cast<std::size_t>(field - 1)];
+    }
+    float value(int field) const {
+        assert(field >= 1 && field <= field_count);
+        return values[static_cast<std::size_t>(field - 1)];
+    }
     // Fields of secondary k = 1 ... 5.
     static constexpr int voltage_field(int k) { return 3 * k; }
     static constexpr int current_field(int k) { return 3 * k + 1; }

@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "design/design.h"
-#include "form/form.h"
 
 namespace trasfo::edit {
 

@@ -9,6 +9,7 @@
 
 #include "design/parameter_file.h"
 #include "edit/edit.h"
+#include "form/form.h"
 
 namespace trasfo::edit {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "edit/edit.h"
 #include "edit/field_groups.h"
+#include "form/form.h"
 
 namespace trasfo::edit {
 namespace {

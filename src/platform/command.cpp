@@ -21,8 +21,6 @@
 #include "platform/internal/terminal_signals.h"
 #include "platform/platform.h"
 
-extern char** environ;
-
 namespace trasfo::platform {
 namespace {
 
@@ -93,23 +91,22 @@ std::string path_with(const char* path, const std::filesystem::path& directory) 
     return before.empty() ? directory.string() : before + ":" + directory.string();
 }
 
-std::vector<std::string> command_environment() {
+std::vector<std::string> command_environment(const std::vector<std::string>& environment) {
     const std::optional<std::filesystem::path> helpers = helper_directory();
-    std::vector<std::string> environment;
+    std::vector<std::string> given;
     bool path_seen = false;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text = *entry;
-        if (helpers && text.starts_with("PATH=")) {
-            environment.push_back("PATH=" + path_with(*entry + 5, *helpers));
+    for (const std::string& entry : environment) {
+        if (helpers && entry.starts_with("PATH=")) {
+            given.push_back("PATH=" + path_with(entry.c_str() + 5, *helpers));
             path_seen = true;
         } else {
-            environment.emplace_back(text);
+            given.push_back(entry);
         }
     }
     if (helpers && !path_seen) {
-        environment.push_back("PATH=" + path_with(nullptr, *helpers));
+        given.push_back("PATH=" + path_with(nullptr, *helpers));
     }
-    return environment;
+    return given;
 }
 
 namespace {

@@ -374,12 +374,13 @@ bool FrameWriter::write_looks(int row, int first, int last) {
         if (scrolling_corner) {
             limit = std::min(limit, screen_columns - 1);
         }
+        Style style = cell.style;
         int end = column + 1;
-        while (end <= limit && wanted[end - 1].style == cell.style &&
-               !shown_at(row, end).shows(wanted[end - 1])) {
+        while (end <= limit && !shown_at(row, end).shows(wanted[end - 1]) &&
+               joins_run(style, wanted[end - 1].style)) {
             ++end;
         }
-        write_run(row, column, end, wanted);
+        write_run(row, column, end, wanted, style);
         column = end - 1;
     }
     return true;
@@ -424,10 +425,35 @@ void FrameWriter::erase_rest_of_row(int row, int column, const Shown& blank) {
     }
 }
 
-// The cells from `first` up to `end`, all of one style.
-void FrameWriter::write_run(int row, int first, int end, const Shown* wanted) {
+// Where both colours go in one SGR, blanks and the cells after them in the same background
+// make one run, in the foreground of those cells: one change instead of a background and then a
+// foreground. The run's style takes that foreground; false when `next` cannot join it.
+bool FrameWriter::joins_run(Style& run, const Style& next) const {
+    if (next == run) {
+        return true;
+    }
+    if (colour_mode_ == ColourMode::palette) {
+        return false;
+    }
+    const auto in_foreground_of = [](Style style, const Style& other) {
+        style.foreground = other.foreground;
+        style.bold = other.bold;
+        return style;
+    };
+    if (next.foreground == any_colour) {
+        return in_foreground_of(next, run) == run;
+    }
+    if (run.foreground == any_colour && in_foreground_of(run, next) == next) {
+        run = next;
+        return true;
+    }
+    return false;
+}
+
+// The cells from `first` up to `end`, all shown in `style`.
+void FrameWriter::write_run(int row, int first, int end, const Shown* wanted, const Style& style) {
     reach({row, first});
-    change_style(wanted[first - 1].style);
+    change_style(style);
     for (int column = first; column < end; ++column) {
         put_glyph(wanted[column - 1]);
         shown_at(row, column) = wanted[column - 1];

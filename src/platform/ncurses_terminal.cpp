@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -89,6 +88,7 @@ class NcursesTerminal final : public Terminal {
     void present(const Screen& screen) override;
     void present_last_clear(const Screen& screen) override;
     std::optional<Keystroke> next_keystroke() override;
+    bool keystroke_waiting() override;
     std::optional<Keystroke> next_answer(const Screen& screen, std::string_view question) override;
     void bell() override;
     void play_notes(std::span<const Note> notes) override { tone_.play(notes); }
@@ -156,7 +156,7 @@ NcursesTerminal::NcursesTerminal(SCREEN* curses, std::unique_ptr<TerminalSignals
       signals_(std::move(signals)),
       session_(*signals_, user_modes),
       input_(settings_),
-      painter_(settings_.charset == "UTF-8",
+      painter_(is_utf8_charset(settings_.charset),
                {.asked = setting_text(settings_.colours),
                 .colour_term = setting_text(settings_.colour_term),
                 .terminal_type = setting_text(settings_.terminal_type),
@@ -282,6 +282,13 @@ std::optional<Keystroke> NcursesTerminal::next_keystroke() {
     }
 }
 
+// A keystroke the decoder holds from bytes already read. Keys typed together come in one read;
+// asking the terminal for more would cost a system call per key. next_keystroke() attends to
+// signals and resizes before it takes one.
+bool NcursesTerminal::keystroke_waiting() {
+    return !session_.closed() && painter_.window_fits() && input_.holds_keystroke();
+}
+
 std::optional<Keystroke> NcursesTerminal::next_answer(const Screen& screen,
                                                       std::string_view question) {
     answering_ = true;
@@ -308,8 +315,8 @@ console::CommandOutcome NcursesTerminal::run_command(const std::string& command_
                                  return signals_->ending_signal();
                              }};
     const int error_fd = session_.user_stderr() >= 0 ? session_.user_stderr() : STDERR_FILENO;
-    const console::CommandOutcome outcome =
-        run_shell_command(command_line, command_environment(), error_fd, watch);
+    const console::CommandOutcome outcome = run_shell_command(
+        command_line, command_environment(settings_.environment), error_fd, watch);
     if (const int signal = signals_->ending_signal(); signal != 0 && holding) {
         session_.keep_lent();
         TerminalSignals::die_of(signal);
@@ -337,7 +344,6 @@ void NcursesTerminal::stop_for_the_shell() {
 }  // namespace
 
 std::unique_ptr<console::Terminal> open_real_terminal(const Settings& settings) {
-    std::setlocale(LC_CTYPE, "");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("Serve un terminale: ingresso e uscita standard non lo sono.\n", stderr);
         return nullptr;

@@ -3,8 +3,12 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace trasfo::platform {
 namespace {
@@ -12,6 +16,14 @@ namespace {
 std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::vector<std::string> whole_environment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    return entries;
 }
 
 }  // namespace
@@ -32,6 +44,7 @@ Settings read_settings() {
         .colours = variable("TRASFO_COLORI"),
         .colour_term = variable("COLORTERM"),
         .charset = nl_langinfo(CODESET),
+        .environment = whole_environment(),
     };
 }
 

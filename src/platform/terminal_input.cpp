@@ -37,7 +37,7 @@ int escape_delay_ms(const Settings& settings) {
 // The locale's character set, as the input decoder reads typed text. A multi-byte set other
 // than UTF-8 keeps only its ASCII.
 Charset locale_charset(const Settings& settings) {
-    if (settings.charset == "UTF-8") {
+    if (is_utf8_charset(settings.charset)) {
         return utf8_charset();
     }
     std::array<char32_t, 128> upper_half{};

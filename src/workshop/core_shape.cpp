@@ -24,8 +24,7 @@ CoreShape shape_of(const MeasuredCore& core) {
 }
 
 CoreShape shape_of(const CoreChoice& core) {
-    return on_measured(core) ? shape_of(core.measured)
-                             : shape_of(laminations()[static_cast<std::size_t>(core.lamination)]);
+    return on_measured(core) ? shape_of(core.measured) : shape_of(lamination_at(core.lamination));
 }
 
 int stack_for_section(float net_section_cm2, const CoreShape& shape, int stacking) {

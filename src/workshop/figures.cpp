@@ -332,8 +332,7 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     if (on_measured(core)) {
         c.measured = core.measured;
     }
-    c.name = on_measured(core) ? measured_core_name
-                               : laminations()[static_cast<std::size_t>(core.lamination)].name;
+    c.name = on_measured(core) ? measured_core_name : lamination_at(core.lamination).name;
     c.tongue_um = shape.tongue_um;
     c.window_width_um = shape.window_width_um;
     c.window_height_um = shape.window_height_um;
@@ -512,7 +511,7 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
     CoreChoice pick = core;
     const auto count = static_cast<int>(laminations().size());
     for (int i = 0; i < count; ++i) {
-        const Lamination& lamination = laminations()[static_cast<std::size_t>(i)];
+        const Lamination& lamination = lamination_at(i);
         pick.lamination = i;
         pick.stack_mm =
             std::min(needed_stack_mm(results, lamination, core.stacking), longest_stack_mm);

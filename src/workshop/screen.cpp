@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "form/form.h"
 #include "workshop/cell_text.h"
 #include "workshop/verdict.h"
 #include "workshop/workshop.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "form/form.h"
 #include "workshop/core_shape.h"
 #include "workshop/watts_undo.h"
 #include "workshop/workshop.h"

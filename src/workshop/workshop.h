@@ -14,7 +14,6 @@
 #include "calc/calc.h"
 #include "console/console.h"
 #include "design/design.h"
-#include "form/form.h"
 #include "workshop/measured_core.h"
 #include "workshop/steel.h"
 #include "workshop/verdict.h"
@@ -35,6 +34,8 @@ struct Lamination {
     int module_um;          // x, in micrometres
 };
 std::span<const Lamination> laminations();  // smallest first
+// One of laminations(); a debug build stops on an index outside them.
+const Lamination& lamination_at(int index);
 
 // The lamination thicknesses offered, in micrometres; the middle one at first.
 inline constexpr std::array<int, 3> thicknesses_um = {350, 500, 650};

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/session.h"
+#include "console/headless_terminal.h"
 #include "support/allocation_counter.h"
 #include "support/temporary_directory.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/headless_terminal.h"
 #include "session.h"
 
 namespace trasfo::testing {

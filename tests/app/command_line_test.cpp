@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace trasfo::app {
 namespace {
 
@@ -127,17 +129,6 @@ TEST(CommandLineTest, TheBenchByOptionOrEnvironmentAndTheClassicProgramForced) {
     }
 }
 
-TEST(CommandLineTest, TextsAreConvertedToTheLocaleCharsetWithTransliteration) {
-    const std::string text = "PagGiù perché © — ↑";
-    EXPECT_EQ(text_in_charset(text, "UTF-8"), text);
-    // Without accented letters, a vowel and an apostrophe as Italian is written in ASCII.
-    EXPECT_EQ(text_in_charset(text, "ANSI_X3.4-1968"), "PagGiu' perche' (C) -- ?");
-    EXPECT_EQ(text_in_charset(text, "ISO-8859-1"), "PagGi\xf9 perch\xe9 \xa9 -- ?");
-    // Bytes that are no UTF-8 become one "?" each; an unknown charset leaves the text alone.
-    EXPECT_EQ(text_in_charset("a\xff\xfe b", "ANSI_X3.4-1968"), "a?? b");
-    EXPECT_EQ(text_in_charset(text, "NO-SUCH-CHARSET"), text);
-}
-
 // The bytes a FILE received, and whether writing them failed.
 std::string contents(std::FILE* file) {
     std::rewind(file);
@@ -199,7 +190,7 @@ TEST(CommandLineTest, AFullOutputIsAFailure) {
 
 TEST(CommandLineTest, TheHelpFitsAnEightyColumnTerminal) {
     std::size_t start = 0;
-    const std::string help = text_in_charset(usage_text(), "ANSI_X3.4-1968");
+    const std::string help = platform::text_in_charset(usage_text(), "ANSI_X3.4-1968");
     while (start < help.size()) {
         const std::size_t end = help.find('\n', start);
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);

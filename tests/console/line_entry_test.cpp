@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "console/headless_terminal.h"
 #include "support/screen_picture.h"
 
 namespace trasfo::console {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/headless_terminal.h"
 #include "console/internal/beneath.h"
 #include "support/child_process.h"
 #include "support/small_disk.h"

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "console/console.h"
+#include "console/headless_terminal.h"
 #include "edit/edit.h"
 #include "form/form.h"
+#include "support/design_state.h"
 #include "support/recording_terminal.h"
 #include "support/screen_picture.h"
 #include "support/small_disk.h"
@@ -91,7 +92,7 @@ class SetupScreenTest : public ::testing::Test {
     fs::path directory = temporary.path();
     RecordingTerminal* terminal = nullptr;
     console::Console console{recording_terminal(terminal), directory};
-    app::Application app{console};
+    testing::DesignState app{console};
 };
 
 constexpr int value_column = 40;

@@ -227,5 +227,17 @@ TEST_F(SteppingTest, ExtraWattsByHalfWattsNeverSteppedDownFromZero) {
     }
 }
 
+// A debug build stops on a field outside 1 to 17 instead of stepping a value beside the design.
+TEST(DesignFieldDeathTest, AFieldOutsideTheSeventeenStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are made in debug builds only";
+#endif
+    design::Design design;
+    EXPECT_EQ(&design.value(design::field_count), &design.values.back());
+    for (const int field : {0, design::field_count + 1}) {
+        EXPECT_DEATH((void)design.value(field), "field") << field;
+    }
+}
+
 }  // namespace
 }  // namespace trasfo

@@ -52,7 +52,7 @@ TEST_F(DesignFilesTest, ANamedSaveWritesBothFilesAndRenamesTheDesign) {
 
 TEST(FileCommandPrompts, StandOverTheDesignNameInTheirColoursAndColumns) {
     struct Case {
-        void (*command)(app::Application&);
+        void (*command)(testing::DesignState&);
         int column;
         console::Colours colours;
         const char* shown;
@@ -60,11 +60,11 @@ TEST(FileCommandPrompts, StandOverTheDesignNameInTheirColoursAndColumns) {
     const console::Colours blue_on_grey{console::colour::blue, console::colour::light_grey};
     const console::Colours black_on_grey{console::colour::black, console::colour::light_grey};
     const Case cases[] = {
-        {[](app::Application& app) { save_design(app.console, app.design); }, 2, blue_on_grey,
+        {[](testing::DesignState& app) { save_design(app.console, app.design); }, 2, blue_on_grey,
          "Salva dati su file: ULTIMO"},
-        {[](app::Application& app) { load_design(app.console, app.design); }, 3, black_on_grey,
+        {[](testing::DesignState& app) { load_design(app.console, app.design); }, 3, black_on_grey,
          "Load file dati: ULTIMO"},
-        {[](app::Application& app) { write_report(app.console, app.design, app.results); }, 2,
+        {[](testing::DesignState& app) { write_report(app.console, app.design, app.results); }, 2,
          blue_on_grey, "stampa prospetto su file: ULTIMO"},
     };
     for (const auto& c : cases) {
@@ -74,7 +74,7 @@ TEST(FileCommandPrompts, StandOverTheDesignNameInTheirColoursAndColumns) {
         RecordingTerminal& terminal = *owned_terminal;
         terminal.type_text("x");  // one key, then the input ends: the command is abandoned
         console::Console console(std::move(owned_terminal), directory.path());
-        app::Application app(console);
+        testing::DesignState app(console);
         app.design.name = "ULTIMO";
         c.command(app);
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "calc/calc.h"
 #include "console/console.h"
 #include "support/child_process.h"
+#include "support/design_state.h"
 #include "support/recording_terminal.h"
 #include "support/screen_picture.h"
 #include "support/temporary_directory.h"
@@ -78,7 +78,7 @@ class FilesTest : public ::testing::Test {
     std::unique_ptr<RecordingTerminal> owned_terminal = std::make_unique<RecordingTerminal>();
     RecordingTerminal& terminal = *owned_terminal;
     console::Console console{std::move(owned_terminal), directory.path()};
-    app::Application app{console};
+    testing::DesignState app{console};
 };
 
 }  // namespace trasfo::files

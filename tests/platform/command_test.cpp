@@ -11,7 +11,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/platform.h"
 #include "support/child_process.h"
 #include "support/temporary_directory.h"
 
@@ -36,13 +38,31 @@ TEST(Command, TheHelpersOfTheBuildTreeAreFoundBesideTheProgram) {
 
 TEST(Command, TheCommandsEnvironmentHasThePathWithTheHelpers) {
     bool found = false;
-    for (const std::string& entry : command_environment()) {
+    for (const std::string& entry : command_environment(read_settings().environment)) {
         if (entry.starts_with("PATH=")) {
             found = true;
             EXPECT_TRUE(entry.ends_with("/libexec/trasfo")) << entry;
         }
     }
     EXPECT_TRUE(found);
+}
+
+// The environment given, not the process's own, with the helpers at the end of its PATH or of
+// the system's default one.
+TEST(Command, TheCommandsEnvironmentIsTheOneReadAtStartUp) {
+    const std::string helpers = helper_directory().value().string();
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"A=1", "PATH=/opt/x", "B="}, {"A=1", "PATH=/opt/x:" + helpers, "B="}},
+        {{"A=1"}, {"A=1", "PATH=/usr/local/bin:/usr/bin:/bin:" + helpers}},
+        {{"PATH="}, {"PATH=" + helpers}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(command_environment(c.given), c.expected);
+    }
 }
 
 TEST(Command, TheOutcomeIsTheExitStatusOrTheSignalThatEndedTheCommand) {
@@ -100,8 +120,8 @@ TEST(Command, AnEndingSignalEndsTheCommandAndEverythingItStarted) {
                              }};
     const std::string command_line = "sleep 600 & echo $! > '" + pid_file.string() + ".new'; mv '" +
                                      pid_file.string() + ".new' '" + pid_file.string() + "'; wait";
-    const console::CommandOutcome outcome =
-        run_shell_command(command_line, command_environment(), STDERR_FILENO, watch);
+    const console::CommandOutcome outcome = run_shell_command(
+        command_line, command_environment(read_settings().environment), STDERR_FILENO, watch);
     sender.join();
     ::close(wake[0]);
     ::close(wake[1]);

@@ -295,7 +295,9 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
     const struct {
         const char* type;
         ColourDepth depth;
+        ColourMode mode = ColourMode::palette;
     } terminals[] = {{"xterm-256color", ColourDepth::sixteen},
+                     {"xterm-256color", ColourDepth::sixteen, ColourMode::rgb},
                      {"tmux-256color", ColourDepth::sixteen},
                      {"xterm", ColourDepth::eight},
                      {"linux", ColourDepth::eight}};
@@ -303,7 +305,9 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
     for (const auto& terminal : terminals) {
         for (const bool frames_told_apart : {true, false}) {
             SCOPED_TRACE(frames_told_apart ? "frames told apart" : "frames not told apart");
-            FrameWriter writer(strings_of(terminal.type), utf8_glyphs(), terminal.depth);
+            SCOPED_TRACE(terminal.mode == ColourMode::rgb ? "RGB colours" : "palette colours");
+            FrameWriter writer(strings_of(terminal.type), utf8_glyphs(), terminal.depth,
+                               terminal.mode);
             TerminalModel model(screen_rows, screen_columns);
             std::mt19937 random(20261223);
             Screen screen;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "console/headless_terminal.h"
 #include "files/files.h"
 #include "session.h"
 

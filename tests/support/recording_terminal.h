@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/headless_terminal.h"
 
 namespace trasfo::testing {
 

@@ -768,5 +768,17 @@ TEST(MeasuredCore, OfOtherProportionsByHand) {
 
 }  // namespace measured
 
+// A debug build stops on a lamination outside the list instead of reading past it.
+TEST(LaminationListDeathTest, AnIndexOutsideTheListStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are made in debug builds only";
+#endif
+    const int count = static_cast<int>(laminations().size());
+    EXPECT_EQ(&lamination_at(count - 1), &laminations().back());
+    for (const int index : {-1, count}) {
+        EXPECT_DEATH((void)lamination_at(index), "index") << index;
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::workshop

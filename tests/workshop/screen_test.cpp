@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/calc.h"
+#include "console/headless_terminal.h"
 #include "support/screen_picture.h"
 #include "workshop/workshop.h"
 

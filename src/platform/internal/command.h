@@ -1,4 +1,4 @@
-// External commands (private to the console): a command line through /bin/sh -c.
+// External commands (private to the platform): a command line through /bin/sh -c.
 #pragma once
 
 #include <filesystem>
@@ -16,9 +16,10 @@ namespace trasfo::platform {
 // neither exists.
 std::optional<std::filesystem::path> helper_directory();
 
-// The environment a command gets: this process's own, as NAME=value entries, with the helper
-// directory appended at the end of PATH, so that a user's own commands of the same name win.
-std::vector<std::string> command_environment();
+// The environment a command gets: the process's own as read at start-up (NAME=value entries),
+// with the helper directory appended at the end of PATH, so that a user's own commands of the
+// same name win.
+std::vector<std::string> command_environment(const std::vector<std::string>& environment);
 
 // PATH with a directory appended; an unset PATH stands for the system's default one.
 std::string path_with(const char* path, const std::filesystem::path& directory);

@@ -1,5 +1,5 @@
 // The bytes that bring the terminal from what it shows to the next frame of the virtual
-// screen (private to the console). The writer keeps its own copy of the cells the terminal
+// screen (private to the platform). The writer keeps its own copy of the cells the terminal
 // shows and sends only those that look different, each run reached by the shortest cursor
 // motion the terminal offers, with only the attribute changes those cells need.
 #pragma once
@@ -84,7 +84,8 @@ class FrameWriter {
     bool erasing_pays(int row, int column, const Shown& blank);
     void erase_rest_of_row(int row, int column, const Shown& blank);
     void write_cell(int row, int column, const Shown& wanted);
-    void write_run(int row, int first, int end, const Shown* wanted);
+    bool joins_run(Style& run, const Style& next) const;
+    void write_run(int row, int first, int end, const Shown* wanted, const Style& style);
     bool write_last_cell(const Shown& last, const Shown& before_last);
     bool can_insert() const;
     void put_glyph(const Shown& cell);

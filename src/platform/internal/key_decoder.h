@@ -1,4 +1,4 @@
-// From what a terminal sends to PC keystrokes (private to the console). Pure: no terminal
+// From what a terminal sends to PC keystrokes (private to the platform). Pure: no terminal
 // library here, so every mapping can be checked from tables.
 #pragma once
 

@@ -1,5 +1,5 @@
 // How code page 437 is drawn where the terminal's character set lacks it (private to the
-// console).
+// platform).
 #pragma once
 
 #include <cstdint>

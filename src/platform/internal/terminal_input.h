@@ -23,6 +23,8 @@ class TerminalInput {
     void set_kitty_protocol(bool on) { input_.set_kitty_protocol(on); }
 
     std::optional<console::Keystroke> take() { return input_.take(); }
+    // A keystroke decoded from bytes already read: take() gives it without a wait.
+    bool holds_keystroke() const { return input_.keys_waiting() > 0; }
     // Drops the keys before the first Esc that waits; false when none waits.
     bool skip_to_escape() { return input_.skip_to_escape(); }
     // The terminal has nothing more to give (hung up, or the read failed for good).

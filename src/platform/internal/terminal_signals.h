@@ -1,4 +1,4 @@
-// Signals while the program holds the terminal (private to the console).
+// Signals while the program holds the terminal (private to the platform).
 #pragma once
 
 #include <signal.h>

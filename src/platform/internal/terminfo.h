@@ -1,5 +1,5 @@
-// The terminal descriptions of the terminfo database, as the frame writer uses them (private
-// to the console).
+// The terminal descriptions of the terminfo database, as the frame writer uses them (private to
+// the platform).
 #pragma once
 
 #include <optional>

@@ -1,4 +1,4 @@
-// Tones through ALSA (private to the console): notes become samples, and a background thread
+// Tones through ALSA (private to the platform): notes become samples, and a background thread
 // plays them.
 #pragma once
 

@@ -7,13 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
 #include "calc/calc.h"
+#include "console/headless_terminal.h"
 #include "form/form.h"
+#include "support/design_state.h"
 #include "support/screen_picture.h"
 
-namespace trasfo::calc {
+namespace trasfo::form {
 namespace {
+
+using calc::calculate;
+using calc::italian_mains_hz;
 
 using console::Colours;
 using testing::colour_map;
@@ -253,9 +257,15 @@ TEST_F(CalculationOnScreen, FiguresThatCannotBeComputedShowDashesAndNothingElseD
     }
 }
 
+// The calculation of one pass as the main loop makes it: into the results, then on the form.
+void design_calculation(testing::DesignState& app) {
+    app.results = calculate(app.design, app.active_copy, italian_mains_hz);
+    show_results(app.console, app.design, app.results);
+}
+
 TEST(DesignCalculation, AClearedThirdSecondaryShowsNoWireOfAnEarlierDesign) {
     console::Console console{std::make_unique<console::HeadlessTerminal>()};
-    app::Application app{console};
+    testing::DesignState app{console};
     app.design = radio_set();
     app.active_copy = {80, 1.35f, 4.5f, 1.3f};
     app.design.value(design::Design::voltage_field(3)) = 12;
@@ -274,4 +284,4 @@ TEST(DesignCalculation, AClearedThirdSecondaryShowsNoWireOfAnEarlierDesign) {
 }
 
 }  // namespace
-}  // namespace trasfo::calc
+}  // namespace trasfo::form
