@@ -1051,6 +1051,21 @@ TEST(WorkshopMeasuredCore, ShowsItsFitAndWritesItsSheet) {
     }
 }
 
+// The measured core outlives the workshop and Home: back on the form, in again, on the automatic
+// pick, Up past the largest size reaches it with its own stack.
+TEST(WorkshopMeasuredCore, KeptUntilTheProgramEnds) {
+    WorkshopSession session;
+    session.press({key::f2});
+    type_core(session, {"28", "14", "42", "35"});
+    session.press({key::f2, key::f2, key::home});
+    session.press(std::vector<std::uint8_t>(15, key::up));
+    session.press({key::f2});
+    session.run();
+    EXPECT_EQ(text_at(session.workshop_frame(), 3, 2, 63),
+              " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm");
+    EXPECT_EQ(text_at(session.workshop_frame(), 4, 2, 20), " Pacco  35 mm a mano");
+}
+
 // Enter on a measured core: at 35 mm (9.016 cmq) it is smaller than the design's 9.2425 cmq and
 // the extra watts go to 0; at 40 mm (2.8 x 4.0 x 0.92 = 10.304 cmq) they are set to reach it,
 // 9.5 W by the program's own search in steps of 0.5 W.
