@@ -470,13 +470,7 @@ void picture_part(SheetText& out, const Figures& f) {
     out.line("FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)");
     std::string row = "  │";
     for (int step = 0; step < steps; ++step) {
-        const Band band = band_at(f, step, steps);
-        row += band.kind == Band::wall         ? '#'
-               : band.kind == Band::insulation ? '='
-               : band.kind == Band::screen     ? 'S'
-               : band.kind == Band::allowance  ? '.'
-               : band.kind == Band::free       ? ' '
-                                               : look_of(band.role).mark;
+        row += look_of(band_at(f, step, steps)).mark;
     }
     row += "│";
     std::vector<std::string> legend = {"# rocchetto"};
