@@ -24,18 +24,6 @@ bool can_stand_behind(Band band) {
     return band.kind != Band::allowance;
 }
 
-void draw_band_mark(console::Screen& screen, Band band, int row, int column) {
-    const BandLook look = look_of(band);
-    // The allowance's grey cannot stand behind: its mark stands on black, in its grey.
-    if (can_stand_behind(band) && look.colour != black) {
-        screen.set_colours(look.colour == light_grey ? black : bright_white, look.colour);
-    } else {
-        screen.set_colours(look.colour, black);
-    }
-    screen.move_cursor(row, column);
-    screen.put_character(static_cast<std::uint8_t>(look.mark));
-}
-
 }  // namespace
 
 Band band_at(const Figures& figures, int step, int steps) {
@@ -98,6 +86,18 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
             screen.put_character(character);
         }
     }
+}
+
+void draw_band_mark(console::Screen& screen, Band band, int row, int column) {
+    const BandLook look = look_of(band);
+    // The allowance's grey cannot stand behind: its mark stands on black, in its grey.
+    if (can_stand_behind(band) && look.colour != black) {
+        screen.set_colours(look.colour == light_grey ? black : bright_white, look.colour);
+    } else {
+        screen.set_colours(look.colour, black);
+    }
+    screen.move_cursor(row, column);
+    screen.put_character(static_cast<std::uint8_t>(look.mark));
 }
 
 }  // namespace trasfo::workshop

@@ -516,9 +516,9 @@ void draw_picture_legend(console::Console& console) {
     int row = picture_top + picture_rows;
     for (const Band::Kind kind : legend_bands) {
         const BandLook look = look_of(Band{kind});
-        console.move_cursor(row++, picture_left);
+        draw_band_mark(console.screen(), Band{kind}, row, picture_left);
         console.set_colours(look.colour, black);
-        console.screen().put_character(static_cast<std::uint8_t>(look.mark));
+        console.move_cursor(row++, picture_left + 1);
         console.screen().put_character(' ');
         console.screen().put_characters(look.name);
     }

@@ -359,6 +359,9 @@ Band band_at(const Figures& figures, int step, int steps);
 // steps, the second those of the outer.
 void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,
                          int rows, int columns);
+// A band's mark in one cell, as the picture shows it: on the band's colour where it can stand
+// behind.
+void draw_band_mark(console::Screen& screen, Band band, int row, int column);
 
 // ---------------------------------------------------------------------------------------------
 // The screen, its keys and the winding sheet
