@@ -29,10 +29,12 @@ constexpr std::array<std::uint8_t, 12> editing_keys = {
 };
 
 // Every scan code the main loop acts on; a random key outside the table avoids them all.
-constexpr std::array<std::uint8_t, 18> table_keys = {
+// N is the workshop's entry of a measured core: it is typed with its answers, never at random.
+constexpr std::array<std::uint8_t, 19> table_keys = {
     key::l,         key::s,     key::f,           key::page_up, key::ctrl_up, key::page_down,
     key::ctrl_down, key::f1,    key::m,           key::esc,     key::enter,   key::keypad_minus,
     key::left,      key::right, key::keypad_plus, key::down,    key::up,      key::f2,
+    key::n,
 };
 
 constexpr std::array<std::uint8_t, 4> setup_keys = {key::up, key::down, key::keypad_plus,
@@ -56,6 +58,11 @@ constexpr std::array<std::string_view, 2> sheet_answers = {"", "prova"};
 // typed again, one is given up with Esc.
 constexpr std::array<std::string_view, 5> typed_values = {"0,06\r", "=\r", "12000\r", "1.2.3\r 2\r",
                                                           "7\x1b\x1b"};
+
+// Measured cores after N, answer by answer: one whole, one kept from the core shown, one with a
+// refused value and a comma, one given up after the first answer, one erased and given up.
+constexpr std::array<std::string_view, 5> measured_cores = {
+    "28\r14\r42\r35\r", "\r\r\r\r", "4\r28,5\r14\r201\r42\r35,5\r", "30\r\x1b", "x\x1b\x1b"};
 
 constexpr int command_one_in = 200;  // keys per dialogue command, on average
 constexpr int outside_key_percent = 20;
@@ -159,6 +166,9 @@ class KeySource {
             const int kind = below(20);
             if (kind == 0) {
                 answer('f', key::f, pick(sheet_answers));
+            } else if (kind == 1) {
+                pending_.push_back({'n', key::n});
+                type_value(pick(measured_cores));
             } else {
                 pending_.push_back(kind < 4 ? outside_key() : Keystroke{0, pick(workshop_keys)});
             }

@@ -99,16 +99,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The workshop (--officina) on this design: its automatic pick on opening, the tap sets, the
     // centre-tapped HT, the heater, the screen and the turns for the load, whatever the design
     // allows, another steel, then Enter on a core chosen by hand, Enter again on another stack
-    // and Canc, and back.
+    // and Canc, a measured core typed with N (a refused value, a comma, Enter alone) and Enter on
+    // it, and back.
     app.workshop_enabled = true;
     const float watts_before = app.design.extra_watts;
     for (std::uint8_t k :
          {key::p, key::c, key::r, key::e, key::t, key::g, key::up, key::keypad_minus, key::enter,
-          key::right, key::enter, key::del, key::p, key::f2}) {
+          key::right, key::enter, key::del, key::p, key::n}) {
+        terminal.press(k);
+    }
+    for (std::string_view answer : {"4", "28,5", "14", "", "35"}) {
+        terminal.type_text(answer);
+        terminal.press(key::enter);
+    }
+    for (std::uint8_t k : {key::enter, key::down, key::up, key::f2}) {
         terminal.press(k);
     }
     check(app::dispatch_key(app, key::f2) == app::Then::later_pass, "F2 opens the workshop");
     check(terminal.script.empty(), "the workshop takes its keys and leaves on F2");
+    const trasfo::workshop::MeasuredCore& measured = app.workshop.core.measured;
+    check(measured.tongue_um == 28'500 && measured.window_width_um == 14'000 &&
+              measured.window_height_um > 0 && measured.stack_um == 35'000,
+          "N takes the measured core, the refused value asked again");
     const float watts = app.design.extra_watts;
     check(watts == watts_before ||
               (std::isfinite(watts) && watts >= 0 && std::floor(watts * 2) == watts * 2),

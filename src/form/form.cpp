@@ -189,8 +189,12 @@ std::optional<std::string> ask_for_name(console::Console& console, const NamePro
     return ask_for_name(console, prompt, design_name, PromptRules::classic).name;
 }
 
-NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
-                        std::string_view design_name, PromptRules rules) {
+namespace {
+
+// The prompt, then the entry over the rest of its row; a line end after it unless the text is
+// taken whole.
+console::LineAnswer ask_on_row(console::Console& console, const NamePrompt& prompt,
+                               std::string_view design_name, PromptRules rules, bool whole) {
     console.set_colours(prompt.foreground, console::colour::light_grey);
     console.move_cursor(prompt.row, prompt.column);
     console.print_text(prompt.text, console::LineEnd::no);
@@ -203,11 +207,13 @@ NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
         console.print_text(design_name, console::LineEnd::yes);
     }
     console.move_cursor(prompt.row, prompt.column);
-    const console::LineAnswer answer =
-        console.read_line(prompt.text, {.initial = {},
-                                        .esc_gives_up = rules == PromptRules::bench,
-                                        .whole_line = false,
-                                        .line_end = true});
+    return console.read_line(prompt.text, {.initial = {},
+                                           .esc_gives_up = rules == PromptRules::bench,
+                                           .whole_line = whole,
+                                           .line_end = !whole});
+}
+
+NameAnswer answer_of(const console::LineAnswer& answer, std::string_view design_name) {
     switch (answer.ending) {
         case console::LineEnding::entered:
             return {answer.text.empty() ? std::string(design_name) : answer.text, false};
@@ -217,6 +223,17 @@ NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
             break;
     }
     return {};
+}
+
+}  // namespace
+
+NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
+                        std::string_view design_name, PromptRules rules) {
+    return answer_of(ask_on_row(console, prompt, design_name, rules, false), design_name);
+}
+
+NameAnswer ask_for_text(console::Console& console, const NamePrompt& prompt) {
+    return answer_of(ask_on_row(console, prompt, {}, PromptRules::bench, true), {});
 }
 
 void show_given_up(console::Console& console) {

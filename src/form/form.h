@@ -79,6 +79,11 @@ struct NameAnswer {
 NameAnswer ask_for_name(console::Console& console, const NamePrompt& prompt,
                         std::string_view design_name, PromptRules rules);
 
+// A line asked under the bench's rules and taken whole as typed, commas and spaces included,
+// with no line end after it, so that the last row does not scroll: the text, empty for Enter
+// alone, or nothing when the input ended or the user gave up (given_up tells which).
+NameAnswer ask_for_text(console::Console& console, const NamePrompt& prompt);
+
 // The legend on row 25, as the form shows it.
 void draw_legend(console::Console& console);
 // "annullato" on row 25, where the legend is, until the form is drawn again.

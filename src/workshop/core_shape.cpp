@@ -23,6 +23,10 @@ CoreShape shape_of(const MeasuredCore& core) {
     return {core.tongue_um, core.window_width_um, core.window_height_um};
 }
 
+CoreShape shape_of(const CoreChoice& core) {
+    return on_measured(core) ? shape_of(core.measured) : shape_of(lamination_at(core.lamination));
+}
+
 int stack_for_section(float net_section_cm2, const CoreShape& shape, int stacking) {
     const float tongue_mm = static_cast<float>(shape.tongue_um) / um_per_mm;
     const float stack = std::ceil(net_section_cm2 / factor(stacking) * mm2_per_cm2 / tongue_mm);

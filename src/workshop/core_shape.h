@@ -17,6 +17,8 @@ struct CoreShape {
 // A scrapless size: tongue 2x, window x by 3x.
 CoreShape shape_of(const Lamination& lamination);
 CoreShape shape_of(const MeasuredCore& core);
+// The chosen core's: a table size's or the measured core's.
+CoreShape shape_of(const CoreChoice& core);
 
 // The smallest whole-mm stack whose net section carries a net section in cmq on this tongue;
 // longest_stack_mm + 1 when even the longest stack does not, 0 when there is no section.

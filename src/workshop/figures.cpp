@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "calc/calc.h"
+#include "workshop/core_shape.h"
 #include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
@@ -326,18 +327,24 @@ void add_wire_to_buy(Figures& f, const Winding& w) {
 }
 
 CoreFigures core_figures(const Design& design, const Results& results, const CoreChoice& core) {
-    const Lamination& lamination = lamination_at(core.lamination);
+    const CoreShape shape = shape_of(core);
     CoreFigures c;
-    c.lamination = &lamination;
+    if (on_measured(core)) {
+        c.measured = core.measured;
+    }
+    c.name = on_measured(core) ? measured_core_name : lamination_at(core.lamination).name;
+    c.tongue_um = shape.tongue_um;
+    c.window_width_um = shape.window_width_um;
+    c.window_height_um = shape.window_height_um;
     c.stack_mm = core.stack_mm;
     c.thickness_um = thicknesses_um[static_cast<std::size_t>(core.thickness)];
     c.stacking_factor = stacking_factor(core.stacking);
-    c.tongue_mm = mm(tongue_um(lamination));
-    c.window_width_mm = mm(lamination.module_um);
-    c.window_height_mm = mm(3 * lamination.module_um);
+    c.tongue_mm = mm(shape.tongue_um);
+    c.window_width_mm = mm(shape.window_width_um);
+    c.window_height_mm = mm(shape.window_height_um);
     c.gross_section_cm2 = results.core_section / c.stacking_factor;
-    c.needed_stack_mm = needed_stack_mm(results, lamination, core.stacking);
-    c.stack_over_twice_tongue = c.needed_stack_mm * um_per_mm > 2 * tongue_um(lamination);
+    c.needed_stack_mm = stack_for_section(results.core_section, shape, core.stacking);
+    c.stack_over_twice_tongue = c.needed_stack_mm * um_per_mm > 2 * shape.tongue_um;
     c.steel = &steel_grades()[static_cast<std::size_t>(core.steel)];
     c.mains_hz = results.mains_hz;
     if (core.stack_mm <= 0) {
@@ -350,9 +357,7 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
     // The plates with their coating fill the stack: stack x factor / thickness, rounded up.
     const int filled_um = core.stack_mm * 10 * core.stacking;
     c.lamination_count = (filled_um + c.thickness_um - 1) / c.thickness_um;
-    const float module_cm = static_cast<float>(lamination.module_um) / 10000.0f;
-    const float stack_cm = static_cast<float>(core.stack_mm) / 10.0f;
-    c.iron_g = 24.0f * module_cm * module_cm * stack_cm * c.stacking_factor * iron_density;
+    c.iron_g = iron_grams(shape, static_cast<float>(core.stack_mm), core.stacking, iron_density);
     const InHandFlux flux = in_hand_flux_density(design.value(design::flux_density_field),
                                                  results.core_section, c.net_section_cm2);
     c.in_hand_gauss = flux.gauss;
@@ -365,13 +370,7 @@ CoreFigures core_figures(const Design& design, const Results& results, const Cor
 }  // namespace
 
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking) {
-    const float gross_mm2 = results.core_section / stacking_factor(stacking) * 100.0f;
-    const float stack = std::ceil(gross_mm2 / mm(tongue_um(lamination)));
-    if (std::isnan(stack) || stack < 1) {
-        return 0;
-    }
-    return stack > static_cast<float>(longest_stack_mm) ? beyond_longest_stack_mm
-                                                        : static_cast<int>(stack);
+    return stack_for_section(results.core_section, shape_of(lamination), stacking);
 }
 
 Verdict fit_verdict(int total_build_um, int usable_width_um) {
@@ -386,9 +385,8 @@ Figures figures_of_plan(const Design& design, const Results& results, const Core
                         const Plan& plan) {
     Figures f;
     f.core = core_figures(design, results, core);
-    const Lamination& lamination = *f.core.lamination;
-    const int window_height_um = 3 * lamination.module_um;
-    f.usable_width_um = lamination.module_um - bobbin_wall_um;
+    const int window_height_um = f.core.window_height_um;
+    f.usable_width_um = f.core.window_width_um - bobbin_wall_um;
 
     bool all_laid = core.stack_mm > 0;
     bool every_turn_known = true;
@@ -566,9 +564,8 @@ JoinRefusal join_refusal(const Design& design) {
 
 ExtraWatts extra_watts_for_core(const Design& design, const SetupParameters& active,
                                 const CoreChoice& core, float mains_hz) {
-    const Lamination& lamination = lamination_at(core.lamination);
-    const float target = mm(tongue_um(lamination)) * static_cast<float>(core.stack_mm) *
-                         stacking_factor(core.stacking) / 100.0f;
+    const float target =
+        net_section_cm2(shape_of(core), static_cast<float>(core.stack_mm), core.stacking);
     Design trial;  // the values alone: the name is not copied
     trial.values = design.values;
     const auto results_with = [&](float watts) {

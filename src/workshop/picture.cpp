@@ -27,7 +27,7 @@ bool can_stand_behind(Band band) {
 }  // namespace
 
 Band band_at(const Figures& figures, int step, int steps) {
-    const long long width_um = figures.core.lamination->module_um;
+    const long long width_um = figures.core.window_width_um;
     // The middle of the step, in micrometres from the tongue.
     const long long at = (2LL * step + 1) * width_um / (2LL * steps);
     long long edge = bobbin_wall_um;

@@ -32,7 +32,7 @@ constexpr std::string_view bottom_row =
 constexpr std::string_view heading =
     " Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff";
 constexpr std::string_view legend =
-    "F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire";
+    "F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire";
 // The second row of AT 4+5: its outer half, from the centre tap to the finish.
 constexpr std::string_view outer_half_name = "  2ª ½";
 constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";
@@ -75,6 +75,7 @@ constexpr int last_winding_row = 16;
 constexpr int totals_first_row = 18;
 constexpr int bottom_row_number = 24;
 constexpr int message_row = 23;
+constexpr std::size_t message_room = 64;  // columns 3 to 66
 constexpr int legend_row = 25;
 constexpr int picture_top = 3, picture_left = 69, picture_rows = 16, picture_columns = 11;
 
@@ -193,10 +194,10 @@ void draw_core(console::Console& console, const Figures& f, const Settings& sett
     const CoreFigures& c = f.core;
     RowWriter(console, core_row)
         .label(" Lamierino ")
-        .figure("\\      \\", c.lamination->name, bright_white)
+        .figure("\\       \\", c.name, bright_white)
         .label(" colonna ")
         .figure("##.##", c.tongue_mm)
-        .label(" mm  finestra ")
+        .label(" mm finestra ")
         .figure("##.##", c.window_width_mm)
         .label(" x ")
         .figure("##.##", c.window_height_mm)
@@ -499,9 +500,8 @@ void draw_message(console::Console& console, const Message& message, const Figur
             console.screen().put_characters(t.heater_dropped);
             break;
         case Message::sheet_written: {
-            constexpr std::size_t room = 64;
             std::string_view name = message.file_name;
-            const std::size_t shown = room - t.sheet_written.size();
+            const std::size_t shown = message_room - t.sheet_written.size();
             console.screen().put_characters(t.sheet_written);
             console.screen().put_characters(
                 name.substr(name.size() > shown ? name.size() - shown : 0));
@@ -525,6 +525,14 @@ void draw_picture_legend(console::Console& console) {
 }
 
 }  // namespace
+
+void show_refusal(console::Console& console, std::string_view text) {
+    std::string line(text.substr(0, message_room));
+    line.resize(message_room, ' ');
+    console.set_colours(warning_colour, black);
+    console.move_cursor(message_row, 3);
+    console.screen().put_characters(line);
+}
 
 void draw_workshop(console::Console& console, const Design& design, const Settings& settings,
                    const Figures& figures, const Message& message) {

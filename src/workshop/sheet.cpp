@@ -141,6 +141,13 @@ void design_part(SheetText& out, const Design& design, const Results& results) {
     out.line("  (regole di massima della maschera: decide il conto strato per strato)");
 }
 
+// The measured core as it was typed in, for typing it in again with N.
+std::string measured_core_line(const MeasuredCore& core) {
+    return "  Misure per N: colonna " + millimetre_text(core.tongue_um) + ", finestra " +
+           millimetre_text(core.window_width_um) + " x " + millimetre_text(core.window_height_um) +
+           ", pacco " + millimetre_text(core.stack_um) + " mm";
+}
+
 void core_part(SheetText& out, const Design& design, const Figures& f) {
     const CoreFigures& c = f.core;
     const float none = std::numeric_limits<float>::quiet_NaN();
@@ -148,8 +155,11 @@ void core_part(SheetText& out, const Design& design, const Figures& f) {
     out.line("NUCLEO");
     const std::array<console::FormatItem, 3> window = {c.tongue_mm, c.window_width_mm,
                                                        c.window_height_mm};
-    out.line("  Lamierino " + std::string(c.lamination->name) +
+    out.line("  Lamierino " + std::string(c.name) +
              console::format_items(": colonna ##.## mm, finestra ##.## x ##.## mm", window));
+    if (has_measured(c.measured)) {
+        out.line(measured_core_line(c.measured));
+    }
     out.formatted("  Pacco ### mm, spessore #.## mm, fattore di pacco #.##: #### lamierini E+I",
                   {stack, static_cast<float>(c.thickness_um) / 1000.0f, c.stacking_factor,
                    c.stack_mm > 0 ? static_cast<float>(c.lamination_count) : none});

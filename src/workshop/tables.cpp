@@ -195,6 +195,10 @@ std::span<const Lamination> laminations() {
     return lamination_table;
 }
 
+int measured_lamination() {
+    return static_cast<int>(lamination_table.size());
+}
+
 const Lamination& lamination_at(int index) {
     assert(index >= 0 && static_cast<std::size_t>(index) < lamination_table.size());
     return lamination_table[static_cast<std::size_t>(index)];

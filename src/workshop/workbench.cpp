@@ -4,6 +4,7 @@
 #include <array>
 
 #include "form/form.h"
+#include "workshop/core_shape.h"
 #include "workshop/watts_undo.h"
 #include "workshop/workshop.h"
 
@@ -15,20 +16,71 @@ namespace key = console::key;
 constexpr form::NamePrompt sheet_prompt{"foglio avvolgimenti su file: ", console::colour::blue, 23,
                                         2};
 
-int last_lamination() {
-    return static_cast<int>(laminations().size()) - 1;
+constexpr int entry_row = 25;
+constexpr int um_per_mm = 1000;
+
+// The Up/Down list ends with the measured core, once there is one.
+int last_lamination(const CoreChoice& core) {
+    return has_measured(core.measured) ? measured_lamination() : measured_lamination() - 1;
 }
 
-// A lamination chosen by hand starts from the stack that carries the design's section on it.
+// The measured stack in the whole millimetres the stack steps by, halves up.
+int measured_stack_mm(const MeasuredCore& core) {
+    return (core.stack_um + um_per_mm / 2) / um_per_mm;
+}
+
+// A lamination chosen by hand starts from the stack that carries the design's section on it;
+// the measured core from its own stack.
 void choose_lamination(Settings& settings, const Results& results, int step) {
     CoreChoice& core = settings.core;
-    const int lamination = std::clamp(core.lamination + step, 0, last_lamination());
+    const int lamination = std::clamp(core.lamination + step, 0, last_lamination(core));
     if (lamination != core.lamination) {
         core.lamination = lamination;
-        core.stack_mm = std::min(needed_stack_mm(results, lamination_at(lamination), core.stacking),
-                                 longest_stack_mm);
+        core.stack_mm =
+            on_measured(core)
+                ? measured_stack_mm(core.measured)
+                : std::min(stack_for_section(results.core_section, shape_of(core), core.stacking),
+                           longest_stack_mm);
     }
     settings.chosen_by_hand = true;
+}
+
+// One dimension of the measured core until it is taken or kept; false when the user gave up or
+// the input ended.
+bool ask_dimension(Workbench& bench, const DimensionRule& rule, int& um) {
+    for (;;) {
+        const std::string text = dimension_prompt(rule, um);
+        const form::NamePrompt prompt{text, console::colour::blue, entry_row, 1};
+        const std::optional<std::string> answer = form::ask_for_text(bench.console, prompt).name;
+        if (!answer) {
+            return false;
+        }
+        const TypedDimension typed = typed_dimension(*answer, rule, um);
+        if (typed.outcome == TypedDimension::kept || typed.outcome == TypedDimension::taken) {
+            um = typed.um;
+            return true;
+        }
+        show_refusal(bench.console, range_refusal(rule));
+    }
+}
+
+// N: the core measured at the bench, dimension by dimension from those of the core shown. It
+// becomes the chosen core only when all four are given.
+void measure_core(Workbench& bench, const Figures& figures, Message& message) {
+    const CoreFigures& shown = figures.core;
+    MeasuredCore typed{shown.tongue_um, shown.window_width_um, shown.window_height_um,
+                       std::max(shown.stack_mm, 0) * um_per_mm};
+    for (const DimensionRule& rule : dimension_rules()) {
+        if (!ask_dimension(bench, rule, typed[rule.dimension])) {
+            message.kind = bench.console.input_ended() ? Message::none : Message::given_up;
+            return;
+        }
+    }
+    CoreChoice& core = bench.settings.core;
+    core.measured = typed;
+    core.lamination = measured_lamination();
+    core.stack_mm = measured_stack_mm(typed);
+    bench.settings.chosen_by_hand = true;
 }
 
 void step_setting(int& setting, int step, int lowest, int highest, Settings& settings) {
@@ -213,6 +265,9 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
             break;
         case key::g:
             next_steel(core);
+            break;
+        case key::n:
+            measure_core(bench, figures, message);
             break;
         case key::f:
             write_sheet(bench, results, figures, message);

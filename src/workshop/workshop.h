@@ -14,6 +14,7 @@
 #include "calc/calc.h"
 #include "console/console.h"
 #include "design/design.h"
+#include "workshop/measured_core.h"
 #include "workshop/steel.h"
 #include "workshop/verdict.h"
 
@@ -140,12 +141,16 @@ int tap_at(const TapSet& set, float volts);
 // The workshop's settings: the chosen core, kept until Home or the end of the program, and how
 // the windings are made, kept until the end of the program.
 
+// The core measured at the bench stands after the table's sizes, under this name.
+inline constexpr std::string_view measured_core_name = "su misura";
+
 struct CoreChoice {
-    int lamination = 0;               // index into laminations()
-    int stack_mm = 0;                 // 0 while the design gives no section to stack
+    int lamination = 0;  // index into laminations(), or measured_lamination() for the measured
+    int stack_mm = 0;    // 0 while the design gives no section to stack
     int thickness = first_thickness;  // index into thicknesses_um
     int stacking = first_stacking;    // hundredths
     int steel = first_steel_grade;    // index into steel_grades()
+    MeasuredCore measured{};  // none while its tongue is 0; kept until the end of the program
     friend bool operator==(const CoreChoice&, const CoreChoice&) = default;
 };
 
@@ -161,6 +166,15 @@ struct WindingChoice {
     bool turns_for_load = false;  // T: each secondary's turns fitted to its voltage at load
     friend bool operator==(const WindingChoice&, const WindingChoice&) = default;
 };
+
+// The place of the measured core in the Up/Down list: after the largest size.
+int measured_lamination();
+inline bool has_measured(const MeasuredCore& core) {
+    return core.tongue_um > 0;
+}
+inline bool on_measured(const CoreChoice& core) {
+    return core.lamination == measured_lamination();
+}
 
 struct Settings {
     CoreChoice core;
@@ -260,7 +274,11 @@ struct WireToBuy {
 };
 
 struct CoreFigures {
-    const Lamination* lamination = nullptr;
+    std::string_view name;    // "EI 75", or measured_core_name
+    MeasuredCore measured{};  // as typed in, when the chosen core is the measured one
+    int tongue_um = 0;
+    int window_width_um = 0;
+    int window_height_um = 0;
     int stack_mm = 0;
     int thickness_um = 0;
     float stacking_factor = 0;
@@ -394,6 +412,10 @@ struct Message {
 // The whole workshop screen.
 void draw_workshop(console::Console& console, const Design& design, const Settings& settings,
                    const Figures& figures, const Message& message);
+
+// Why a typed value was refused, on the outcome row in the warning colour, until the screen is
+// drawn again.
+void show_refusal(console::Console& console, std::string_view text);
 
 // What the workshop works on: the design (Enter changes its extra watts), the active setup
 // parameters, its own settings, the clock and the mains frequency.

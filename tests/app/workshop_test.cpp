@@ -59,7 +59,7 @@ const ColourLegend workshop_colours = {
 const std::string workshop_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
-║ Lamierino EI 96    colonna 32.00 mm  finestra 16.00 x 48.00 mm   │#PPP=45==. ║
+║ Lamierino EI 96     colonna 32.00 mm finestra 16.00 x 48.00 mm   │#PPP=45==. ║
 ║ Pacco  32 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │PPPP4512.  ║
 ║ Lamierini   59 ferro  1384 g perdite  3.07 W sezione  9.42 cmq   │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
@@ -81,13 +81,13 @@ const std::string workshop_screen =
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │. scorta   ║
 ║                                                                  │           ║
 ╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
-F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire  
 )";
 
 const std::string workshop_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCgggggggtAAAtDFtt._g
+ggggggggggggWWWWWWWWWgggggggggCCCCCgggggggggggggCCCCCgggCCCCCgggggggtAAAtDFtt._g
 ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWggggggggAAAADFBF.__g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPsGIJp._g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
@@ -109,7 +109,7 @@ ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggFHHHHHHHHggg
 ggggggggggg4444CCCCCCgHHHHCCCCCCg5555CCCCCCgHHHHCCCCCCgggggggggggggg........gggg
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggggggggggggggggggggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccbb
 )";
 
 TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
@@ -128,7 +128,7 @@ TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
 const std::string tapped_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
-║ Lamierino EI 105   colonna 35.00 mm  finestra 17.50 x 52.50 mm   │#PPPPPAA==.║
+║ Lamierino EI 105    colonna 35.00 mm finestra 17.50 x 52.50 mm   │#PPPPPAA==.║
 ║ Pacco  29 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │PPPPPSA12. ║
 ║ Lamierini   54 ferro  1500 g perdite  3.39 W sezione  9.34 cmq   │▌████▌█▌▌▐▌║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
@@ -150,13 +150,13 @@ const std::string tapped_screen =
 ║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │. scorta   ║
 ║                                                                  │           ║
 ╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
-F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│F=foglio│P=prese│C=AT│R=rad│E│T=spire 
+F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire  
 )";
 
 const std::string tapped_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggggggggggggWWWWWWWWgggggggggCCCCCggggggggggggggCCCCCgggCCCCCgggggggtAAAAADDtt.g
+ggggggggggggWWWWWWWWWgggggggggCCCCCgggggggggggggCCCCCgggCCCCCgggggggtAAAAADDtt.g
 ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWggggggggAAAAAFDBF._g
 ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPPq4mJp.g
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4mJp.g
@@ -178,7 +178,7 @@ ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggFHHHHHHHHggg
 ggggggggggg444444CCCCCCg5555CCCCCCgHHHHCCCCCCggggggggggggggggggggggg........gggg
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggg
-cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccbb
 )";
 
 TEST(WorkshopScreen, TappedPrimaryCentreTappedHtHeaterAndScreen) {
@@ -222,10 +222,10 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {{key::up}, 3, " Lamierino EI 105   colonna 35.00 mm"},
-        {{key::down}, 3, " Lamierino EI 84    colonna 28.00 mm"},
+        {{key::up}, 3, " Lamierino EI 105    colonna 35.00 mm"},
+        {{key::down}, 3, " Lamierino EI 84     colonna 28.00 mm"},
         {std::vector<std::uint8_t>(15, key::down), 4, " Pacco  63 mm a mano"},
-        {std::vector<std::uint8_t>(15, key::up), 3, " Lamierino EI 150   colonna 50.00 mm"},
+        {std::vector<std::uint8_t>(15, key::up), 3, " Lamierino EI 150    colonna 50.00 mm"},
         {{key::right, key::right}, 4, " Pacco  34 mm a mano"},
         {{key::left}, 5, " Lamierini   58"},
         {{key::page_up}, 4, " Pacco  32 mm a mano      M530-50A da 0.65 mm  fattore 0.92"},
@@ -235,7 +235,7 @@ TEST(WorkshopKeys, StepTheCoreWithinItsBounds) {
         {std::vector<std::uint8_t>(9, key::keypad_plus), 4,
          " Pacco  32 mm a mano      M530-50A da 0.50 mm  fattore 0.97"},
         {std::vector<std::uint8_t>(9, key::keypad_minus), 5, " Lamierini   55"},
-        {{key::up, key::home}, 3, " Lamierino EI 96    colonna 32.00 mm"},
+        {{key::up, key::home}, 3, " Lamierino EI 96     colonna 32.00 mm"},
     };
     for (const Case& c : cases) {
         WorkshopSession session;
@@ -919,6 +919,176 @@ TEST(WindingSheet, ThePromptClearsItsRowAndEscGivesItUp) {
     EXPECT_FALSE(std::filesystem::exists(session.directory.path() / "ULTIMO-avvolgimenti.txt"));
     EXPECT_FALSE(std::filesystem::exists(session.directory.path() / "x-avvolgimenti.txt"));
 }
+
+namespace measured {
+
+// Whether some screen shown during the run had this text at this place.
+bool shown_at(const WorkshopSession& session, int row, int column, std::string_view text) {
+    return std::any_of(session.terminal->screens.begin(), session.terminal->screens.end(),
+                       [&](const console::Screen& screen) {
+                           const auto cells = std::count_if(text.begin(), text.end(), [](char c) {
+                               return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                           });
+                           return text_at(screen, row, column, static_cast<int>(cells)) == text;
+                       });
+}
+
+// N with each answer typed and entered; "" is Enter alone.
+void type_core(WorkshopSession& session, std::initializer_list<std::string_view> answers) {
+    session.press({key::n});
+    for (std::string_view answer : answers) {
+        session.terminal->type_text(std::string(answer));
+        session.press({key::enter});
+    }
+}
+
+// N on the built-in design's EI 96 at 32 mm: each answer typed and entered, the core row and
+// the stack row after the last; the value refused says its range on the outcome row.
+TEST(WorkshopMeasuredCore, TypedDimensionByDimension) {
+    struct Case {
+        std::initializer_list<std::string_view> answers;
+        std::string_view core_row;
+        std::string_view stack_row;
+        std::string_view refusal;  // shown while asked again
+    };
+    const Case cases[] = {
+        {{"28", "14", "42", "35"},
+         " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm",
+         " Pacco  35 mm a mano",
+         ""},
+        // A comma before the decimals, spaces around; Enter alone keeps EI 96's stack.
+        {{"28", " 14,5 ", "42.25", ""},
+         " Lamierino su misura colonna 28.00 mm finestra 14.50 x 42.25 mm",
+         " Pacco  32 mm a mano",
+         ""},
+        // Enter alone throughout: EI 96's own dimensions, now as a measured core.
+        {{"", "", "", ""},
+         " Lamierino su misura colonna 32.00 mm finestra 16.00 x 48.00 mm",
+         " Pacco  32 mm a mano",
+         ""},
+        // The stack rounds to the whole millimetre, halves up.
+        {{"28", "14", "42", "35,5"},
+         " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm",
+         " Pacco  36 mm a mano",
+         ""},
+        {{"4", "28", "14", "42", "35"},
+         " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm",
+         " Pacco  35 mm a mano",
+         "Larghezza della colonna: da 5 a 100 mm"},
+        {{"28", "14", "201", "42", "35"},
+         " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm",
+         " Pacco  35 mm a mano",
+         "Altezza della finestra: da 5 a 200 mm"},
+        {{"28", "14", "42", "3x", "35"},
+         " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm",
+         " Pacco  35 mm a mano",
+         "Spessore del pacco: da 5 a 400 mm"},
+    };
+    for (const Case& c : cases) {
+        WorkshopSession session;
+        session.press({key::f2});
+        type_core(session, c.answers);
+        session.press({key::f2});
+        session.run();
+        const std::string typed = std::string(*c.answers.begin());
+        EXPECT_EQ(text_at(session.workshop_frame(), 3, 1, 64), "║" + std::string(c.core_row))
+            << typed;
+        EXPECT_EQ(text_at(session.workshop_frame(), 4, 1, 21), "║" + std::string(c.stack_row))
+            << typed;
+        // The first question shows the value that Enter alone keeps, on a row of its own.
+        EXPECT_TRUE(shown_at(session, 25, 1,
+                             "Larghezza della colonna in mm [32]: " + std::string(44, ' ')));
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(shown_at(session, 23, 3, c.refusal)) << c.refusal;
+        }
+    }
+}
+
+// Esc erases what is typed; Esc on an empty entry gives N up at any question, and the core stays
+// as it was.
+TEST(WorkshopMeasuredCore, EscOnAnEmptyEntryGivesUp) {
+    WorkshopSession session;
+    session.press({key::f2, key::n});
+    session.terminal->type_text("30");
+    session.press({key::enter});
+    session.terminal->type_text("9");
+    session.press({key::esc, key::esc, key::f2});
+    session.run();
+    EXPECT_EQ(text_at(session.workshop_frame(), 23, 3, 9), "annullato");
+    EXPECT_EQ(text_at(session.workshop_frame(), 3, 13, 8), "EI 96   ");
+    EXPECT_EQ(text_at(session.workshop_frame(), 4, 2, 24), " Pacco  32 mm automatico");
+}
+
+// A core of 28 x 14 x 42 x 35 mm, by hand: net section 2.8 x 3.5 x 0.92 = 9.016 cmq; E and I
+// (2 x 28 + 2 x 14) x (42 + 28) - 2 x 14 x 42 = 4704 mm2, so iron 47.04 x 3.5 x 0.92 x 7.65 =
+// 1158.7 g; 35 x 0.92 / 0.50 = 64.4, 65 plates; usable width 14 - 1 = 13.00 mm, 11.30 mm
+// allowed at 1.15; the design's 10.05 cmq gross on a 28 mm tongue asks for 35.9, so 36 mm. The
+// built-in design's windings take 13.70 mm: they do not fit. Down and Up come back to it with
+// its stack, and the sheet keeps its dimensions.
+TEST(WorkshopMeasuredCore, ShowsItsFitAndWritesItsSheet) {
+    WorkshopSession session;
+    session.press({key::f2});
+    type_core(session, {"28", "14", "42", "35"});
+    session.press({key::down, key::up, key::f, key::enter, key::f2});
+    session.run();
+    const console::Screen& shown = session.workshop_frame();
+    EXPECT_EQ(text_at(shown, 3, 2, 63),
+              " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm");
+    EXPECT_EQ(text_at(shown, 4, 2, 20), " Pacco  35 mm a mano");
+    EXPECT_EQ(text_at(shown, 5, 2, 64),
+              " Lamierini   65 ferro  1159 g perdite  2.81 W sezione  9.02 cmq ");
+    EXPECT_EQ(text_at(shown, 18, 2, 58),
+              " Spessore 13.70 su 11.30 mm (13.00/1.15) 121.3% non ci sta");
+    const std::string sheet = session.directory.read("ULTIMO-avvolgimenti.txt");
+    for (std::string_view line : {
+             "  Lamierino su misura: colonna 28.00 mm, finestra 14.00 x 42.00 mm\n"
+             "  Misure per N: colonna 28, finestra 14 x 42, pacco 35 mm\n"
+             "  Pacco  35 mm, spessore 0.50 mm, fattore di pacco 0.92:   65 lamierini E+I\n"
+             "  Sezione lorda richiesta  10.05 cmq (pacco di  36 mm), del nucleo   9.02 cmq\n"
+             "  Ferro  1159 g di M530-50A:",
+             "  Rocchetto: pareti 1.00 mm; finestra 14.00 x 42.00 mm, 40.00 mm fra le pareti\n",
+             "  Spessore 13.70 mm su 11.30 mm ammessi (13.00 mm utili / 1.15): 121.3%\n"
+             "  Verdetto: non ci sta\n",
+         }) {
+        EXPECT_NE(sheet.find(line), std::string::npos) << line;
+    }
+}
+
+// The measured core outlives the workshop and Home: back on the form, in again, on the automatic
+// pick, Up past the largest size reaches it with its own stack.
+TEST(WorkshopMeasuredCore, KeptUntilTheProgramEnds) {
+    WorkshopSession session;
+    session.press({key::f2});
+    type_core(session, {"28", "14", "42", "35"});
+    session.press({key::f2, key::f2, key::home});
+    session.press(std::vector<std::uint8_t>(15, key::up));
+    session.press({key::f2});
+    session.run();
+    EXPECT_EQ(text_at(session.workshop_frame(), 3, 2, 63),
+              " Lamierino su misura colonna 28.00 mm finestra 14.00 x 42.00 mm");
+    EXPECT_EQ(text_at(session.workshop_frame(), 4, 2, 20), " Pacco  35 mm a mano");
+}
+
+// Enter on a measured core: at 35 mm (9.016 cmq) it is smaller than the design's 9.2425 cmq and
+// the extra watts go to 0; at 40 mm (2.8 x 4.0 x 0.92 = 10.304 cmq) they are set to reach it,
+// 9.5 W by the program's own search in steps of 0.5 W.
+TEST(WorkshopMeasuredCore, EnterMatchesTheExtraWattsToIt) {
+    struct Case {
+        std::string_view stack;
+        std::string_view message;
+    };
+    for (const Case& c : {Case{"35", "Nucleo più piccolo di quanto chiede il progetto"},
+                          Case{"40", "Watt in più impostati a  9.5 W"}}) {
+        WorkshopSession session;
+        session.press({key::f2});
+        type_core(session, {"28", "14", "42", c.stack});
+        session.press({key::enter, key::f2});
+        session.run();
+        EXPECT_TRUE(shown_at(session, 23, 3, c.message)) << c.stack;
+    }
+}
+
+}  // namespace measured
 
 }  // namespace
 }  // namespace trasfo::testing

@@ -713,6 +713,61 @@ TEST(ExtraWattsForCore, SmallestHalfWattThatReachesTheCore) {
               ExtraWattsOutcome::no_section);
 }
 
+namespace measured {
+
+// A table size typed in as a measured core gives every figure the table size gives: the measured
+// core goes through the same sums, its E+I area included. The automatic pick never takes it.
+TEST(MeasuredCore, ATableSizeTypedInGivesTheTableSizesFigures) {
+    const design::Design design = radio_set();
+    const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
+    const WindingChoice windings{.tap_set = 1, .joined_ht = true, .screen = true};
+    for (std::string_view name : {"EI 48", "EI 96", "EI 114", "EI 150"}) {
+        const int module_um = laminations()[static_cast<std::size_t>(index_of(name))].module_um;
+        const CoreChoice table{.lamination = index_of(name), .stack_mm = 33};
+        CoreChoice typed = table;
+        typed.lamination = measured_lamination();
+        typed.measured = {2 * module_um, module_um, 3 * module_um, 33'000};
+        const Figures a = workshop_figures(design, results, table, windings);
+        const Figures b = workshop_figures(design, results, typed, windings);
+        EXPECT_EQ(b.core.name, "su misura");
+        EXPECT_EQ(a.core.iron_g, b.core.iron_g) << name;
+        EXPECT_EQ(a.core.iron_loss_w, b.core.iron_loss_w) << name;
+        EXPECT_EQ(a.core.needed_stack_mm, b.core.needed_stack_mm) << name;
+        EXPECT_EQ(a.core.lamination_count, b.core.lamination_count) << name;
+        EXPECT_EQ(a.total_build_um, b.total_build_um) << name;
+        EXPECT_EQ(a.usable_width_um, b.usable_width_um) << name;
+        EXPECT_EQ(a.copper_loss_w, b.copper_loss_w) << name;
+        EXPECT_EQ(a.verdict, b.verdict) << name;
+        EXPECT_EQ(extra_watts_for_core(design, setup, table, calc::italian_mains_hz).watts,
+                  extra_watts_for_core(design, setup, typed, calc::italian_mains_hz).watts)
+            << name;
+        EXPECT_LT(automatic_pick(design, results, typed, windings).lamination,
+                  measured_lamination());
+    }
+}
+
+// 28 x 14 x 42 x 35 mm by hand: net 2.8 x 3.5 x 0.92 = 9.016 cmq; E+I (56 + 28) x (42 + 28) -
+// 2 x 14 x 42 = 4704 mm2, iron 47.04 x 3.5 x 0.92 x 7.65 = 1158.66 g; usable 13 mm; the design's
+// 9.2425 / 0.92 = 10.046 cmq on 28 mm ask for 35.9, so 36 mm; 10000 x 9.2425 / 9.016 = 10251
+// gauss in the core.
+TEST(MeasuredCore, OfOtherProportionsByHand) {
+    const design::Design design = radio_set();
+    const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
+    CoreChoice core{.lamination = measured_lamination(), .stack_mm = 35};
+    core.measured = {28'000, 14'000, 42'000, 35'000};
+    const Figures f = workshop_figures(design, results, core);
+    expect_close(f.core.net_section_cm2, 9.016, "net section");
+    expect_close(f.core.iron_g, 1158.66, "iron");
+    EXPECT_EQ(f.core.lamination_count, 65);
+    EXPECT_EQ(f.usable_width_um, 13'000);
+    EXPECT_EQ(f.core.needed_stack_mm, 36);
+    expect_close(f.core.in_hand_gauss, 10000.0 * 9.2425 / 9.016, "flux density in the core");
+    EXPECT_TRUE(f.core.core_smaller);
+    EXPECT_EQ(f.verdict, Verdict::does_not_fit);
+}
+
+}  // namespace measured
+
 // A debug build stops on a lamination outside the list instead of reading past it.
 TEST(LaminationListDeathTest, AnIndexOutsideTheListStopsADebugBuild) {
 #ifdef NDEBUG

@@ -93,7 +93,7 @@ TEST(WorkshopPicture, EveryBandCarriesItsMarkWithoutColours) {
         }
         // Each winding in the window shows its own mark.
         for (const Winding& w : picture.figures.listed()) {
-            if (w.in_fit() && w.build_um > picture.figures.core.lamination->module_um / steps) {
+            if (w.in_fit() && w.build_um > picture.figures.core.window_width_um / steps) {
                 EXPECT_NE(picture.reading.find(look_of(w.role).mark), std::string::npos)
                     << look_of(w.role).short_name;
             }

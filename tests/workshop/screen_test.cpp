@@ -4,6 +4,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "calc/calc.h"
 #include "console/headless_terminal.h"
@@ -118,22 +119,33 @@ TEST(WorkshopScreenText, NoCellOverflowsAtTheEdgesOfTheDesigns) {
     const std::regex overflow("%\\s*-?[0-9]");
     for (const design::Design& design : designs) {
         const calc::Results results = calc::calculate(design, usual_setup, calc::italian_mains_hz);
+        // The automatic pick, then measured cores at the ends of their ranges.
         Settings settings;
-        settings.core = automatic_pick(design, results, settings.core);
-        const Figures figures = workshop_figures(design, results, settings.core);
-        console::Console console{std::make_unique<console::HeadlessTerminal>()};
-        draw_workshop(console, design, settings, figures, Message{});
-        for (int row = 2; row <= 24; ++row) {
-            const std::string text = testing::row_text(console.screen(), row);
-            SCOPED_TRACE(::testing::Message() << design.value(design::primary_voltage_field)
-                                              << " V, row " << row << ": " << text);
-            EXPECT_FALSE(std::regex_search(text, overflow));
-            EXPECT_NE(std::string("╔║╟╚").find(testing::text_at(console.screen(), row, 1, 1)),
-                      std::string::npos);
-            EXPECT_NE(std::string("╤│╧").find(testing::text_at(console.screen(), row, 68, 1)),
-                      std::string::npos);
-            EXPECT_NE(std::string("╗║╝").find(testing::text_at(console.screen(), row, 80, 1)),
-                      std::string::npos);
+        std::vector<CoreChoice> cores = {automatic_pick(design, results, settings.core)};
+        for (const MeasuredCore& measured : {MeasuredCore{5'000, 3'000, 5'000, 5'000},
+                                             MeasuredCore{100'000, 100'000, 200'000, 400'000}}) {
+            cores.push_back({.lamination = measured_lamination(),
+                             .stack_mm = measured.stack_um / 1000,
+                             .measured = measured});
+        }
+        for (const CoreChoice& core : cores) {
+            settings.core = core;
+            const Figures figures = workshop_figures(design, results, settings.core);
+            console::Console console{std::make_unique<console::HeadlessTerminal>()};
+            draw_workshop(console, design, settings, figures, Message{});
+            for (int row = 2; row <= 24; ++row) {
+                const std::string text = testing::row_text(console.screen(), row);
+                SCOPED_TRACE(::testing::Message()
+                             << design.value(design::primary_voltage_field) << " V, tongue "
+                             << core.measured.tongue_um << " um, row " << row << ": " << text);
+                EXPECT_FALSE(std::regex_search(text, overflow));
+                EXPECT_NE(std::string("╔║╟╚").find(testing::text_at(console.screen(), row, 1, 1)),
+                          std::string::npos);
+                EXPECT_NE(std::string("╤│╧").find(testing::text_at(console.screen(), row, 68, 1)),
+                          std::string::npos);
+                EXPECT_NE(std::string("╗║╝").find(testing::text_at(console.screen(), row, 80, 1)),
+                          std::string::npos);
+            }
         }
     }
 }
