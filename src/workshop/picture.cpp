@@ -1,6 +1,8 @@
 // The window's cross-section to scale: from the tongue outwards, the bobbin wall, each
 // winding's build, the allowance for the bulge of hand winding, and the free space. A cell
-// holds two steps of the scale, drawn with half blocks where they differ.
+// holds two steps of the scale, drawn with half blocks where they differ. The two rows on top
+// carry the marks of the inner and the outer step of each cell, so that a terminal without
+// colours still tells every band from its neighbours.
 #include <array>
 
 #include "workshop/workshop.h"
@@ -10,23 +12,11 @@ namespace {
 
 using namespace console::colour;
 
+constexpr int mark_rows = 2;
 constexpr std::uint8_t full_block = 0xDB, left_half = 0xDD, right_half = 0xDE, medium_shade = 0xB1;
 
 int colour_of(Band band) {
-    switch (band.kind) {
-        case Band::wall:
-        case Band::insulation:
-            return light_grey;
-        case Band::screen:
-            return brown;
-        case Band::allowance:
-            return dark_grey;
-        case Band::free:
-            return black;
-        case Band::winding:
-            break;
-    }
-    return look_of(band.role).colour;
+    return look_of(band).colour;
 }
 
 // Backgrounds take only the eight dark colours: the allowance's grey stands in front.
@@ -74,6 +64,8 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
     for (int column = 0; column < columns; ++column) {
         const Band inner = band_at(figures, 2 * column, 2 * columns);
         const Band outer = band_at(figures, 2 * column + 1, 2 * columns);
+        draw_band_mark(screen, inner, top, left + column);
+        draw_band_mark(screen, outer, top + 1, left + column);
         std::uint8_t character = ' ';
         int foreground = colour_of(inner), background = black;
         if (inner == outer) {
@@ -89,11 +81,23 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
             background = colour_of(inner);
         }
         screen.set_colours(foreground, background);
-        for (int row = 0; row < rows; ++row) {
+        for (int row = mark_rows; row < rows; ++row) {
             screen.move_cursor(top + row, left + column);
             screen.put_character(character);
         }
     }
+}
+
+void draw_band_mark(console::Screen& screen, Band band, int row, int column) {
+    const BandLook look = look_of(band);
+    // The allowance's grey cannot stand behind: its mark stands on black, in its grey.
+    if (can_stand_behind(band) && look.colour != black) {
+        screen.set_colours(look.colour == light_grey ? black : bright_white, look.colour);
+    } else {
+        screen.set_colours(look.colour, black);
+    }
+    screen.move_cursor(row, column);
+    screen.put_character(static_cast<std::uint8_t>(look.mark));
 }
 
 }  // namespace trasfo::workshop

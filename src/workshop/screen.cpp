@@ -37,8 +37,9 @@ constexpr std::string_view legend =
 constexpr std::string_view outer_half_name = "  2ª ½";
 constexpr std::string_view more_rows_text = " ... e altre righe: sono sul foglio (F)";
 
-constexpr std::string_view wall_legend = "█ isolanti";
-constexpr std::string_view allowance_legend = "▒ scorta";
+// The bands named under the picture, from the tongue outwards.
+constexpr std::array<Band::Kind, 4> legend_bands = {Band::wall, Band::insulation, Band::screen,
+                                                    Band::allowance};
 
 constexpr std::string_view more_watts_text = "Watt in più impostati a ";
 constexpr std::string_view too_small_text =
@@ -76,13 +77,13 @@ constexpr int bottom_row_number = 24;
 constexpr int message_row = 23;
 constexpr std::size_t message_room = 64;  // columns 3 to 66
 constexpr int legend_row = 25;
-constexpr int picture_top = 3, picture_left = 69, picture_rows = 18, picture_columns = 11;
+constexpr int picture_top = 3, picture_left = 69, picture_rows = 16, picture_columns = 11;
 
 // The template in code page 437, converted once.
 struct Template {
     std::string title;
     std::array<std::string, 23> frame;
-    std::string legend, heading, wall, allowance, outer_half, more_rows;
+    std::string legend, heading, outer_half, more_rows;
     std::string more_watts, too_small, no_section, sheet_written, watts_back, core_smaller;
     std::string no_lamination;
     std::string no_tap_set, taps_dropped, primary_volts, join_dropped, heater_dropped;
@@ -104,8 +105,6 @@ const Template& screen_template() {
         }
         t.legend = cp437(legend);
         t.heading = cp437(heading);
-        t.wall = cp437(wall_legend);
-        t.allowance = cp437(allowance_legend);
         t.more_watts = cp437(more_watts_text);
         t.too_small = cp437(too_small_text);
         t.no_section = cp437(no_section_text);
@@ -132,9 +131,7 @@ const Template& screen_template() {
     return converted;
 }
 
-constexpr int wall_colour = light_grey;
 constexpr int warning_colour = light_red;
-constexpr int allowance_colour = dark_grey;
 
 // Labels in the frame's green, figures in the calculation's cyan, written left to right.
 class RowWriter {
@@ -513,6 +510,20 @@ void draw_message(console::Console& console, const Message& message, const Figur
     }
 }
 
+// Under the picture, each band that is not a winding by its mark; the windings' marks are in
+// their names on the rows beside it.
+void draw_picture_legend(console::Console& console) {
+    int row = picture_top + picture_rows;
+    for (const Band::Kind kind : legend_bands) {
+        const BandLook look = look_of(Band{kind});
+        draw_band_mark(console.screen(), Band{kind}, row, picture_left);
+        console.set_colours(look.colour, black);
+        console.move_cursor(row++, picture_left + 1);
+        console.screen().put_character(' ');
+        console.screen().put_characters(look.name);
+    }
+}
+
 }  // namespace
 
 void show_refusal(console::Console& console, std::string_view text) {
@@ -538,11 +549,7 @@ void draw_workshop(console::Console& console, const Design& design, const Settin
     const bool failed_pick = !settings.chosen_by_hand && figures.core.stack_over_twice_tongue;
     draw_message(console, message, figures, design.value(design::flux_density_field), failed_pick);
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns);
-    const Template& t = screen_template();
-    RowWriter(console, picture_top + picture_rows, picture_left)
-        .figure("\\         \\", t.wall, wall_colour);
-    RowWriter(console, picture_top + picture_rows + 1, picture_left)
-        .figure("\\         \\", t.allowance, allowance_colour);
+    draw_picture_legend(console);
 }
 
 }  // namespace trasfo::workshop

@@ -493,6 +493,11 @@ void bench_part(SheetText& out, const Figures& f) {
     }
 }
 
+// A line of the picture's legend: a band's mark and what it is.
+std::string legend_line(Band::Kind kind, std::string_view what) {
+    return std::string(1, look_of(Band{kind}).mark) + ' ' + std::string(what);
+}
+
 // The picture of the screen, a character a step: a mark for each winding, # for the bobbin
 // wall, . for the allowance; the legend beside it.
 void picture_part(SheetText& out, const Figures& f) {
@@ -500,16 +505,10 @@ void picture_part(SheetText& out, const Figures& f) {
     out.line("FINESTRA IN SEZIONE, IN SCALA (a sinistra il nucleo)");
     std::string row = "  │";
     for (int step = 0; step < steps; ++step) {
-        const Band band = band_at(f, step, steps);
-        row += band.kind == Band::wall         ? '#'
-               : band.kind == Band::insulation ? '='
-               : band.kind == Band::screen     ? 'S'
-               : band.kind == Band::allowance  ? '.'
-               : band.kind == Band::free       ? ' '
-                                               : look_of(band.role).mark;
+        row += look_of(band_at(f, step, steps)).mark;
     }
     row += "│";
-    std::vector<std::string> legend = {"# rocchetto"};
+    std::vector<std::string> legend = {legend_line(Band::wall, "rocchetto")};
     for (const Winding& w : f.listed()) {
         const bool named = w.role == Role::primary_section && &w != &f.listed().front();
         if (w.in_fit() && !named) {
@@ -517,12 +516,12 @@ void picture_part(SheetText& out, const Figures& f) {
                              std::string(look_of(w.role).long_name));
         }
     }
-    legend.push_back("= isolamento fra gli avvolgimenti");
+    legend.push_back(legend_line(Band::insulation, "isolamento fra gli avvolgimenti"));
     if (std::any_of(f.listed().begin(), f.listed().end(),
                     [](const Winding& w) { return w.screen_um > 0 && w.in_fit(); })) {
-        legend.push_back("S schermo elettrostatico");
+        legend.push_back(legend_line(Band::screen, "schermo elettrostatico"));
     }
-    legend.push_back(". scorta per la bombatura");
+    legend.push_back(legend_line(Band::allowance, "scorta per la bombatura"));
     std::string rule;
     for (int i = 0; i < steps; ++i) {
         rule += "─";

@@ -12,16 +12,30 @@ namespace {
 using namespace console::colour;
 
 // By role, in the order of the enumeration. The colours are dark ones, so that a winding can
-// stand behind a half block in the picture.
+// stand behind a half block in the picture, and none is the labels' green, the figures' cyan,
+// the free space's black or the insulation's grey. Four colours are left for six secondaries
+// and the primary: the windings that usually lie side by side differ, and those that share a
+// colour are told apart by their marks.
 constexpr std::array<RoleLook, 8> role_looks = {{
     {"Prim", "primario", 'P', red},
-    {"BT 1", "BT 1", '1', cyan},
-    {"BT 2", "BT 2", '2', green},
-    {"BT 3", "BT 3", '3', brown},
+    {"BT 1", "BT 1", '1', blue},
+    {"BT 2", "BT 2", '2', brown},
+    {"BT 3", "BT 3", '3', magenta},
     {"AT 4", "AT 4", '4', magenta},
-    {"AT 5", "AT 5", '5', blue},
+    {"AT 5", "AT 5", '5', brown},
     {"P", "primario a prese", 'P', red},
     {"AT 4+5", "AT 4+5 a presa centrale", 'A', magenta},
+}};
+
+// The bands that are not windings, by kind, in the order of the enumeration; a winding's mark
+// and colour are its role's.
+constexpr std::array<BandLook, 6> band_looks = {{
+    {'#', light_grey, "rocchetto"},
+    {'?', black, ""},
+    {'=', light_grey, "isolanti"},
+    {'S', brown, "schermo"},
+    {'.', dark_grey, "scorta"},
+    {' ', black, ""},
 }};
 
 // The universal primaries of the sets, with the voltage selector's taps.
@@ -117,6 +131,16 @@ const RoleLook& look_of(Role role) {
     const auto index = static_cast<std::size_t>(role);
     assert(index < role_looks.size());
     return role_looks[index];
+}
+
+BandLook look_of(Band band) {
+    if (band.kind == Band::winding) {
+        const RoleLook& role = look_of(band.role);
+        return {role.mark, role.colour, role.long_name};
+    }
+    const auto index = static_cast<std::size_t>(band.kind);
+    assert(index < band_looks.size());
+    return band_looks[index];
 }
 
 int secondary_of(Role role) {

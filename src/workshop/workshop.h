@@ -363,13 +363,24 @@ struct Band {
     Role role = Role::primary;  // of a winding
     friend bool operator==(Band, Band) = default;
 };
+// How a band is marked and coloured, in the picture, on the sheet and in their legends.
+struct BandLook {
+    char mark;
+    int colour;  // a dark one, but for the allowance's grey
+    std::string_view name;
+};
+BandLook look_of(Band band);
 // The band at the middle of step `step` of `steps` across the window.
 Band band_at(const Figures& figures, int step, int steps);
 
 // The window's cross-section to scale in block characters, from row `top`, column `left`:
-// `rows` rows of `columns` cells, two steps a cell.
+// `rows` rows of `columns` cells, two steps a cell; the first row holds the marks of the inner
+// steps, the second those of the outer.
 void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,
                          int rows, int columns);
+// A band's mark in one cell, as the picture shows it: on the band's colour where it can stand
+// behind.
+void draw_band_mark(console::Screen& screen, Band band, int row, int column);
 
 // ---------------------------------------------------------------------------------------------
 // The screen, its keys and the winding sheet

@@ -46,25 +46,28 @@ const ColourLegend workshop_colours = {
     {'L', {10, 0}}, {'R', {12, 0}}, {'l', {11, 0}}, {'c', {0, 3}},  {'w', {7, 0}},  {'_', {0, 0}},
     {'.', {8, 0}},  {'P', {4, 0}},  {'4', {5, 0}},  {'5', {1, 0}},  {'1', {7, 4}},  {'6', {1, 3}},
     {'7', {4, 5}},  {'8', {3, 2}},  {'9', {8, 2}},  {'Y', {14, 0}}, {'m', {5, 1}},  {'n', {1, 7}},
-    {'o', {7, 2}},  {'p', {8, 7}},  {'q', {4, 6}},  {'r', {5, 3}},  {'s', {7, 5}},
+    {'o', {7, 2}},  {'p', {8, 7}},  {'q', {4, 6}},  {'r', {5, 3}},  {'s', {7, 5}},  {'A', {15, 4}},
+    {'B', {15, 1}}, {'D', {15, 5}}, {'F', {15, 6}}, {'G', {5, 6}},  {'H', {6, 0}},  {'I', {6, 1}},
+    {'J', {7, 6}},
 };
 
 // The built-in design on its automatic pick, EI 96 with a 32 mm stack: the windings in winding
 // order, secondary 3 left out for want of a voltage; on the right the window from the tongue
-// outwards: the bobbin wall and the primary (red), AT 4 (magenta), AT 5 (blue), BT 1 (cyan),
-// BT 2 (green), the allowance (grey shade) and the free space. The rectifier's heater is on BT 1,
-// so AT 5 and BT 1 carry 0.30 mm of paper after them: BT 1's turn lies at r = 10.074 mm, 0.21534
-// ohm at 70 C, BT 2's at 11.329 mm, 0.11989 ohm. The secondaries' copper takes 0.402267 +
-// 0.425993 + 0.105515 + 0.580273 = 1.514049 W; the primary carries (39.06 + 1.514049 + 3.0739)
-// / 220 = 0.198401 A, then with its 1.158726 W at 29.4367 ohm 0.203667 A: a drop of 5.99527 V,
-// 1.221037 W, 2.73509 W of copper in all. At full load AT 4 334.5149 - 11.4934 - 5.99527 x 1630
-// / 1072 = 313.9056 V (-1.90 %), AT 5 313.2277 V (-2.12 %), BT 1 4.0415 V (+1.04 %), BT 2
-// 6.3241 V (+0.38 %).
+// outwards: the bobbin wall and the primary (red), AT 4 (magenta), AT 5 (brown), BT 1 (blue),
+// BT 2 (brown), the allowance (grey shade) and the free space; the two rows on top carry each
+// band's mark, and the legend under it names the bands that are not windings.
+// The rectifier's heater is on BT 1, so AT 5 and BT 1 carry 0.30 mm of paper after them: BT 1's
+// turn lies at r = 10.074 mm, 0.21534 ohm at 70 C, BT 2's at 11.329 mm, 0.11989 ohm. The
+// secondaries' copper takes 0.402267 + 0.425993 + 0.105515 + 0.580273 = 1.514049 W; the primary
+// carries (39.06 + 1.514049 + 3.0739) / 220 = 0.198401 A, then with its 1.158726 W at 29.4367
+// ohm 0.203667 A: a drop of 5.99527 V, 1.221037 W, 2.73509 W of copper in all. At full load AT 4
+// 334.5149 - 11.4934 - 5.99527 x 1630 / 1072 = 313.9056 V (-1.90 %), AT 5 313.2277 V (-2.12 %),
+// BT 1 4.0415 V (+1.04 %), BT 2 6.3241 V (+0.38 %).
 const std::string workshop_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
-║ Lamierino EI 96     colonna 32.00 mm finestra 16.00 x 48.00 mm   │▌███▌▌▌▌▐▌ ║
-║ Pacco  32 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌███▌▌▌▌▐▌ ║
+║ Lamierino EI 96     colonna 32.00 mm finestra 16.00 x 48.00 mm   │#PPP=45==. ║
+║ Pacco  32 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │PPPP4512.  ║
 ║ Lamierini   59 ferro  1384 g perdite  3.07 W sezione  9.42 cmq   │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
 ║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
@@ -79,10 +82,10 @@ const std::string workshop_screen =
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
 ║ Spessore 11.06 su 13.04 mm (15.00/1.15)  84.8% ci sta            │▌███▌▌▌▌▐▌ ║
-║ Perdite: rame  2.74 W  ferro  3.07 W a  9811 gauss nel nucleo    │▌███▌▌▌▌▐▌ ║
-║ 0.380  169.9m  171.3g 0.150  608.2m   95.5g 0.700    4.2m   14.4g│▌███▌▌▌▌▐▌ ║
-║ 1.200    6.9m   69.4g                                            │█ isolanti ║
-║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │▒ scorta   ║
+║ Perdite: rame  2.74 W  ferro  3.07 W a  9811 gauss nel nucleo    │# rocchetto║
+║ 0.380  169.9m  171.3g 0.150  608.2m   95.5g 0.700    4.2m   14.4g│= isolanti ║
+║ 1.200    6.9m   69.4g                                            │S schermo  ║
+║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │. scorta   ║
 ║                                                                  │           ║
 ╚ P no ═ C no ═ R BT 1 ═ E no ═ T calcolo ═════════════════════════╧═══════════╝
 F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire  
@@ -91,26 +94,26 @@ F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C
 const std::string workshop_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggggggggggggWWWWWWWWWgggggggggCCCCCgggggggggggggCCCCCgggCCCCCggggggg1PPPsm6op._g
-ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPPsm6op._g
-ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPsm6op._g
-gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsm6op._g
-gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggLLLLLLLLLLLLLLLLLgg1PPPsm6op._g
-ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPsm6op._g
-ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPsm6op._g
-ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggwwwwwwwwwwwg
-ggggggggggg4444CCCCCCg5555CCCCCCgCCCCCCCCCCgggggCCCCCCgggggggggggggg...........g
+ggggggggggggWWWWWWWWWgggggggggCCCCCgggggggggggggCCCCCgggCCCCCgggggggtAAAtDFtt._g
+ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWggggggggAAAADFBF.__g
+ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPsGIJp._g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsGIJp._g
+ggHHHHHHCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsGIJp._g
+gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsGIJp._g
+ggHHHHHHCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPsGIJp._g
+gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggLLLLLLLLLLLLLLLLLgg1PPPsGIJp._g
+ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCggggggggggggggggggggggtwwwwwwwwwwg
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggtwwwwwwwwwgg
+ggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggggggggggggggggggggggggFHHHHHHHHggg
+ggggggggggg4444CCCCCCgHHHHCCCCCCg5555CCCCCCgHHHHCCCCCCgggggggggggggg........gggg
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggggggggggggggggggggggggggggg
 ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccbb
@@ -132,8 +135,8 @@ TEST(WorkshopScreen, DefaultDesignOnItsAutomaticPick) {
 const std::string tapped_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
-║ Lamierino EI 105    colonna 35.00 mm finestra 17.50 x 52.50 mm   │▌████▌█▌▌▐▌║
-║ Pacco  29 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │▌████▌█▌▌▐▌║
+║ Lamierino EI 105    colonna 35.00 mm finestra 17.50 x 52.50 mm   │#PPPPPAA==.║
+║ Pacco  29 mm automatico  M530-50A da 0.50 mm  fattore 0.92       │PPPPPSA12. ║
 ║ Lamierini   54 ferro  1500 g perdite  3.39 W sezione  9.34 cmq   │▌████▌█▌▌▐▌║
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
 ║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌████▌█▌▌▐▌║
@@ -148,10 +151,10 @@ const std::string tapped_screen =
 ║ BT 2     6.3    33 1.200   1  1.46     7  0.109 0.130  6.35  0.8%│▌████▌█▌▌▐▌║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
 ║ Spessore 13.79 su 14.35 mm (16.50/1.15)  96.2% ci sta, al limite │▌████▌█▌▌▐▌║
-║ Perdite: rame  2.54 W  ferro  3.39 W a  9898 gauss nel nucleo    │▌████▌█▌▌▐▌║
-║ 0.550   83.9m  177.2g 0.500   25.7m   44.9g 0.450   17.8m   25.2g│▌████▌█▌▌▐▌║
-║ 0.380   55.5m   56.0g 0.150  667.4m  104.8g altre misure: foglio │█ isolanti ║
-║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │▒ scorta   ║
+║ Perdite: rame  2.54 W  ferro  3.39 W a  9898 gauss nel nucleo    │# rocchetto║
+║ 0.550   83.9m  177.2g 0.500   25.7m   44.9g 0.450   17.8m   25.2g│= isolanti ║
+║ 0.380   55.5m   56.0g 0.150  667.4m  104.8g altre misure: foglio │S schermo  ║
+║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │. scorta   ║
 ║                                                                  │           ║
 ╚ P 110-125-140-160-220 ═ C AT 4+5 ═ R BT 1 ═ E schermo ═ T calcolo ═══════════╝
 F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C│R=rad│E│T=spire  
@@ -160,26 +163,26 @@ F2=modulo│Frecce Pag +-│G│Home│Invio│Canc│N│F=foglio│P=prese│C
 const std::string tapped_screen_colours =
     R"(bbbbbbbbbtttttttttttttttttttttttttttttttttttttttttttttttthhhhhhtttttttttbbbbbbbb
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
-ggggggggggggWWWWWWWWWgggggggggCCCCCgggggggggggggCCCCCgggCCCCCggggggg1PPPPq4rop.g
-ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWgggggggg1PPPPq4rop.g
-ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPPq4rop.g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4rop.g
-gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-ggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-ggggggggCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4rop.g
-gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4rop.g
-gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggYYYYYYYYYYYYYYYYYgg1PPPPq4rop.g
-ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCgggggggggggggggggggggg1PPPPq4rop.g
-ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCgg1PPPPq4rop.g
-ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggwwwwwwwwwwwg
-ggggggggggg444444CCCCCCgCCCCCCCCCCgggggCCCCCCggggggggggggggggggggggg...........g
+ggggggggggggWWWWWWWWWgggggggggCCCCCgggggggggggggCCCCCgggCCCCCgggggggtAAAAADDtt.g
+ggggggggWWWggggCCCCCCCCCCCCWWWWWWWWggggWWWWgggggggggggggWWWWggggggggAAAAAFDBF._g
+ggggggggggggCCCCgggggggCCCCCgggggggggggCCCCCgggggggggggCCCCCgggggggg1PPPPq4mJp.g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4mJp.g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4mJp.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4mJp.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4mJp.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4mJp.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4mJp.g
+ggPPPPPPCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCggggggggggggg1PPPPq4mJp.g
+gg444444CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4mJp.g
+gg444444CCCCCCCCCCCCCCCCCCggggggggggCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4mJp.g
+gg555555CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4mJp.g
+ggHHHHHHCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCgCCCCCCCCCCCCCCCCCCCCCCCgg1PPPPq4mJp.g
+gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg1PPPPq4mJp.g
+gggggggggggCCCCCggggCCCCCgggggCCCCCgggggggCCCCCggYYYYYYYYYYYYYYYYYgg1PPPPq4mJp.g
+ggggggggggggggggCCCCCggggggggggCCCCCgggggCCCCCggggggggggggggggggggggtwwwwwwwwwwg
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggtwwwwwwwwwgg
+ggWWWWWgCCCCCCggCCCCCCggWWWWWgCCCCCCggCCCCCCggggggggggggggggggggggggFHHHHHHHHggg
+ggggggggggg444444CCCCCCg5555CCCCCCgHHHHCCCCCCggggggggggggggggggggggg........gggg
 gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg
 gYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYgggggggggggg
 ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccbb
