@@ -8,6 +8,7 @@
 
 #include "calc/calc.h"
 #include "workshop/core_shape.h"
+#include "workshop/primary_load.h"
 #include "workshop/verdict.h"
 #include "workshop/workshop.h"
 
@@ -261,6 +262,33 @@ void no_figures(Winding& w) {
     w.tap_resistance_cold = w.tap_resistance_warm = nan;
 }
 
+// The primary carries the current that flows: what the secondaries deliver and lose and the
+// iron loss, not the form's current with its extra watts, through the windings or sections that
+// carry current. Its wire stays the form's.
+void flowing_primary_current(Figures& f, const Results& results) {
+    const auto windings = std::span(f.windings).first(static_cast<std::size_t>(f.winding_count));
+    float secondaries_copper_w = 0;
+    float warm = 0;
+    for (const Winding& w : windings) {
+        if (!is_primary(w.role)) {
+            secondaries_copper_w += w.has_wire ? w.copper_loss_w : 0.0f;
+        } else if (w.has_wire && w.current > 0) {
+            warm += w.resistance_warm;
+        }
+    }
+    const PrimaryLoad load = primary_load({results.delivered_power, secondaries_copper_w,
+                                           f.core.iron_loss_w, f.primary_voltage, warm});
+    for (Winding& w : windings) {
+        if (is_primary(w.role) && w.has_wire && w.current > 0) {
+            f.copper_loss_w -= w.copper_loss_w;
+            w.current = load.current;
+            w.drop_v = load.current * w.resistance_warm;
+            w.copper_loss_w = load.current * load.current * w.resistance_warm;
+            f.copper_loss_w += w.copper_loss_w;
+        }
+    }
+}
+
 // The taps' resistances from the start, and the primary as connected: its turns at the form's
 // voltage and its drop, the sum of the sections that carry the current.
 void primary_connection(Figures& f, const Design& design) {
@@ -413,6 +441,8 @@ Figures figures_of_plan(const Design& design, const Results& results, const Core
         }
         f.windings[static_cast<std::size_t>(f.winding_count++)] = w;
     }
+    f.primary_voltage = design.value(design::primary_voltage_field);
+    flowing_primary_current(f, results);
     primary_connection(f, design);
     voltages(f, design);
 

@@ -95,22 +95,42 @@ class Table {
         }
         out.line(line);
     }
-    // The row's name, then its figures; a text in place of the figures when given.
+    // The row's name, then its figures; a text in place of the figures when given. Each figure
+    // ends under its heading; one wider than its field stands in full and pushes the figures
+    // after it only as far as it needs. A figure that would pass the line's end goes on a line
+    // of its own under its heading, and the row goes on from there.
     void row(SheetText& out, std::string_view name,
              std::initializer_list<console::FormatItem> figures,
              std::string_view instead = {}) const {
         std::string line = "  " + left_aligned(name, name_width_);
+        std::size_t end = columns_of(line);
         std::size_t i = 1;
         for (const console::FormatItem& figure : figures) {
-            line += padded(console::format_items(columns_[i].field,
-                                                 std::array<console::FormatItem, 1>{figure}),
-                           width(i));
-            ++i;
+            const std::string text = in_full(console::format_items(
+                columns_[i].field, std::array<console::FormatItem, 1>{figure}));
+            end += width(i++);
+            place(out, line, text, end);
+        }
+        if (columns_of(line) + columns_of(instead) > longest_line) {
+            out.line(line);
+            line = std::string(name_width_ + 2, ' ');
         }
         out.line(line + std::string(instead));
     }
 
   private:
+    // The text ending at column `end`, or further on when the line already reaches there, with
+    // a space before it; on a new line when it would pass the line's end.
+    static void place(SheetText& out, std::string& line, std::string_view text, std::size_t end) {
+        const std::size_t needed = columns_of(line) + 1 + columns_of(text);
+        if (std::max(end, needed) > longest_line && !line.empty()) {
+            out.line(line);
+            line.clear();
+        }
+        const std::size_t at = std::max(end, columns_of(line) + 1 + columns_of(text));
+        line += std::string(at - columns_of(text) - columns_of(line), ' ');
+        line += text;
+    }
     std::size_t width(std::size_t i) const {
         return std::max(columns_of(columns_[i].heading), columns_[i].field.size()) + 1;
     }

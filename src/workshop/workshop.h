@@ -229,8 +229,9 @@ struct Half {
 struct Winding {
     Role role = Role::primary;
     float voltage = 0;  // asked for, V; a section's is its tap's
-    // A: the form's primary current for the primary; a section's is the current it carries
-    // when the mains is across the tap at the form's voltage, 0 above that tap.
+    // A: for the primary the current that flows at full load, once its windings are figured; a
+    // section's is the current it carries when the mains is across the tap at the form's
+    // voltage, 0 above that tap.
     float current = 0;
     float rated_current = 0;     // a section's wire is for this: the watts consumed over its tap
     bool has_wire = false;       // a voltage without a current has no wire, no layers, no figures

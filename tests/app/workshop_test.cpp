@@ -56,6 +56,13 @@ const ColourLegend workshop_colours = {
 // outwards: the bobbin wall and the primary (red), AT 4 (magenta), AT 5 (brown), BT 1 (blue),
 // BT 2 (brown), the allowance (grey shade) and the free space; the two rows on top carry each
 // band's mark, and the legend under it names the bands that are not windings.
+// The rectifier's heater is on BT 1, so AT 5 and BT 1 carry 0.30 mm of paper after them: BT 1's
+// turn lies at r = 10.074 mm, 0.21534 ohm at 70 C, BT 2's at 11.329 mm, 0.11989 ohm. The
+// secondaries' copper takes 0.402267 + 0.425993 + 0.105515 + 0.580273 = 1.514049 W; the primary
+// carries (39.06 + 1.514049 + 3.0739) / 220 = 0.198401 A, then with its 1.158726 W at 29.4367
+// ohm 0.203667 A: a drop of 5.99527 V, 1.221037 W, 2.73509 W of copper in all. At full load AT 4
+// 334.5149 - 11.4934 - 5.99527 x 1630 / 1072 = 313.9056 V (-1.90 %), AT 5 313.2277 V (-2.12 %),
+// BT 1 4.0415 V (+1.04 %), BT 2 6.3241 V (+0.38 %).
 const std::string workshop_screen =
     R"(           Officina: nucleo e avvolgimenti               ULTIMO                 
 ╔═══ NUCLEO ═══════════════════════════════════════════════════════╤═══════════╗
@@ -65,17 +72,17 @@ const std::string workshop_screen =
 ╟▀▀▀ AVVOLGIMENTI, DAL NUCLEO IN FUORI ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
 ║ Avv.    Volt Spire  Filo Str Spess Metri  Ohm20 Ohm70 V car  Diff│▌███▌▌▌▌▐▌ ║
 ║ Prim   220.0  1072 0.380  11  5.31   162  24.60 29.44            │▌███▌▌▌▌▐▌ ║
-║ AT 4   320.0  1630 0.150   7  1.57   281  274.5 328.4 313.5 -2.0%│▌███▌▌▌▌▐▌ ║
-║ AT 5   320.0  1630 0.150   7  1.67   298  290.6 347.7 312.8 -2.2%│▌███▌▌▌▌▐▌ ║
-║ BT 1     4.0    21 0.700   1  1.05     4  0.180 0.215  4.04  0.9%│▌███▌▌▌▌▐▌ ║
-║ BT 2     6.3    33 1.200   1  1.46     7  0.100 0.120  6.32  0.2%│▌███▌▌▌▌▐▌ ║
+║ AT 4   320.0  1630 0.150   7  1.57   281  274.5 328.4 313.9 -1.9%│▌███▌▌▌▌▐▌ ║
+║ AT 5   320.0  1630 0.150   7  1.67   298  290.6 347.7 313.2 -2.1%│▌███▌▌▌▌▐▌ ║
+║ BT 1     4.0    21 0.700   1  1.05     4  0.180 0.215  4.04  1.0%│▌███▌▌▌▌▐▌ ║
+║ BT 2     6.3    33 1.200   1  1.46     7  0.100 0.120  6.32  0.4%│▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ║                                                                  │▌███▌▌▌▌▐▌ ║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌███▌▌▌▌▐▌ ║
 ║ Spessore 11.06 su 13.04 mm (15.00/1.15)  84.8% ci sta            │▌███▌▌▌▌▐▌ ║
-║ Perdite: rame  2.85 W  ferro  3.07 W a  9811 gauss nel nucleo    │# rocchetto║
+║ Perdite: rame  2.74 W  ferro  3.07 W a  9811 gauss nel nucleo    │# rocchetto║
 ║ 0.380  169.9m  171.3g 0.150  608.2m   95.5g 0.700    4.2m   14.4g│= isolanti ║
 ║ 1.200    6.9m   69.4g                                            │S schermo  ║
 ║ A vuoto: AT 4 334.5 AT 5 334.5 BT 1  4.31 BT 2  6.77             │. scorta   ║
@@ -138,13 +145,13 @@ const std::string tapped_screen =
 ║ P 140  140.0   682 0.500   1  0.62    12  7.948 9.510            │▌████▌█▌▌▐▌║
 ║ P 160  160.0   780 0.450   1  0.54    17  9.790 11.71            │▌████▌█▌▌▐▌║
 ║ P 220  220.0  1072 0.380   3  1.93    53  17.83 21.33            │▌████▌█▌▌▐▌║
-║ AT 4+5 320.0  1630 0.150  13  2.87   311  303.8 363.5 314.9 -1.6%│▌████▌█▌▌▐▌║
-║   2ª ½ 320.0  3260 0.150             324  316.3 378.5 314.4 -1.8%│▌████▌█▌▌▐▌║
-║ BT 1     4.0    21 0.700   1  1.05     4  0.196 0.235  4.06  1.4%│▌████▌█▌▌▐▌║
-║ BT 2     6.3    33 1.200   1  1.46     7  0.109 0.130  6.35  0.7%│▌████▌█▌▌▐▌║
+║ AT 4+5 320.0  1630 0.150  13  2.87   311  303.8 363.5 315.2 -1.5%│▌████▌█▌▌▐▌║
+║   2ª ½ 320.0  3260 0.150             324  316.3 378.5 314.6 -1.7%│▌████▌█▌▌▐▌║
+║ BT 1     4.0    21 0.700   1  1.05     4  0.196 0.235  4.06  1.5%│▌████▌█▌▌▐▌║
+║ BT 2     6.3    33 1.200   1  1.46     7  0.109 0.130  6.35  0.8%│▌████▌█▌▌▐▌║
 ╟▀▀▀ TOTALI; FILO DA COMPRARE, METRI CON I CAPI E GRAMMI ▀▀▀▀▀▀▀▀▀▀│▌████▌█▌▌▐▌║
 ║ Spessore 13.79 su 14.35 mm (16.50/1.15)  96.2% ci sta, al limite │▌████▌█▌▌▐▌║
-║ Perdite: rame  2.62 W  ferro  3.39 W a  9898 gauss nel nucleo    │# rocchetto║
+║ Perdite: rame  2.54 W  ferro  3.39 W a  9898 gauss nel nucleo    │# rocchetto║
 ║ 0.550   83.9m  177.2g 0.500   25.7m   44.9g 0.450   17.8m   25.2g│= isolanti ║
 ║ 0.380   55.5m   56.0g 0.150  667.4m  104.8g altre misure: foglio │S schermo  ║
 ║ A vuoto: AT 4+5 334.5 BT 1  4.31 BT 2  6.77                      │. scorta   ║
@@ -509,7 +516,7 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 2    6.3    33   1.200     1.262        34      1        1.46       199.2
 
   Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
-  Prim  161.8       169.9  163.2   24.602   29.437   6.27     1.336
+  Prim  161.8       169.9  163.2   24.602   29.437   6.00     1.221
   AT 4  281.3       295.4   44.2  274.452  328.382  11.49     0.402
   AT 5  297.9       312.8   46.8  290.639  347.750  12.17     0.426
   BT 1    4.0         4.2   13.7    0.180    0.215   0.15     0.106
@@ -517,15 +524,15 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
 
   Spire del calcolo.
   Avv. Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
-  AT 4  1630    1630       320.0    334.51     313.49    -2.0
-  AT 5  1630    1630       320.0    334.51     312.81    -2.2
-  BT 1    21      21         4.0      4.31       4.04     0.9
-  BT 2    33      33         6.3      6.77       6.32     0.2
+  AT 4  1630    1630       320.0    334.51     313.91    -1.9
+  AT 5  1630    1630       320.0    334.51     313.23    -2.1
+  BT 1    21      21         4.0      4.31       4.04     1.0
+  BT 2    33      33         6.3      6.77       6.32     0.4
 
 TOTALI
   Spessore 11.06 mm su 13.04 mm ammessi (15.00 mm utili / 1.15): 84.8%
   Verdetto: ci sta
-  Perdite: rame  2.85 W, ferro  3.07 W, totale  5.92 W
+  Perdite: rame  2.74 W, ferro  3.07 W, totale  5.81 W
 
 FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
   0.380 mm    169.9 m    171.3 g
@@ -568,7 +575,16 @@ TEST(WindingSheet, WrittenByteForByteUnderTheDesignName) {
 }
 
 // The same design with P, C and E on and R on BT 1: the bench steps with the taps, the centre tap,
-// the insulation and the screen; the sections and the halves.
+// the insulation and the screen; the sections and the halves. The primary carries the current
+// that flows: the halves lose 0.035^2 x (363.467 + 378.482) = 0.908888 W, BT 1 (r = 12.806 mm,
+// 0.234656 ohm) 0.114981 W, BT 2 (r = 14.061 mm, 0.130222 ohm) 0.630274 W; the iron 1500.15 g
+// x 2.257566 W/kg = 3.386688 W. (39.06 + 1.654143 + 3.386688) / 220 = 0.200458 A, then with
+// 0.857155 W at 21.331 ohm 0.2043545 A: a drop of 4.35909 V on the 220 V tap, 1.41761 V and
+// 0.289693 W in P 110 (6.937 ohm), 0.26 V and 0.053120 W in P 125, 0.27 V and 0.054331 W in P
+// 140, 0.45 V and 0.091998 W in P 160, 1.97 V and 0.401616 W in P 220; copper 2.544942 W, with
+// the iron 5.93 W. At full load the inner half 334.5149 - 12.72135 - 4.35909 x 1630 / 1072 =
+// 315.1655 V (-1.51 %), the outer 314.6399 V (-1.68 %), BT 1 4.309701 - 0.164259 - 0.085398 =
+// 4.06004 V (+1.50 %), BT 2 6.772388 - 0.286489 - 0.134196 = 6.35170 V (+0.82 %).
 const std::string tapped_sheet = R"(FOGLIO DI AVVOLGIMENTO - ULTIMO
 Data 23/12/2026
 
@@ -679,20 +695,20 @@ AVVOLGIMENTI, DAL NUCLEO IN FUORI
   BT 2      6.3    33   1.200     1.262        38      1        1.46       216.3
 
   Avv.    Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
-  P 110    79.9        83.9  168.8    5.798    6.937   1.48     0.315
-  P 125    12.1        12.7   21.1    1.063    1.272   0.27     0.058
-  P 140    12.4        13.0   21.6    1.088    1.301   0.28     0.059
-  P 160    17.0        17.8   24.0    1.841    2.203   0.47     0.100
-  P 220    52.9        55.5   53.3    8.038    9.617   2.05     0.437
+  P 110    79.9        83.9  168.8    5.798    6.937   1.42     0.290
+  P 125    12.1        12.7   21.1    1.063    1.272   0.26     0.053
+  P 140    12.4        13.0   21.6    1.088    1.301   0.27     0.054
+  P 160    17.0        17.8   24.0    1.841    2.203   0.45     0.092
+  P 220    52.9        55.5   53.3    8.038    9.617   1.97     0.402
   AT 4+5  635.6       667.4   99.8  620.100  741.949 ------     0.909
   BT 1      4.4         4.6   15.0    0.196    0.235   0.16     0.115
   BT 2      7.1         7.5   71.8    0.109    0.130   0.29     0.630
 
   Spire del calcolo.
   Avv.   Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
-  AT 4+5  3260    3260       320.0    334.51     314.36    -1.8
-  BT 1      21      21         4.0      4.31       4.06     1.4
-  BT 2      33      33         6.3      6.77       6.35     0.7
+  AT 4+5  3260    3260       320.0    334.51     314.64    -1.7
+  BT 1      21      21         4.0      4.31       4.06     1.5
+  BT 2      33      33         6.3      6.77       6.35     0.8
 
 PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)
   Ogni sezione comincia uno strato nuovo; la presa esce alla sua fine.
@@ -702,19 +718,19 @@ PRESE DEL PRIMARIO, CONTATE DALL'INIZIO (IL CAPO INTERNO)
   P 140    682     0.335   0.500      1    7.948    9.510
   P 160    780     0.293   0.450      1    9.790   11.713
   P 220   1072     0.213   0.380      3   17.828   21.331
-  La rete va fra l'inizio e la presa a 220 V: caduta 4.54 V sul primario.
+  La rete va fra l'inizio e la presa a 220 V: caduta 4.36 V sul primario.
 
 AT 4+5 A PRESA CENTRALE:  3260 SPIRE, LA PRESA A  1630 DALL'INIZIO
   Di seguito, senza isolamento fra le due metà; a vuoto 334.51 V ogni metà.
   Metà    Spire  Metri Grammi Ohm 20°C Ohm 70°C  Cdt V A carico V Diff. %
-  interna  1630  311.4   48.9  303.775  363.467  12.72     314.88    -1.6
-  esterna  1630  324.2   50.9  316.325  378.482  13.25     314.36    -1.8
+  interna  1630  311.4   48.9  303.775  363.467  12.72     315.17    -1.5
+  esterna  1630  324.2   50.9  316.325  378.482  13.25     314.64    -1.7
   L'esterna ha il  4.1% di resistenza in più: le sue spire sono più lunghe.
 
 TOTALI
   Spessore 13.79 mm su 14.35 mm ammessi (16.50 mm utili / 1.15): 96.2%
   Verdetto: ci sta, al limite
-  Perdite: rame  2.62 W, ferro  3.39 W, totale  6.01 W
+  Perdite: rame  2.54 W, ferro  3.39 W, totale  5.93 W
 
 FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
   0.550 mm     83.9 m    177.2 g
@@ -756,7 +772,15 @@ TEST(WindingSheet, TappedPrimaryCentreTappedHtAndScreenByteForByte) {
 }
 
 // T: the same design with each secondary's turns fitted to its voltage at load; the sheet says
-// so and gives both counts.
+// so and gives both counts. Round 1 from 313.9056 and 313.2277 V at full load: AT 4 1630 x 320
+// / 313.9056 = 1661.6 -> 1662, AT 5 1665.2 -> 1666. Round 2, both in 8 layers (AT 5 1.870 mm
+// with the heater's reinforced paper after it): AT 4 287.8709 m, 336.0474 ohm at 70 C, 11.7617
+// V, 0.411658 W; AT 5 307.6151 m, 359.0959 ohm, 12.5684 V, 0.439892 W; BT 1 0.106901 W, BT 2
+// 0.587595 W; the primary (39.06 + 1.546046 + 3.0739) / 220 then once more: 0.2038198 A,
+// 5.99978 V, 1.222874 W; copper 2.76892 W, with the iron 5.84 W. AT 4 at 341.0821 - 11.7617 -
+// 5.99978 x 1662 / 1072 = 320.0185 V and AT 5 at 320.0103 V keep their turns: settled. Their
+// last layers hold 1662 - 7 x 234 = 24 and 1666 - 7 x 234 = 28 turns; 0.15 mm wire (287.8709 +
+// 307.6151) x 1.05 = 625.26 m, 98.23 g.
 const std::string load_sheet = R"(FOGLIO DI AVVOLGIMENTO - ULTIMO
 Data 23/12/2026
 
@@ -787,20 +811,20 @@ AL BANCO, PASSO PER PASSO
      poi isolamento rinforzato: 3 strati di carta da 0.10 mm
      (fra la rete e i secondari)
 
-   2. AT 4, 320.0 V:  1665 spire di filo 0.150 mm (smaltato 0.170)
+   2. AT 4, 320.0 V:  1662 spire di filo 0.150 mm (smaltato 0.170)
      AWG 35-, SWG 38; spira media  173.2 mm
-      234 spire per strato,   8 strati, l'ultimo di   27 spire
+      234 spire per strato,   8 strati, l'ultimo di   24 spire
      carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
      inizio (capo interno): strato   1, spira    1 dal lato A
-     fine (capo esterno): strato   8, spira   27 dal lato B
+     fine (capo esterno): strato   8, spira   24 dal lato B
      poi 2 strati di carta da 0.10 mm
 
-   3. AT 5, 320.0 V:  1669 spire di filo 0.150 mm (smaltato 0.170)
+   3. AT 5, 320.0 V:  1666 spire di filo 0.150 mm (smaltato 0.170)
      AWG 35-, SWG 38; spira media  184.6 mm
-      234 spire per strato,   8 strati, l'ultimo di   31 spire
+      234 spire per strato,   8 strati, l'ultimo di   28 spire
      carta da 0.03 mm fra gli strati; 2.0 mm liberi a ogni capo dello strato
      inizio (capo interno): strato   1, spira    1 dal lato A
-     fine (capo esterno): strato   8, spira   31 dal lato B
+     fine (capo esterno): strato   8, spira   28 dal lato B
      poi isolamento rinforzato: 3 strati di carta da 0.10 mm
      (il filamento della raddrizzatrice sta all'alta tensione)
 
@@ -824,33 +848,33 @@ AL BANCO, PASSO PER PASSO
 AVVOLGIMENTI, DAL NUCLEO IN FUORI
   Avv.   Volt Spire Nudo mm Smalt. mm Sp/strato Strati Spessore mm Spira media
   Prim  220.0  1072   0.380     0.410       106     11        5.31       151.0
-  AT 4  320.0  1665   0.150     0.170       234      8        1.77       173.2
-  AT 5  320.0  1669   0.150     0.170       234      8        1.87       184.6
+  AT 4  320.0  1662   0.150     0.170       234      8        1.77       173.2
+  AT 5  320.0  1666   0.150     0.170       234      8        1.87       184.6
   BT 1    4.0    21   0.700     0.748        58      1        1.05       193.8
   BT 2    6.3    33   1.200     1.262        34      1        1.46       201.7
 
   Avv.  Metri Da comprare Grammi Ohm 20°C Ohm 70°C  Cdt V Perdite W
-  Prim  161.8       169.9  163.2   24.602   29.437   6.27     1.336
-  AT 4  288.4       302.8   45.3  281.366  336.654  11.78     0.412
-  AT 5  308.2       323.6   48.4  300.662  359.742  12.59     0.441
+  Prim  161.8       169.9  163.2   24.602   29.437   6.00     1.223
+  AT 4  287.9       302.3   45.2  280.859  336.047  11.76     0.412
+  AT 5  307.6       323.0   48.3  300.122  359.096  12.57     0.440
   BT 1    4.1         4.3   13.9    0.182    0.218   0.15     0.107
   BT 2    6.7         7.0   66.9    0.101    0.121   0.27     0.588
 
   Spire per la tensione a carico: ognuna dà almeno i volt richiesti.
   Avv. Spire Calcolo Richiesti V A vuoto V A carico V Diff. %
-  AT 4  1665    1630       320.0    341.70     320.17     0.1
-  AT 5  1669    1630       320.0    342.52     320.16     0.1
-  BT 1    21      21         4.0      4.31       4.03     0.9
-  BT 2    33      33         6.3      6.77       6.31     0.2
+  AT 4  1662    1630       320.0    341.08     320.02     0.0
+  AT 5  1666    1630       320.0    341.90     320.01     0.0
+  BT 1    21      21         4.0      4.31       4.04     1.0
+  BT 2    33      33         6.3      6.77       6.32     0.3
 
 TOTALI
   Spessore 11.46 mm su 13.04 mm ammessi (15.00 mm utili / 1.15): 87.9%
   Verdetto: ci sta
-  Perdite: rame  2.88 W, ferro  3.07 W, totale  5.96 W
+  Perdite: rame  2.77 W, ferro  3.07 W, totale  5.84 W
 
 FILO DA COMPRARE (metri e grammi con il 5% in più per i capi)
   0.380 mm    169.9 m    171.3 g
-  0.150 mm    626.4 m     98.4 g
+  0.150 mm    625.3 m     98.2 g
   0.700 mm      4.3 m     14.6 g
   1.200 mm      7.0 m     70.3 g
 
@@ -882,7 +906,7 @@ TEST(WindingSheet, TurnsForTheVoltageAtLoadByteForByte) {
     session.press({key::f2, key::t, key::f, key::enter});
     session.run();
     EXPECT_EQ(session.directory.read("ULTIMO-avvolgimenti.txt"), load_sheet);
-    EXPECT_EQ(text_at(session.workshop_frame(), 9, 2, 19), " AT 4   320.0  1665");
+    EXPECT_EQ(text_at(session.workshop_frame(), 9, 2, 19), " AT 4   320.0  1662");
 }
 
 TEST(WindingSheet, NamedFromTheAnswerAndItsFailureReported) {

@@ -97,22 +97,27 @@ TEST(IronLoss, TableInterpolatedAndTheSquareRuleAboveIt) {
 //   primary 1072 turns: 0.95 x 46 / 0.41 = 106.6 -> 106 a layer, 11 layers, the last of 12;
 //     paper 0.05 mm; 11 x 0.41 + 10 x 0.05 + 3 x 0.10 (reinforced) = 5.310 mm; r = 1 + 2.655
 //     = 3.655 mm; turn 150.965 mm; 161.8345 m; bare section 0.113411 mm2: 163.166 g, 0.017241 x
-//     161.8345 / 0.113411 = 24.6023 ohm, x 1.1965 = 29.4367 ohm; drop 0.213055 x 29.4367 =
-//     6.27162 V, loss 1.33620 W.
+//     161.8345 / 0.113411 = 24.6023 ohm, x 1.1965 = 29.4367 ohm; its drop and loss at the
+//     current that flows, below.
 //   AT 4, 1630 turns: 0.95 x 42 / 0.17 = 234.7 -> 234 a layer, 7 layers, the last of 226;
 //     paper 0.03 mm; 7 x 0.17 + 6 x 0.03 + 2 x 0.10 = 1.570 mm; r = 1 + 5.31 + 0.785 = 7.095
 //     mm; turn 172.579 mm; 281.3041 m; 0.0176715 mm2: 44.1927 g, 274.452 ohm, 328.382 ohm; drop
-//     11.4934 V; at no load 220 x 1630 / 1072 = 334.5149 V, at full load 334.5149 - 11.4934 -
-//     6.27162 x 1630 / 1072 = 313.4854 V, -2.036 %.
+//     11.4934 V, loss 0.402267 W; at no load 220 x 1630 / 1072 = 334.5149 V, at full load
+//     334.5149 - 11.4934 - 5.99458 x 1630 / 1072 = 313.9067 V, -1.9042 %.
 //   AT 5, as AT 4 with r = 8.665 mm; turn 182.444 mm, 297.3834 m, 46.7187 g, 290.139 and
-//     347.152 ohm, drop 12.1503 V, 312.8285 V at full load.
+//     347.152 ohm, drop 12.1503 V, loss 0.425261 W, 313.2497 V at full load, -2.1095 %.
 //   BT 1, 21 turns: 0.95 x 46 / 0.748 = 58.4 -> 58 a layer, 1 layer; paper 0.08 mm; 0.948 mm;
 //     r = 1 + 8.45 + 0.474 mm; turn 190.354 mm; 3.99744 m; 13.6763 g; 0.179085 and 0.214275
-//     ohm; drop 0.149992 V; no load 4.30970 V, full load 4.30970 - 0.149992 - 6.27162 x 21 /
-//     1072 = 4.03685 V, +0.921 %.
+//     ohm; drop 0.149992 V, loss 0.104995 W; no load 4.30970 V, full load 4.30970 - 0.149992 -
+//     5.99458 x 21 / 1072 = 4.04228 V, +1.0569 %.
 //   BT 2, 33 turns: 34 a layer, 1 layer; paper 0.12 mm; 1.462 mm; r = 10.129 mm; turn 197.926
 //     mm; 6.53154 m; 65.6705 g; 0.0995694 and 0.119135 ohm; drop 0.262097 V, loss 0.576612 W;
-//     no load 6.77239 V, full load 6.31723 V, +0.274 %.
+//     no load 6.77239 V, full load 6.77239 - 0.262097 - 5.99458 x 33 / 1072 = 6.32576 V,
+//     +0.4088 %.
+// The primary carries the current that flows, without the extra watts: 4 x 0.7 + 6.3 x 2.2 + 2
+// x 320 x 0.035 = 39.06 W delivered, 1.509135 W in the secondaries' copper, 3.0739 W in the
+// iron: 43.643035 / 220 = 0.198377 A, whose 0.198377^2 x 29.4367 = 1.158446 W make 44.801481 /
+// 220 = 0.203643 A; drop 0.203643 x 29.4367 = 5.99458 V, loss 1.22076 W.
 // Total build 5.310 + 1.570 + 1.570 + 0.948 + 1.462 = 10.860 mm, x 1.15 = 12.489 mm of the
 // 15 mm beside the bobbin wall: 83.26 %, it fits.
 class RadioSetOnItsPick : public ::testing::Test {
@@ -151,7 +156,7 @@ TEST_F(RadioSetOnItsPick, EveryWindingLayerByLayer) {
     };
     const std::vector<Expected> table = {
         {Role::primary, 1072, 106, 11, 12, 50, 300, 5310, 150.9650, 161.8345, 163.1661, 24.6023,
-         29.4367, 6.27162},
+         29.4367, 5.99458},
         {Role::at4, 1630, 234, 7, 226, 30, 200, 1570, 172.5792, 281.3041, 44.19267, 274.452,
          328.382, 11.4934},
         {Role::at5, 1630, 234, 7, 226, 30, 200, 1570, 182.4438, 297.3834, 46.71871, 290.139,
@@ -190,17 +195,18 @@ TEST_F(RadioSetOnItsPick, TotalsAndVoltagesAtNoLoadAndFullLoad) {
     EXPECT_EQ(figures.usable_width_um, 15000);
     expect_close(figures.fill_percent, 83.260, "fill");
     EXPECT_EQ(figures.verdict, Verdict::fits);
-    expect_close(figures.copper_loss_w, 1.33620 + 0.402267 + 0.425261 + 0.104995 + 0.576612,
+    expect_close(figures.windings[0].current, 0.203643, "the primary's flowing current");
+    expect_close(figures.copper_loss_w, 1.22076 + 0.402267 + 0.425261 + 0.104995 + 0.576612,
                  "copper loss");
 
     struct Voltages {
         std::size_t place;
         double no_load, full_load, percent;
     };
-    for (const Voltages& v : std::vector<Voltages>{{1, 334.5149, 313.4854, -2.0358},
-                                                   {2, 334.5149, 312.8285, -2.2411},
-                                                   {3, 4.30970, 4.03685, 0.9213},
-                                                   {4, 6.77239, 6.31723, 0.2735}}) {
+    for (const Voltages& v : std::vector<Voltages>{{1, 334.5149, 313.9067, -1.9042},
+                                                   {2, 334.5149, 313.2497, -2.1095},
+                                                   {3, 4.30970, 4.04228, 1.0569},
+                                                   {4, 6.77239, 6.32576, 0.4088}}) {
         const Winding& w = figures.windings[v.place];
         expect_close(w.no_load_v, v.no_load, "no load");
         expect_close(w.full_load_v, v.full_load, "full load");
@@ -231,7 +237,13 @@ TEST_F(RadioSetOnItsPick, TotalsAndVoltagesAtNoLoadAndFullLoad) {
 //     turn 179.2331 mm, 17.56484 m, 1.904109 ohm: from the start 9.988683 / 11.95146.
 //   220 V: 292 turns, 106 a layer, 3 layers, 3 x 0.41 + 2 x 0.05 + 0.30 = 1.630 mm; turn
 //     187.7342 mm, 54.8184 m, 8.333582 ohm: from the start 18.32227 / 21.92259 ohm.
-// The mains across the 220 V tap: the primary drops 0.213055 x 21.92259 = 4.670708 V.
+// The secondaries lie 9.322 - 5.310 = 4.012 mm further out: AT 4 r = 1 + 9.322 + 0.785 mm,
+// turn 197.7873 mm, 322.3934 m, 376.3473 ohm at 70 C, 0.461025 W; AT 5 turn 207.6519 mm,
+// 338.4727 m, 395.1176 ohm, 0.484019 W; BT 1 turn 215.5625 mm, 4.52681 m, 0.242650 ohm,
+// 0.118899 W; BT 2 turn 223.1337 mm, 7.36341 m, 0.134308 ohm, 0.650051 W: 1.713994 W. The
+// mains across the 220 V tap, every section carries (39.06 + 1.713994 + 3.0739) / 220 =
+// 0.199306 A, then (43.847894 + 0.199306^2 x 21.92259) / 220 = 0.203267 A; the primary drops
+// 0.203267 x 21.92259 = 4.45614 V.
 TEST_F(RadioSetOnItsPick, UniversalPrimaryTapsSectionsAndWires) {
     const Figures f = workshop_figures(design, results, core, {.tap_set = 1});
     struct Expected {
@@ -266,7 +278,7 @@ TEST_F(RadioSetOnItsPick, UniversalPrimaryTapsSectionsAndWires) {
         expect_close(w.tap_resistance_warm, e.tap_warm, "from the start at 70 C");
     }
     EXPECT_EQ(f.primary_turns, 1072);
-    expect_close(f.primary_drop_v, 4.670708, "primary drop on the 220 V tap");
+    expect_close(f.primary_drop_v, 4.45614, "primary drop on the 220 V tap");
     EXPECT_EQ(f.windings[5].role, Role::at4);
     // The sections of the lower taps take wires of their own: seven sizes, the primary's four
     // first.
@@ -282,8 +294,11 @@ TEST_F(RadioSetOnItsPick, UniversalPrimaryTapsSectionsAndWires) {
 // layers 0 to 5 and 226 turns of layer 6: 234 x 1027.9354 + 226 x 175.7208 = 280.2498 m; the
 // outer 8 turns of layer 6, layers 7 to 12 and 218 turns of layer 13: 294.5176 m. 0.0176715
 // mm2: 273.4232 and 287.3435 ohm at 20 C (5.09 % more), 327.1508 and 343.8065 at 70 C; drops
-// 11.45028 and 12.03323 V; at full load 334.5149 - drop - 6.271625 x 1630 / 1072: 313.5285
-// and 312.9456 V.
+// 11.45028 and 12.03323 V, 0.400760 and 0.421163 W. BT 1 and BT 2 lie 0.170 mm further in:
+// r = 9.754 and 10.959 mm, 0.213073 and 0.118492 ohm at 70 C, 0.104406 and 0.573501 W. The
+// primary: (39.06 + 1.499829 + 3.0739) / 220 = 0.198335 A, then (43.633729 + 0.198335^2 x
+// 29.4367) / 220 = 0.203599 A, a drop of 5.99327 V. At full load 334.5149 - drop - 5.99327 x
+// 1630 / 1072: 313.9517 and 313.3688 V.
 TEST_F(RadioSetOnItsPick, CentreTappedHtHalvesWithTheOuterLonger) {
     const Figures f = workshop_figures(design, results, core, {.joined_ht = true});
     ASSERT_EQ(f.winding_count, 4) << "AT 4+5 stands for AT 4 and AT 5";
@@ -298,8 +313,8 @@ TEST_F(RadioSetOnItsPick, CentreTappedHtHalvesWithTheOuterLonger) {
         double length_m, cold, warm, drop, full_load;
     };
     const std::array<Expected, 2> halves = {{
-        {280.24978, 273.4232, 327.1508, 11.45028, 313.52850},
-        {294.51763, 287.3435, 343.8065, 12.03323, 312.94555},
+        {280.24978, 273.4232, 327.1508, 11.45028, 313.95172},
+        {294.51763, 287.3435, 343.8065, 12.03323, 313.36877},
     }};
     for (std::size_t i = 0; i < halves.size(); ++i) {
         const Half& h = ht.halves[i];
@@ -358,12 +373,13 @@ TEST_F(RadioSetOnItsPick, InsulationOfTheHeaterAndTheScreen) {
 }
 
 // T on the same core, worked by hand: N <- ceil(N x asked / full load(N)), all figured anew.
-//   Round 1: AT 4 1630 x 320 / 313.4854 = 1663.9 -> 1664; AT 5 1630 x 320 / 312.8285 = 1667.4
-//     -> 1668; BT 1 21 x 4 / 4.03685 = 20.8 -> 21; BT 2 33 x 6.3 / 6.31723 = 32.9 -> 33.
-//   Round 2, AT 4 in 8 layers (1.770 mm) and AT 5 too: AT 4 at 319.98167 V -> 1665, AT 5 at
-//     319.99294 V -> 1669; BT 1 at 4.03487 V and BT 2 at 6.31390 V stay.
-//   Round 3: AT 4 at 320.17396 V, AT 5 at 320.18478 V: nothing changes, settled.
-// AT 4 then has 8 layers, the last of 1665 - 7 x 234 = 27 turns; the build 5.310 + 1.770 +
+//   Round 1: AT 4 1630 x 320 / 313.9067 = 1661.7 -> 1662; AT 5 1630 x 320 / 313.2497 = 1665.1
+//     -> 1666; BT 1 21 x 4 / 4.04228 = 20.8 -> 21; BT 2 33 x 6.3 / 6.32576 = 32.9 -> 33.
+//   Round 2, AT 4 in 8 layers (1.770 mm) and AT 5 too, the secondaries' copper and so the
+//     primary's current a little more (0.203796 A): AT 4 at 320.01961 V, 1662 x 320 /
+//     320.01961 = 1661.9 -> 1662; AT 5 at 320.03281 V -> 1666; BT 1 at 4.04021 V and BT 2 at
+//     6.32229 V stay: nothing changes, settled.
+// AT 4 then has 8 layers, the last of 1662 - 7 x 234 = 24 turns; the build 5.310 + 1.770 +
 // 1.770 + 0.948 + 1.462 = 11.260 mm still fits.
 TEST_F(RadioSetOnItsPick, TurnsForTheVoltageAtLoadConverge) {
     const Figures f = workshop_figures(design, results, core, {.turns_for_load = true});
@@ -376,10 +392,10 @@ TEST_F(RadioSetOnItsPick, TurnsForTheVoltageAtLoadConverge) {
     };
     const std::vector<Expected> table = {
         {Role::primary, 1072, 1072, 11, std::nan("")},
-        {Role::at4, 1630, 1665, 8, 320.17396},
-        {Role::at5, 1630, 1669, 8, 320.18478},
-        {Role::bt1, 21, 21, 1, 4.03487},
-        {Role::bt2, 33, 33, 1, 6.31390},
+        {Role::at4, 1630, 1662, 8, 320.01961},
+        {Role::at5, 1630, 1666, 8, 320.03281},
+        {Role::bt1, 21, 21, 1, 4.04021},
+        {Role::bt2, 33, 33, 1, 6.32229},
     };
     for (std::size_t i = 0; i < table.size(); ++i) {
         const Winding& w = f.windings[i];

@@ -56,15 +56,19 @@ TEST(WindingSheetText, LinesWithinEightyColumnsAndAWindingWithoutCurrent) {
 }
 
 // The largest design the form's keys make (500 V at 12500 gauss, three BT at 100 V and two AT at
-// 500 V, 20 A each at 4 A/mm2, 1000 extra watts) and a file's negative one: every figure in
-// full, no overflow sign, no line over 80 columns, with every winding choice on too.
+// 500 V, 20 A each at 4 A/mm2, 1000 extra watts), a file's negative one and a file's 1e30 in
+// every field: every figure in full, no overflow sign, no line over 80 columns, with every
+// winding choice on too. A figure wider than its field pushes the next ones only as far as it
+// needs: on the 1e30 design AT 4's 5e30 V pushes its turns and bare wire, and the enamelled
+// wire stands under its heading again.
 TEST(WindingSheetText, FiguresInFullAtTheEdgesOfTheDesigns) {
     struct Edge {
         float primary, gauss, volts, amperes, watts;
     };
     const design::SetupParameters setup{80, 1.35f, 4.5f, 1.3f};
     const std::regex overflow("%\\s*-?[0-9]");
-    for (const Edge& e : {Edge{500, 12500, 100, 20, 1000}, Edge{-220, -10000, -100, -2, -50}}) {
+    for (const Edge& e : {Edge{500, 12500, 100, 20, 1000}, Edge{-220, -10000, -100, -2, -50},
+                          Edge{1e30f, 1e30f, 1e30f, 1e30f, 1e30f}}) {
         design::Design design;
         design::set_default_design(design);
         design.value(design::primary_voltage_field) = e.primary;
@@ -81,11 +85,20 @@ TEST(WindingSheetText, FiguresInFullAtTheEdgesOfTheDesigns) {
               WindingChoice{.tap_set = 1, .joined_ht = true, .heater = 1, .screen = true}}) {
             const CoreChoice core = automatic_pick(design, results, CoreChoice{}, choice);
             const Figures figures = workshop_figures(design, results, core, choice);
-            std::istringstream lines(winding_sheet(design, results, figures, "radio", {}));
+            const std::string sheet = winding_sheet(design, results, figures, "radio", {});
+            std::istringstream lines(sheet);
             std::string line;
             while (std::getline(lines, line)) {
                 EXPECT_LE(columns_of(line), 80u) << e.primary << " V: " << line;
                 EXPECT_FALSE(std::regex_search(line, overflow)) << e.primary << " V: " << line;
+            }
+            if (e.primary > 1e29f && !choice.joined_ht) {
+                const std::size_t heading = sheet.find("  Avv.   Volt Spire Nudo mm Smalt. mm");
+                const std::size_t row = sheet.find("\n  AT 4 ", heading) + 1;
+                const std::size_t enamelled = sheet.find("2.591", row);
+                ASSERT_NE(heading, std::string::npos) << sheet;
+                EXPECT_LT(sheet.find("2.500", row), enamelled) << sheet;
+                EXPECT_EQ(enamelled + 5 - row, 37u) << sheet;
             }
         }
     }
