@@ -511,8 +511,10 @@ TEST_F(TextFileTest, ASwapBetweenTheCheckAndTheRenameNeverMovesTheWriteOutside) 
                 ::_exit(0);
             }
             Console racing(std::make_unique<HeadlessTerminal>(), here.path(), opening);
+            // Under a heavy load the swapper may win every round for a while: go on past the
+            // count, within a bound, until one save has got through.
             int written = 0;
-            for (int save = 0; save < saves; ++save) {
+            for (int save = 0; save < saves || (written == 0 && save < 20 * saves); ++save) {
                 FileLines out(racing.create_text_file(race.saved));
                 out.text("design");
                 written += out.finish().ok() ? 1 : 0;

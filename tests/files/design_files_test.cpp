@@ -310,8 +310,10 @@ TEST_F(DesignFilesTest, SavesThroughALinkWhileItsDirectoryIsSwappedStayInTheDire
         }
         ::_exit(0);
     }
+    // Under a heavy load the swapper may win every round for a while: go on past the count,
+    // within a bound, until one save has got through.
     int saved = 0;
-    for (int save = 0; save < 200; ++save) {
+    for (int save = 0; save < 200 || (saved == 0 && save < 4000); ++save) {
         terminal.script.clear();
         terminal.screens.clear();
         terminal.type_text("v\r ");  // the name, and a key for a failure's message
