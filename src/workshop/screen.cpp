@@ -110,12 +110,14 @@ const Template& screen_template() {
         t.no_section = cp437(no_section_text);
         t.sheet_written = cp437(sheet_written_text);
         t.watts_back = cp437(watts_back_text);
-        std::string smaller = cp437(core_smaller_text);
-        smaller[0] = 'N';
-        t.core_smaller = smaller;
-        std::string none = cp437(no_lamination_text);
-        none[0] = 'N';
-        t.no_lamination = none;
+        // These also stand inside other lines; on the outcome row they begin a sentence.
+        const auto opening_a_sentence = [&cp437](std::string_view text) {
+            std::string text_cp437 = cp437(text);
+            text_cp437[0] = static_cast<char>(text_cp437[0] - 'a' + 'A');
+            return text_cp437;
+        };
+        t.core_smaller = opening_a_sentence(core_smaller_text);
+        t.no_lamination = opening_a_sentence(no_lamination_text);
         t.outer_half = cp437(outer_half_name);
         t.more_rows = cp437(more_rows_text);
         t.no_tap_set = cp437(no_tap_set_text);
