@@ -108,7 +108,6 @@ class Console {
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     Terminal& terminal() { return *terminal_; }
-    const std::filesystem::path& directory() const { return directory_path_; }
 
     // The screen operations.
     void set_text_area(int top, int bottom) { screen_.set_text_area(top, bottom); }
