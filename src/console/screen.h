@@ -39,14 +39,23 @@ enum class LineEnd : bool { no, yes };
 struct Colours {
     std::uint8_t foreground = colour::light_grey;
     std::uint8_t background = colour::black;
-    friend bool operator==(Colours, Colours) = default;
+    // Both bytes as one number: compared at once, with no branch between them.
+    friend bool operator==(Colours a, Colours b) {
+        return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b);
+    }
 };
 
 struct Cell {
     std::uint8_t character = ' ';  // a code page 437 byte
     Colours colours;
-    friend bool operator==(const Cell&, const Cell&) = default;
+    // Screens compare cells by the thousand: the three bytes are compared without a branch.
+    friend bool operator==(const Cell& a, const Cell& b) {
+        const auto colours_a = std::bit_cast<std::uint16_t>(a.colours);
+        const auto colours_b = std::bit_cast<std::uint16_t>(b.colours);
+        return ((a.character ^ b.character) | (colours_a ^ colours_b)) == 0;
+    }
 };
+static_assert(sizeof(Cell) == 3, "a row of cells is compared as its bytes");
 
 // ---------------------------------------------------------------------------------------------
 // Code page 437
@@ -77,6 +86,9 @@ class Screen {
     void show_cursor(bool visible) { cursor_visible_ = visible; }
 
     void set_text_area(int top, int bottom);
+    // The rows that clear_screen() clears and line_end() scrolls.
+    int text_top() const { return top_; }
+    int text_bottom() const { return bottom_; }
     void clear_screen();
     void set_colours(int foreground, int background);
     void set_colours(int foreground);
@@ -109,9 +121,21 @@ class Screen {
             every.high_ = (std::uint64_t{1} << (screen_columns - 64)) - 1;
             return every;
         }
+        // Columns 1 to 64 as the bits of `low`, 65 to 80 as those of `high`, the lowest first.
+        static constexpr ColumnSet of_bits(std::uint64_t low, std::uint64_t high) {
+            ColumnSet set;
+            set.low_ = low;
+            set.high_ = high & all().high_;
+            return set;
+        }
         bool empty() const { return (low_ | high_) == 0; }
         bool contains(int column) const { return (word(column) >> bit(column) & 1) != 0; }
-        void add(int column) { word(column) |= std::uint64_t{1} << bit(column); }
+        // Into one word or the other, without a branch: the frame writer adds cell by cell.
+        void add(int column) {
+            const std::uint64_t mask = std::uint64_t{1} << bit(column);
+            low_ |= column <= 64 ? mask : 0;
+            high_ |= column > 64 ? mask : 0;
+        }
         // The lowest column in the set, screen_columns + 1 when it is empty.
         int first() const {
             return low_ != 0    ? 1 + std::countr_zero(low_)
@@ -163,7 +187,6 @@ class Screen {
 
       private:
         static int bit(int column) { return (column - 1) & 63; }
-        std::uint64_t& word(int column) { return column > 64 ? high_ : low_; }
         std::uint64_t word(int column) const { return column > 64 ? high_ : low_; }
 
         std::uint64_t low_ = 0;   // columns 1 to 64, column 1 the lowest bit
@@ -189,6 +212,7 @@ class Screen {
     void fit(std::size_t length);
     Cell& at(int row, int column);
     void set_cell(int row, int column, Cell cell);
+    void note_changes(int row, ColumnSet changed);
     void note_row_changed(int row);
 
     std::vector<Cell> cells_;
