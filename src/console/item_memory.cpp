@@ -27,6 +27,32 @@ class ItemText final : public TextSink {
     bool overflowed_ = false;
 };
 
+}  // namespace
+
+// An item's text, written where the item keeps it; a text too long for it leaves it not kept.
+class ItemMemory::KeptTextSink final : public TextSink {
+  public:
+    explicit KeptTextSink(KeptText& kept) : kept_(kept) {
+        kept_.length = 0;
+        kept_.valid = true;
+    }
+    void write(std::string_view piece) override {
+        if (piece.size() > kept_.characters.size() - kept_.length) {
+            kept_.valid = false;
+            return;
+        }
+        // Pieces of a few characters: a plain loop costs less than a call to copy them.
+        for (const char character : piece) {
+            kept_.characters[kept_.length++] = character;
+        }
+    }
+
+  private:
+    KeptText& kept_;
+};
+
+namespace {
+
 // The cell after the cursor's, counted from 0 at the top left; the pending state counts as
 // the first cell of the next row.
 int cell_after_cursor(const Screen& screen) {
@@ -134,12 +160,16 @@ void ItemMemory::take(Screen& screen, const Key& key) {
         return;
     }
     const std::uint64_t scrolls = screen.scrolls();
-    Item item{key};
-    write(screen, item);
-    item.moved =
-        !known || item.first_cell != remembered.first_cell || item.end_cell != remembered.end_cell;
-    any_moved_ = any_moved_ || item.moved;
-    remembered = item;
+    const int first_cell = remembered.first_cell;
+    const int end_cell = remembered.end_cell;
+    if (!known || remembered.key != key) {
+        remembered.key = key;
+        remembered.text.valid = false;  // else the same number gives the same text
+    }
+    write(screen, remembered);
+    remembered.moved =
+        !known || remembered.first_cell != first_cell || remembered.end_cell != end_cell;
+    any_moved_ = any_moved_ || remembered.moved;
     if (screen.scrolls() != scrolls) {
         // Every cell moved: the items after this one are written as they come.
         trusted_ = false;
@@ -158,8 +188,17 @@ void ItemMemory::write(Screen& screen, Item& item) {
         case Kind::nothing:
             break;
         case Kind::number: {
-            ItemText formatted;
             const FormatItem value = std::bit_cast<float>(key.value_bits);
+            if (!item.text.valid) {
+                KeptTextSink kept(item.text);
+                format_items(text, std::span(&value, 1), kept);
+            }
+            if (item.text.valid) {
+                screen.put_characters(item.text.view());
+                length = item.text.length;
+                break;
+            }
+            ItemText formatted;  // longer than the program's numbers come
             format_items(text, std::span(&value, 1), formatted);
             if (formatted.overflowed()) {
                 screen.print_formatted(text, {value}, LineEnd::no);
@@ -171,11 +210,15 @@ void ItemMemory::write(Screen& screen, Item& item) {
             break;
         }
         case Kind::number_line: {
-            ItemText number;
-            plain_number_text(std::bit_cast<float>(key.value_bits), number);
-            number.write(" ");
-            screen.print_text(number.text(), LineEnd::no);
-            length = number.text().size();
+            static_assert(longest_plain_number_text + 1 <= KeptText{}.characters.size(),
+                          "a plain number and its space are always kept");
+            if (!item.text.valid) {
+                KeptTextSink kept(item.text);
+                plain_number_text(std::bit_cast<float>(key.value_bits), kept);
+                kept.write(" ");
+            }
+            screen.print_text(item.text.view(), LineEnd::no);
+            length = item.text.length;
             break;
         }
         case Kind::text:

@@ -265,8 +265,18 @@ class ItemMemory {
         std::size_t text_length = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
+    // The text a number item wrote, kept so that writing the same item again (after something
+    // else wrote over it) needs no formatting. A text too long for it is not kept.
+    struct KeptText {
+        std::array<char, 22> characters{};
+        std::uint8_t length = 0;
+        bool valid = false;
+        std::string_view view() const { return {characters.data(), length}; }
+    };
+    class KeptTextSink;
     struct Item {
         Key key;
+        KeptText text{};
         // What it wrote: the cells from first_cell up to end_cell, counted from 0 at the top
         // left, and where it left the cursor.
         int first_cell = 0;
