@@ -39,21 +39,13 @@ enum class LineEnd : bool { no, yes };
 struct Colours {
     std::uint8_t foreground = colour::light_grey;
     std::uint8_t background = colour::black;
-    // Both bytes as one number: compared at once, with no branch between them.
-    friend bool operator==(Colours a, Colours b) {
-        return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b);
-    }
+    friend bool operator==(Colours, Colours) = default;
 };
 
 struct Cell {
     std::uint8_t character = ' ';  // a code page 437 byte
     Colours colours;
-    // Screens compare cells by the thousand: the three bytes are compared without a branch.
-    friend bool operator==(const Cell& a, const Cell& b) {
-        const auto colours_a = std::bit_cast<std::uint16_t>(a.colours);
-        const auto colours_b = std::bit_cast<std::uint16_t>(b.colours);
-        return ((a.character ^ b.character) | (colours_a ^ colours_b)) == 0;
-    }
+    friend bool operator==(const Cell&, const Cell&) = default;
 };
 static_assert(sizeof(Cell) == 3, "a row of cells is compared as its bytes");
 
