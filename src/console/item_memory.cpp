@@ -66,7 +66,8 @@ void ItemMemory::begin(const Screen& screen) {
     at_ = 0;
     overflowed_ = false;
     any_moved_ = false;
-    trusted_ = remembered_ && !shared_cells_ && screen.cell_changes() == changes_at_end_;
+    unshared_before_ = remembered_ && !shared_cells_;
+    trusted_ = unshared_before_ && screen.cell_changes() == changes_at_end_;
 }
 
 void ItemMemory::end(Screen& screen) {
@@ -80,8 +81,9 @@ void ItemMemory::end(Screen& screen) {
         return;
     }
     if (!trusted_) {
-        // Every item was written: whether the next pass may leave some as they are.
-        shared_cells_ = any_items_share_cells();
+        // Every item was written: whether the next pass may leave some as they are. Items that
+        // kept the cells of a pass that shared none share none.
+        shared_cells_ = (any_moved_ || !unshared_before_) && any_items_share_cells();
     } else if (any_moved_ && any_items_share_cells()) {
         // An item that moved now shares cells with another: the order of writing matters
         // again, so all are written in order.
@@ -144,7 +146,19 @@ void ItemMemory::nothing() {
     items_[at_++] = Item{};  // writes no cell, so it shares none
 }
 
+// Most items of most passes are left as they are: that path stays small, and the writing,
+// which needs more of the machine, is a call of its own.
 void ItemMemory::take(Screen& screen, const Key& key) {
+    if (in_pass_ && trusted_ && at_ < count_ && items_[at_].key == key) {
+        Item& remembered = items_[at_++];
+        remembered.moved = false;
+        screen.move_cursor(remembered.cursor_row, remembered.cursor_column);
+        return;
+    }
+    write_item(screen, key);
+}
+
+void ItemMemory::write_item(Screen& screen, const Key& key) {
     if (!in_pass_ || at_ >= capacity) {
         overflowed_ = in_pass_;
         Item item{key};
@@ -154,11 +168,6 @@ void ItemMemory::take(Screen& screen, const Key& key) {
     Item& remembered = items_[at_];
     const bool known = at_ < count_;
     ++at_;
-    if (trusted_ && known && remembered.key == key) {
-        remembered.moved = false;
-        screen.move_cursor(remembered.cursor_row, remembered.cursor_column);
-        return;
-    }
     const std::uint64_t scrolls = screen.scrolls();
     const int first_cell = remembered.first_cell;
     const int end_cell = remembered.end_cell;

@@ -282,6 +282,7 @@ class ItemMemory {
         }
     };
     void take(Screen& screen, const Key& key);
+    [[gnu::noinline]] void write_item(Screen& screen, const Key& key);
     static void write(Screen& screen, Item& item);
     bool any_items_share_cells() const;
 
@@ -293,6 +294,7 @@ class ItemMemory {
     bool trusted_ = false;     // items like the last pass's may be left as they are
     bool remembered_ = false;  // a pass ended with every item kept
     bool shared_cells_ = false;
+    bool unshared_before_ = false;  // the last pass ended with items that share no cells
     bool overflowed_ = false;
     bool any_moved_ = false;
     std::uint64_t changes_at_end_ = 0;
