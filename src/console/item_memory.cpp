@@ -65,7 +65,7 @@ void ItemMemory::begin(const Screen& screen) {
     in_pass_ = true;
     at_ = 0;
     overflowed_ = false;
-    any_moved_ = false;
+    moved_count_ = 0;
     unshared_before_ = remembered_ && !shared_cells_;
     trusted_ = unshared_before_ && screen.cell_changes() == changes_at_end_;
 }
@@ -83,8 +83,9 @@ void ItemMemory::end(Screen& screen) {
     if (!trusted_) {
         // Every item was written: whether the next pass may leave some as they are. Items that
         // kept the cells of a pass that shared none share none.
-        shared_cells_ = (any_moved_ || !unshared_before_) && any_items_share_cells();
-    } else if (any_moved_ && any_items_share_cells()) {
+        shared_cells_ = unshared_before_ ? moved_count_ != 0 && moved_items_share_cells()
+                                         : any_items_share_cells();
+    } else if (moved_count_ != 0 && moved_items_share_cells()) {
         // An item that moved now shares cells with another: the order of writing matters
         // again, so all are written in order.
         const Colours colours = screen.colours();
@@ -101,8 +102,7 @@ void ItemMemory::end(Screen& screen) {
     changes_at_end_ = screen.cell_changes();
 }
 
-// Every cell an item wrote is marked; a cell marked twice is shared. The items of the pass
-// before kept their cells and shared none, so only a pass in which some moved needs a look.
+// Every cell an item wrote is marked; a cell marked twice is shared.
 bool ItemMemory::any_items_share_cells() const {
     std::array<std::uint64_t, (screen_rows * screen_columns + 63) / 64> marked{};
     for (std::size_t i = 0; i < count_; ++i) {
@@ -113,6 +113,27 @@ bool ItemMemory::any_items_share_cells() const {
                 return true;
             }
             marked[word] |= bit;
+        }
+    }
+    return false;
+}
+
+// When the items that did not move kept the cells of a pass that shared none, only a moved one
+// can share cells. A few moved items are held against every other, range by range, which costs
+// less than marking every cell; with more the cells are marked.
+bool ItemMemory::moved_items_share_cells() const {
+    constexpr std::size_t few = 4;
+    if (moved_count_ > few) {
+        return any_items_share_cells();
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (!items_[i].moved) {
+            continue;
+        }
+        for (std::size_t j = 0; j < count_; ++j) {
+            if (j != i && items_[i].shares_cells_with(items_[j])) {
+                return true;
+            }
         }
     }
     return false;
@@ -178,7 +199,7 @@ void ItemMemory::write_item(Screen& screen, const Key& key) {
     write(screen, remembered);
     remembered.moved =
         !known || remembered.first_cell != first_cell || remembered.end_cell != end_cell;
-    any_moved_ = any_moved_ || remembered.moved;
+    moved_count_ += remembered.moved ? 1 : 0;
     if (screen.scrolls() != scrolls) {
         // Every cell moved: the items after this one are written as they come.
         trusted_ = false;

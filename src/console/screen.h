@@ -285,6 +285,7 @@ class ItemMemory {
     [[gnu::noinline]] void write_item(Screen& screen, const Key& key);
     static void write(Screen& screen, Item& item);
     bool any_items_share_cells() const;
+    bool moved_items_share_cells() const;
 
     static constexpr std::size_t capacity = 64;
     std::array<Item, capacity> items_{};
@@ -296,7 +297,7 @@ class ItemMemory {
     bool shared_cells_ = false;
     bool unshared_before_ = false;  // the last pass ended with items that share no cells
     bool overflowed_ = false;
-    bool any_moved_ = false;
+    std::size_t moved_count_ = 0;
     std::uint64_t changes_at_end_ = 0;
 };
 
