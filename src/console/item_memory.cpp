@@ -140,20 +140,30 @@ bool ItemMemory::moved_items_share_cells() const {
 }
 
 void ItemMemory::number(Screen& screen, int row, int column, std::string_view format, float value) {
-    take(screen,
-         Key{Kind::number, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-             screen.colours(), std::bit_cast<std::uint32_t>(value), format.data(), format.size()});
+    take(screen, Key{.text = format.data(),
+                     .text_length = format.size(),
+                     .value_bits = std::bit_cast<std::uint32_t>(value),
+                     .kind = Kind::number,
+                     .row = static_cast<std::uint8_t>(row),
+                     .column = static_cast<std::uint8_t>(column),
+                     .colours = screen.colours()});
 }
 
 void ItemMemory::number_line(Screen& screen, int row, int column, float value) {
-    take(screen,
-         Key{Kind::number_line, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-             screen.colours(), std::bit_cast<std::uint32_t>(value), nullptr, 0});
+    take(screen, Key{.value_bits = std::bit_cast<std::uint32_t>(value),
+                     .kind = Kind::number_line,
+                     .row = static_cast<std::uint8_t>(row),
+                     .column = static_cast<std::uint8_t>(column),
+                     .colours = screen.colours()});
 }
 
 void ItemMemory::text(Screen& screen, int row, int column, std::string_view text) {
-    take(screen, Key{Kind::text, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-                     screen.colours(), 0, text.data(), text.size()});
+    take(screen, Key{.text = text.data(),
+                     .text_length = text.size(),
+                     .kind = Kind::text,
+                     .row = static_cast<std::uint8_t>(row),
+                     .column = static_cast<std::uint8_t>(column),
+                     .colours = screen.colours()});
 }
 
 void ItemMemory::nothing() {

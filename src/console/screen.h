@@ -6,11 +6,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/number_text.h"
@@ -247,16 +249,22 @@ class ItemMemory {
   private:
     enum class Kind : std::uint8_t { nothing, number, number_line, text };
     // What an item writes, all of it.
+    // Every byte of a key is part of its value, the padding spelled out and zero, so that two
+    // keys compare as their bytes: a few wide comparisons instead of one a member.
     struct Key {
+        const char* text = nullptr;  // the format, or the text
+        std::size_t text_length = 0;
+        std::uint32_t value_bits = 0;
         Kind kind = Kind::nothing;
         std::uint8_t row = 0;
         std::uint8_t column = 0;
         Colours colours;
-        std::uint32_t value_bits = 0;
-        const char* text = nullptr;  // the format, or the text
-        std::size_t text_length = 0;
-        friend bool operator==(const Key&, const Key&) = default;
+        std::array<std::uint8_t, 7> unused{};
+        friend bool operator==(const Key& a, const Key& b) {
+            return std::memcmp(&a, &b, sizeof(Key)) == 0;
+        }
     };
+    static_assert(std::has_unique_object_representations_v<Key>, "a key has no padding");
     // The text a number item wrote, kept so that writing the same item again (after something
     // else wrote over it) needs no formatting. A text too long for it is not kept.
     struct KeptText {
