@@ -106,17 +106,6 @@ Cell& Screen::at(int row, int column) {
     return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
 }
 
-// Every write goes through here, so that the changes of a frame are known cell by cell.
-void Screen::set_cell(int row, int column, Cell cell) {
-    Cell& current = at(row, column);
-    if (current == cell) {
-        return;
-    }
-    current = cell;
-    ++cell_changes_;
-    changes_by_row_[static_cast<std::size_t>(row - 1)].add(column);
-}
-
 void Screen::note_changes(int row, ColumnSet changed) {
     changes_by_row_[static_cast<std::size_t>(row - 1)] |= changed;
     cell_changes_ += static_cast<std::uint64_t>(changed.size());
@@ -163,14 +152,6 @@ void Screen::move_cursor(int row, int column) {
 
 void Screen::move_cursor_to_column(int column) {
     cursor_column_ = column;
-}
-
-void Screen::put_character(std::uint8_t character) {
-    if (cursor_column_ == pending_column) {
-        line_end();
-    }
-    set_cell(cursor_row_, cursor_column_, Cell{character, colours_});
-    ++cursor_column_;
 }
 
 // As put_character, a row's worth at a time.

@@ -89,8 +89,22 @@ class Screen {
     void move_cursor(int row, int column);
     void move_cursor_to_column(int column);
 
-    // One character by the three writing steps: pending line end, the cell, the column.
-    void put_character(std::uint8_t character);
+    // One character by the three writing steps: pending line end, the cell, the column. Here,
+    // where its callers see it: the workshop's picture is drawn a character at a time.
+    void put_character(std::uint8_t character) {
+        if (cursor_column_ == pending_column) {
+            line_end();
+        }
+        const Cell cell{character, colours_};
+        Cell& current = cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
+                                                        cursor_column_ - 1)];
+        if (current != cell) {
+            current = cell;
+            ++cell_changes_;
+            changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)].add(cursor_column_);
+        }
+        ++cursor_column_;
+    }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
     // A whole row of cells as they were kept, characters and colours; the cursor stays.
@@ -205,7 +219,6 @@ class Screen {
   private:
     void fit(std::size_t length);
     Cell& at(int row, int column);
-    void set_cell(int row, int column, Cell cell);
     void note_changes(int row, ColumnSet changed);
     void note_row_changed(int row);
 
