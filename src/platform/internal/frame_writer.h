@@ -58,29 +58,33 @@ class FrameWriter {
 
   private:
     static constexpr std::int8_t any_colour = -2;  // a blank's foreground: it does not show
-    // A style is five bytes and a cell's look eight, so that each compares in a load or two.
+    // A style is four bytes and a cell's look eight, so that each compares as one number.
     struct Style {
+        enum Attribute : std::uint8_t { bold = 1, reverse = 2, alternate = 4 };
         std::int8_t foreground = -1;  // -1: the terminal's default
         std::int8_t background = -1;
-        bool bold = false;
-        bool reverse = false;
-        bool alternate = false;
+        std::uint8_t attributes = 0;  // Attribute bits
+        std::uint8_t unused = 0;
+        bool has(Attribute attribute) const { return (attributes & attribute) != 0; }
+        void set(Attribute attribute, bool on) {
+            attributes = static_cast<std::uint8_t>(on ? attributes | attribute
+                                                      : attributes & ~attribute);
+        }
         friend bool operator==(const Style& first, const Style& second) {
-            return std::memcmp(&first, &second, sizeof(Style)) == 0;
+            return std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(second);
         }
     };
     struct Shown {
         Style style;
         std::uint8_t glyph = 0;  // the first code page 437 byte of the same look
         bool known = false;
-        std::uint8_t unused = 0;
-        // `wanted` is always known.
+        std::uint16_t unused = 0;
+        // `wanted` is always known, so that equal numbers mean a known cell.
         bool shows(const Shown& wanted) const {
-            return known &&
-                   std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(wanted);
+            return std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(wanted);
         }
     };
-    static_assert(sizeof(Style) == 5 && sizeof(Shown) == 8);
+    static_assert(sizeof(Style) == 4 && sizeof(Shown) == 8);
     struct Position {
         int row, column;
         friend bool operator==(const Position&, const Position&) = default;
@@ -89,8 +93,28 @@ class FrameWriter {
     void look_of(const Cell& cell, Shown& look) const;
     bool fits_current_style(const Shown& cell) const;
     bool clear_to_blank(const Screen& screen, bool changes_known);
+    // The cells of a row: on the screen, as last sent, as they should look, as shown.
+    struct RowCells {
+        const Cell* screen;
+        Cell* sent;
+        Shown* wanted;
+        const Shown* shown;
+    };
     void write_row(const Screen& screen, int row, ColumnSet columns);
+    ColumnSet unshown_among(const RowCells& cells, ColumnSet columns) const;
+    ColumnSet unshown_in_row(const RowCells& cells) const;
+    // The screen's cell at `at` taken as the one sent, its look worked out where it changed;
+    // true when it changed.
+    bool take(const RowCells& cells, std::size_t at) const {
+        if (cells.screen[at] == cells.sent[at]) {
+            return false;
+        }
+        cells.sent[at] = cells.screen[at];
+        look_of(cells.screen[at], cells.wanted[at]);
+        return true;
+    }
     bool write_looks(int row, ColumnSet unshown);
+    void write_runs(int row, int column, int last);
     int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(ColumnSet unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
@@ -99,10 +123,15 @@ class FrameWriter {
     // its own or joins it.
     int run_end(const Shown* wanted, int column, int limit, Style& style) const {
         int end = column + 1;
-        while (end <= limit &&
-               (wanted[end - 1].style == style ||
-                (colour_mode_ != ColourMode::palette && joins_run(style, wanted[end - 1].style)))) {
-            ++end;
+        if (colour_mode_ == ColourMode::palette) {
+            while (end <= limit && wanted[end - 1].style == style) {
+                ++end;
+            }
+        } else {
+            while (end <= limit &&
+                   (wanted[end - 1].style == style || joins_run(style, wanted[end - 1].style))) {
+                ++end;
+            }
         }
         return end;
     }
@@ -142,6 +171,9 @@ class FrameWriter {
         }
     }
     void move_cursor(Position target);
+    void move_right(Position target);
+    void move_otherwise(Position target);
+    void leave_attributes_for_motion();
     std::optional<std::size_t> rewrite_length(Position from, Position to, std::size_t limit) const;
     static std::size_t cell_index(Position position);
     void spell_out_sequences();
@@ -151,14 +183,14 @@ class FrameWriter {
         Style target = wanted;
         if (target.foreground == any_colour) {
             target.foreground = current_.foreground;
-            target.bold = current_.bold;
+            target.set(Style::bold, current_.has(Style::bold));
         }
         if (target == current_) {
             return;
         }
         // Most changes are of colours alone, which need neither a reset nor an attribute.
-        if (target.foreground >= 0 && target.background >= 0 && target.bold == current_.bold &&
-            target.reverse == current_.reverse && target.alternate == current_.alternate) {
+        if (target.foreground >= 0 && target.background >= 0 &&
+            target.attributes == current_.attributes) {
             put_colours(target);
             current_ = target;
         } else {
@@ -178,6 +210,7 @@ class FrameWriter {
     const std::string& right(int count);
     const std::string& foreground(int colour);
     const std::string& background(int colour);
+    const std::string& colour_pair(const Style& style);
 
     const std::string& finish_bytes();
 
@@ -192,6 +225,7 @@ class FrameWriter {
         std::vector<std::string> right;       // by count, 0 to 80
         std::vector<std::string> foreground;  // by PC colour
         std::vector<std::string> background;
+        std::vector<std::string> colour_pair;  // both at once, by foreground x 8 + background
     };
 
     TerminalStrings strings_;
