@@ -354,8 +354,8 @@ bool FrameWriter::clear_to_blank(const Screen& screen, bool changes_known) {
     const Cell blank_cell = screen.cell(1, 1);
     Shown blank;
     look_of(blank_cell, blank);
-    if (!blank_[blank.glyph] || blank.style.has(Style::reverse) || blank.style.has(Style::alternate) ||
-        blank_cell.colours.background != 0) {
+    if (!blank_[blank.glyph] || blank.style.has(Style::reverse) ||
+        blank.style.has(Style::alternate) || blank_cell.colours.background != 0) {
         return false;
     }
     for (int row = 1; row <= screen_rows; ++row) {
@@ -412,18 +412,11 @@ ColumnSet FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) c
 // show what was sent, or every column changed, as when a screen is drawn anew.
 ColumnSet FrameWriter::unshown_in_row(const RowCells& cells) const {
     ColumnSet unshown;
-    const auto look_at = [&](int column) {
-        const auto at = static_cast<std::size_t>(column - 1);
+    for (std::size_t at = 0; at < screen_columns; ++at) {
         take(cells, at);
         if (!cells.shown[at].shows(cells.wanted[at])) {
-            unshown.add(column);
+            unshown.add(static_cast<int>(at) + 1);
         }
-    };
-    for (int column = 1; column <= 64; ++column) {
-        look_at(column);
-    }
-    for (int column = 65; column <= screen_columns; ++column) {
-        look_at(column);
     }
     return unshown;
 }
@@ -583,19 +576,24 @@ bool FrameWriter::can_insert() const {
            (!strings_.insert_on.empty() && !strings_.insert_off.empty());
 }
 
-// How many bytes it takes to send the cells between two places on a row again as they are,
-// when none of them needs an attribute change; nullopt otherwise or beyond `limit`.
-std::optional<std::size_t> FrameWriter::rewrite_length(Position from, Position to,
-                                                       std::size_t limit) const {
-    std::size_t length = 0;
-    const Shown* cell = &shown_[cell_index(from)];
-    for (int column = from.column; column < to.column && length < limit; ++column, ++cell) {
+// The cells from the cursor to `column` sent again as the terminal shows them, where none of
+// them needs an attribute change and their bytes come to fewer than `limit`; false, with
+// nothing sent, otherwise.
+bool FrameWriter::rewrite_to(int column, std::size_t limit) {
+    const std::size_t start = bytes_.size();
+    const Shown* cell = &shown_[cell_index(*cursor_)];
+    for (int at = cursor_->column; at < column; ++at, ++cell) {
         if (!cell->known || !fits_current_style(*cell)) {
-            return std::nullopt;
+            bytes_.cut_to(start);
+            return false;
         }
-        length += glyphs_[cell->glyph].bytes.size();
+        put_glyph(*cell);
     }
-    return length < limit ? std::optional(length) : std::nullopt;
+    if (bytes_.size() - start >= limit) {
+        bytes_.cut_to(start);
+        return false;
+    }
+    return true;
 }
 
 void FrameWriter::move_cursor(Position target) {
@@ -608,8 +606,8 @@ void FrameWriter::move_cursor(Position target) {
 }
 
 // Rightwards along the row: the shortest of the motions, or the cells between sent again where
-// that is shorter than the whole motion and no longer than the others. The rewrite is looked
-// at only as far as it could win.
+// that is shorter than the whole motion and no longer than the others. The rewrite is tried
+// only where its fewest bytes could win, and goes out as it is tried.
 void FrameWriter::move_right(Position target) {
     const int distance = target.column - cursor_->column;
     const std::string_view whole_motion = to_cell(target);
@@ -622,10 +620,7 @@ void FrameWriter::move_right(Position target) {
     // Every cell between takes shortest_glyph_ bytes at least.
     const std::size_t limit = std::min(whole_motion.size(), best.size() + 1);
     if (static_cast<std::size_t>(distance) * shortest_glyph_ < limit &&
-        rewrite_length(*cursor_, target, limit)) {
-        for (int column = cursor_->column; column < target.column; ++column) {
-            put_glyph(shown_[cell_index({target.row, column})]);
-        }
+        rewrite_to(target.column, limit)) {
         return;
     }
     leave_attributes_for_motion();

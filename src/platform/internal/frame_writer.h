@@ -67,8 +67,8 @@ class FrameWriter {
         std::uint8_t unused = 0;
         bool has(Attribute attribute) const { return (attributes & attribute) != 0; }
         void set(Attribute attribute, bool on) {
-            attributes = static_cast<std::uint8_t>(on ? attributes | attribute
-                                                      : attributes & ~attribute);
+            attributes =
+                static_cast<std::uint8_t>(on ? attributes | attribute : attributes & ~attribute);
         }
         friend bool operator==(const Style& first, const Style& second) {
             return std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(second);
@@ -123,15 +123,10 @@ class FrameWriter {
     // its own or joins it.
     int run_end(const Shown* wanted, int column, int limit, Style& style) const {
         int end = column + 1;
-        if (colour_mode_ == ColourMode::palette) {
-            while (end <= limit && wanted[end - 1].style == style) {
-                ++end;
-            }
-        } else {
-            while (end <= limit &&
-                   (wanted[end - 1].style == style || joins_run(style, wanted[end - 1].style))) {
-                ++end;
-            }
+        while (end <= limit &&
+               (wanted[end - 1].style == style ||
+                (colour_mode_ != ColourMode::palette && joins_run(style, wanted[end - 1].style)))) {
+            ++end;
         }
         return end;
     }
@@ -174,7 +169,7 @@ class FrameWriter {
     void move_right(Position target);
     void move_otherwise(Position target);
     void leave_attributes_for_motion();
-    std::optional<std::size_t> rewrite_length(Position from, Position to, std::size_t limit) const;
+    bool rewrite_to(int column, std::size_t limit);
     static std::size_t cell_index(Position position);
     void spell_out_sequences();
     void work_out_styles();
