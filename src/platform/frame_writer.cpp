@@ -425,6 +425,7 @@ ColumnSet FrameWriter::unshown_in_row(const RowCells& cells) const {
 // True when every cell of the row shows what it should afterwards.
 bool FrameWriter::write_looks(int row, ColumnSet unshown) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
+    Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
     const bool scrolling_corner =
         row == screen_rows && strings_.wraps_at_margin && !strings_.wrap_waits;
@@ -447,7 +448,13 @@ bool FrameWriter::write_looks(int row, ColumnSet unshown) {
         }
         last = std::min(last, column + unshown.run_from(column) - 1);
         reach({row, column});
-        write_runs(row, column, last);
+        for (int at = column; at <= last;) {  // a run of one style after another
+            Style style = wanted[at - 1].style;
+            const int end = run_end(wanted, at, last, style);
+            change_style(style);
+            put_run(&wanted[at - 1], &shown[at - 1], static_cast<std::size_t>(end - at));
+            at = end;
+        }
         if (last < screen_columns) {
             cursor_ = Position{row, last + 1};
         } else {
@@ -456,19 +463,6 @@ bool FrameWriter::write_looks(int row, ColumnSet unshown) {
         unshown = unshown.from(last + 1);
     }
     return true;
-}
-
-// The cells from `column` to `last`, the cursor at the first: a run of one style after another.
-void FrameWriter::write_runs(int row, int column, int last) {
-    const Shown* const wanted = &wanted_[cell_index({row, 1})];
-    Shown* const shown = &shown_[cell_index({row, 1})];
-    while (column <= last) {
-        Style style = wanted[column - 1].style;
-        const int end = run_end(wanted, column, last, style);
-        change_style(style);
-        put_run(&wanted[column - 1], &shown[column - 1], static_cast<std::size_t>(end - column));
-        column = end;
-    }
 }
 
 // The first column from which a row is blank in one background to its end, past the row when

@@ -114,7 +114,6 @@ class FrameWriter {
         return true;
     }
     bool write_looks(int row, ColumnSet unshown);
-    void write_runs(int row, int column, int last);
     int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(ColumnSet unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
