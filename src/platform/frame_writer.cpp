@@ -590,15 +590,6 @@ bool FrameWriter::rewrite_to(int column, std::size_t limit) {
     return true;
 }
 
-void FrameWriter::move_cursor(Position target) {
-    if (cursor_ && cursor_->row == target.row && cursor_->column < target.column) {
-        move_right(target);
-    } else {
-        move_otherwise(target);
-    }
-    cursor_ = target;
-}
-
 // Rightwards along the row: the shortest of the motions, or the cells between sent again where
 // that is shorter than the whole motion and no longer than the others. The rewrite is tried
 // only where its fewest bytes could win, and goes out as it is tried.

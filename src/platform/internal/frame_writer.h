@@ -160,11 +160,16 @@ class FrameWriter {
     }
     // The cursor to `target`, by the shortest way the terminal has.
     void reach(Position target) {
-        if (cursor_ != target) {
-            move_cursor(target);
+        if (cursor_ == target) {
+            return;
         }
+        if (cursor_ && cursor_->row == target.row && cursor_->column < target.column) {
+            move_right(target);
+        } else {
+            move_otherwise(target);
+        }
+        cursor_ = target;
     }
-    void move_cursor(Position target);
     void move_right(Position target);
     void move_otherwise(Position target);
     void leave_attributes_for_motion();
