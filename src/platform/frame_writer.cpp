@@ -137,25 +137,6 @@ void FrameWriter::spell_out_sequences() {
     }
 }
 
-namespace {
-
-// A sequence kept once spelled out; every one the terminal has is at least one byte long.
-// The spelling, done once, stays out of the look-up, done on every motion and colour.
-template <typename Spell>
-[[gnu::noinline]] void spell_into(std::string& kept, Spell spell) {
-    kept = spell();
-}
-
-template <typename Spell>
-const std::string& spelled_once(std::string& kept, Spell spell) {
-    if (kept.empty()) {
-        spell_into(kept, spell);
-    }
-    return kept;
-}
-
-}  // namespace
-
 std::string_view FrameWriter::to_cell(Position position) {
     const std::size_t at = cell_index(position);
     const std::uint8_t length = sequences_.to_cell_length[at];
@@ -179,52 +160,42 @@ std::string_view FrameWriter::spell_to_cell(Position position) {
     return {kept.data(), spelled.size()};
 }
 
-const std::string& FrameWriter::to_row(int row) {
-    return spelled_once(sequences_.to_row[static_cast<std::size_t>(row - 1)],
-                        [&] { return expand_capability(strings_.move_to_row, row - 1); });
-}
-
-const std::string& FrameWriter::to_column(int column) {
-    return spelled_once(sequences_.to_column[static_cast<std::size_t>(column - 1)],
-                        [&] { return expand_capability(strings_.move_to_column, column - 1); });
-}
-
-const std::string& FrameWriter::foreground(int colour) {
-    return spelled_once(sequences_.foreground[static_cast<std::size_t>(colour)], [&] {
-        if (colour_mode_ != ColourMode::palette) {
-            return sgr_foreground(colour_mode_, colour);
+// A sequence of a table spelled out, by its place there; every one the terminal has is at least
+// one byte long.
+void FrameWriter::spell_into(std::string& kept, Sequence sequence, int index) {
+    const auto palette_colour = [&] {
+        return strings_.pc_colour_numbers ? index : ansi_colour(index);
+    };
+    switch (sequence) {
+        case Sequence::to_row:
+            kept = expand_capability(strings_.move_to_row, index);
+            break;
+        case Sequence::to_column:
+            kept = expand_capability(strings_.move_to_column, index);
+            break;
+        case Sequence::right:
+            kept = expand_capability(strings_.move_right, index);
+            break;
+        case Sequence::foreground:
+            kept = colour_mode_ != ColourMode::palette
+                       ? sgr_foreground(colour_mode_, index)
+                       : expand_capability(strings_.foreground, palette_colour());
+            break;
+        case Sequence::background:
+            kept = colour_mode_ != ColourMode::palette
+                       ? sgr_background(colour_mode_, index)
+                       : expand_capability(strings_.background, palette_colour());
+            break;
+        case Sequence::colour_pair: {
+            // Where both colours go in one SGR, "ESC [ fg ; bg m"; else one after the other.
+            const std::string& fore = foreground(index / 8);
+            const std::string& back = background(index % 8);
+            kept = colour_mode_ != ColourMode::palette
+                       ? fore.substr(0, fore.size() - 1) + ';' + back.substr(2)
+                       : fore + back;
+            break;
         }
-        return expand_capability(strings_.foreground,
-                                 strings_.pc_colour_numbers ? colour : ansi_colour(colour));
-    });
-}
-
-const std::string& FrameWriter::background(int colour) {
-    return spelled_once(sequences_.background[static_cast<std::size_t>(colour)], [&] {
-        if (colour_mode_ != ColourMode::palette) {
-            return sgr_background(colour_mode_, colour);
-        }
-        return expand_capability(strings_.background,
-                                 strings_.pc_colour_numbers ? colour : ansi_colour(colour));
-    });
-}
-
-// Where both colours go in one SGR, "ESC [ fg ; bg m"; else one sequence after the other.
-const std::string& FrameWriter::colour_pair(const Style& style) {
-    const auto pair = static_cast<std::size_t>(style.foreground * 8 + style.background);
-    return spelled_once(sequences_.colour_pair[pair], [&] {
-        const std::string& fore = foreground(style.foreground);
-        const std::string& back = background(style.background);
-        if (colour_mode_ != ColourMode::palette) {
-            return fore.substr(0, fore.size() - 1) + ';' + back.substr(2);
-        }
-        return fore + back;
-    });
-}
-
-const std::string& FrameWriter::right(int count) {
-    return spelled_once(sequences_.right[static_cast<std::size_t>(count)],
-                        [&] { return expand_capability(strings_.move_right, count); });
+    }
 }
 
 void FrameWriter::forget_contents() {

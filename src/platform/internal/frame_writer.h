@@ -201,15 +201,38 @@ class FrameWriter {
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
-    // The motions and colours, spelled out when first used: most are never needed.
+    // The motions and colours, spelled out when first used: most are never needed. The
+    // look-up, done on every motion and colour, is here; the spelling, done once, is not.
     std::string_view to_cell(Position position);
     std::string_view spell_to_cell(Position position);
-    const std::string& to_row(int row);
-    const std::string& to_column(int column);
-    const std::string& right(int count);
-    const std::string& foreground(int colour);
-    const std::string& background(int colour);
-    const std::string& colour_pair(const Style& style);
+    enum class Sequence { to_row, to_column, right, foreground, background, colour_pair };
+    const std::string& spelled(std::vector<std::string>& table, Sequence sequence, int index) {
+        std::string& kept = table[static_cast<std::size_t>(index)];
+        if (kept.empty()) {
+            spell_into(kept, sequence, index);
+        }
+        return kept;
+    }
+    void spell_into(std::string& kept, Sequence sequence, int index);
+    const std::string& to_row(int row) {
+        return spelled(sequences_.to_row, Sequence::to_row, row - 1);
+    }
+    const std::string& to_column(int column) {
+        return spelled(sequences_.to_column, Sequence::to_column, column - 1);
+    }
+    const std::string& right(int count) {
+        return spelled(sequences_.right, Sequence::right, count);
+    }
+    const std::string& foreground(int colour) {
+        return spelled(sequences_.foreground, Sequence::foreground, colour);
+    }
+    const std::string& background(int colour) {
+        return spelled(sequences_.background, Sequence::background, colour);
+    }
+    const std::string& colour_pair(const Style& style) {
+        return spelled(sequences_.colour_pair, Sequence::colour_pair,
+                       style.foreground * 8 + style.background);
+    }
 
     const std::string& finish_bytes();
 
