@@ -621,19 +621,6 @@ void FrameWriter::leave_attributes_for_motion() {
     }
 }
 
-// The colours of `target` that the terminal lacks.
-void FrameWriter::put_colours(const Style& target) {
-    const bool new_foreground = target.foreground >= 0 && target.foreground != current_.foreground;
-    const bool new_background = target.background >= 0 && target.background != current_.background;
-    if (new_foreground && new_background) {
-        bytes_.append(colour_pair(target));
-    } else if (new_foreground) {
-        bytes_.append(foreground(target.foreground));
-    } else if (new_background) {
-        bytes_.append(background(target.background));
-    }
-}
-
 void FrameWriter::set_style(const Style& target) {
     // Single attributes cannot be turned off: all go off, and what is wanted comes back.
     const auto turns_on = [&](Style::Attribute attribute) {

@@ -197,7 +197,20 @@ class FrameWriter {
         }
     }
     void set_style(const Style& target);
-    void put_colours(const Style& target);
+    // The colours of `target` that the terminal lacks.
+    void put_colours(const Style& target) {
+        const bool new_foreground =
+            target.foreground >= 0 && target.foreground != current_.foreground;
+        const bool new_background =
+            target.background >= 0 && target.background != current_.background;
+        if (new_foreground && new_background) {
+            bytes_.append(colour_pair(target));
+        } else if (new_foreground) {
+            bytes_.append(foreground(target.foreground));
+        } else if (new_background) {
+            bytes_.append(background(target.background));
+        }
+    }
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
