@@ -187,10 +187,13 @@ class FrameWriter {
         if (target == current_) {
             return;
         }
-        // Most changes are of colours alone, which need neither a reset nor an attribute.
+        // Most changes are of colours alone, which need neither a reset nor an attribute: the
+        // foreground, the background or both.
         if (target.foreground >= 0 && target.background >= 0 &&
             target.attributes == current_.attributes) {
-            put_colours(target);
+            bytes_.append(target.foreground == current_.foreground   ? background(target.background)
+                          : target.background == current_.background ? foreground(target.foreground)
+                                                                     : colour_pair(target));
             current_ = target;
         } else {
             set_style(target);
