@@ -33,6 +33,14 @@ inline constexpr char overflow_mark = '*';
 CellText cell_figure(std::string_view field, float value);
 CellText cell_figure(const console::NumericField& field, float value);
 
+// The same text, in one of `room`'s texts: the common figures are written once, in its quick
+// text, and not copied.
+struct FigureRoom {
+    console::QuickNumberText quick;
+    CellText cell;
+};
+std::string_view cell_figure(const console::NumericField& field, float value, FigureRoom& room);
+
 // A cell's format: a numeric field such as "##.##" with the text before and after it, as in
 // " ###.#", or a text field "\    \" that a text fills, cut to its width or blank after it.
 struct FieldFormat {
