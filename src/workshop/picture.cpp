@@ -65,15 +65,15 @@ class BandWalk {
             return {Band::wall};
         }
         const auto windings = figures_.listed();
-        while (next_ < windings.size() && !(windings[next_].in_fit() &&
-                                            at < edge_ + windings[next_].build_um)) {
+        while (next_ < windings.size() &&
+               !(windings[next_].in_fit() && at < edge_ + windings[next_].build_um)) {
             edge_ += windings[next_].in_fit() ? windings[next_].build_um : 0;
             ++next_;
         }
         if (next_ < windings.size()) {
             const Winding& w = windings[next_];
             const long long copper = w.build_um - w.after_um - w.screen_um;
-            return at < edge_ + copper              ? Band{Band::winding, w.role}
+            return at < edge_ + copper                ? Band{Band::winding, w.role}
                    : at < edge_ + copper + w.after_um ? Band{Band::insulation, w.role}
                                                       : Band{Band::screen, w.role};
         }
@@ -87,7 +87,7 @@ class BandWalk {
 
   private:
     const Figures& figures_;
-    std::size_t next_ = 0;            // the first winding that may hold the position
+    std::size_t next_ = 0;             // the first winding that may hold the position
     long long edge_ = bobbin_wall_um;  // where that winding begins
 };
 
@@ -119,8 +119,9 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
             shown->valid = false;
         }
         for (int column = 0; column < columns; ++column) {
-            draw_picture_column(screen, {band_at(figures, 2 * column, 2 * columns),
-                                         band_at(figures, 2 * column + 1, 2 * columns)},
+            draw_picture_column(screen,
+                                {band_at(figures, 2 * column, 2 * columns),
+                                 band_at(figures, 2 * column + 1, 2 * columns)},
                                 top, left + column, rows);
         }
         return;
@@ -131,8 +132,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
     const bool as_shown = shown != nullptr && shown->valid;
     for (int column = 0; column < columns; ++column) {
         const auto pair = steps.subspan(static_cast<std::size_t>(2 * column), 2);
-        if (as_shown && std::equal(pair.begin(), pair.end(),
-                                   shown->bands.begin() + 2 * column)) {
+        if (as_shown && std::equal(pair.begin(), pair.end(), shown->bands.begin() + 2 * column)) {
             continue;
         }
         draw_picture_column(screen, {pair[0], pair[1]}, top, left + column, rows);

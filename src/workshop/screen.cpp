@@ -202,6 +202,10 @@ bool only_the_figure_differs(const Piece& shown, const Piece& piece) {
            shown.foreground == piece.foreground;
 }
 
+bool same_bytes(const Piece& a, const Piece& b) {
+    return std::memcmp(&a, &b, sizeof(Piece)) == 0;
+}
+
 // A row's pieces: those the screen does not show as the last drawing left them are written.
 // The screen shows a piece when the last drawing wrote the same piece at the same place in the
 // row's order; a row just as it was is told by its bytes at once.
@@ -211,13 +215,17 @@ void write_row(Pen pen, int row, std::span<const Piece> pieces, bool has_fresh_t
         std::memcmp(shown.data(), pieces.data(), pieces.size_bytes()) == 0) {
         return;
     }
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t both = std::min(shown.size(), pieces.size());
+    for (std::size_t i = 0; i < both; ++i) {
         const Piece& piece = pieces[i];
-        if (i >= shown.size() || piece.kind == PieceKind::fresh_text) {
+        if (piece.kind == PieceKind::fresh_text) {
             draw_piece(pen.console, row, piece);
-        } else if (shown[i] != piece) {
+        } else if (!same_bytes(shown[i], piece)) {
             draw_piece(pen.console, row, piece, only_the_figure_differs(shown[i], piece));
         }
+    }
+    for (const Piece& piece : pieces.subspan(both)) {
+        draw_piece(pen.console, row, piece);
     }
     pen.pieces.remember(row, pieces);
 }
