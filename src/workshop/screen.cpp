@@ -544,8 +544,11 @@ int band_colour(FitBand band) {
     return light_red;
 }
 
-void draw_totals(Pen pen, const Figures& f) {
-    const FitReading& fit = f.fit;
+// The verdict's row, drawn from the fit's reading alone.
+void draw_fit(Pen pen, const FitReading& fit) {
+    if (pen.pieces.same_inputs(totals_first_row, fit)) {
+        return;
+    }
     const bool known = fit.band != FitBand::unknown;
     const auto hundredths = [&](int value) {
         return known ? static_cast<float>(value) / 100.0f : NAN;
@@ -563,6 +566,10 @@ void draw_totals(Pen pen, const Figures& f) {
         .figure(cell<"###.#">, known ? static_cast<float>(fit.fill_tenths) / 10.0f : NAN)
         .label("% ")
         .figure(cell<"\\               \\">, band_text(fit.band), band_colour(fit.band));
+}
+
+void draw_totals(Pen pen, const Figures& f) {
+    draw_fit(pen, f.fit);
     RowWriter(pen, totals_first_row + 1)
         .label(" Perdite: rame ")
         .figure(cell<"##.##">, f.copper_loss_w)
@@ -583,13 +590,23 @@ void draw_totals(Pen pen, const Figures& f) {
     }
 }
 
-// What P, C, R, E and T have made of the windings, on the frame's bottom edge.
+// What P, C, R, E and T have made of the windings, on the frame's bottom edge: the tap set in
+// use (0 for none), whether AT 4 and AT 5 are joined, the heater's winding, the screen and the
+// turns for the load.
 void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
                         const Figures& figures) {
     const auto any = [&](Role role) {
         return std::any_of(figures.listed().begin(), figures.listed().end(),
                            [role](const Winding& w) { return w.role == role; });
     };
+    const int tap_set = any(Role::primary_section) ? settings.windings.tap_set : 0;
+    const bool joined = any(Role::joined_ht);
+    const int heater = heater_winding(design, settings.windings);
+    const std::array<int, 5> inputs = {tap_set, joined, heater, settings.windings.screen,
+                                       settings.windings.turns_for_load};
+    if (pen.pieces.same_inputs(bottom_row_number, inputs)) {
+        return;
+    }
     constexpr std::string_view between = " \xCD ";
     const std::string_view frame_row =
         screen_template().frame[static_cast<std::size_t>(bottom_row_number - frame_first_row)];
@@ -597,8 +614,8 @@ void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
         pen, bottom_row_number, 2,
         {console::screen_columns - 1, frame_row.substr(1, console::screen_columns - 2)});
     state.text(" P ", yellow);
-    if (any(Role::primary_section)) {
-        const TapSet& set = tap_sets()[static_cast<std::size_t>(settings.windings.tap_set - 1)];
+    if (tap_set != 0) {
+        const TapSet& set = tap_sets()[static_cast<std::size_t>(tap_set - 1)];
         for (std::size_t i = 0; i < set.taps().size(); ++i) {
             state.text(i == 0 ? "" : "-", yellow)
                 .figure(cell<"###">, static_cast<float>(set.taps()[i]), yellow);
@@ -606,10 +623,7 @@ void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
     } else {
         state.text("no", yellow);
     }
-    state.text(between, yellow)
-        .text("C ", yellow)
-        .text(any(Role::joined_ht) ? "AT 4+5" : "no", yellow);
-    const int heater = heater_winding(design, settings.windings);
+    state.text(between, yellow).text("C ", yellow).text(joined ? "AT 4+5" : "no", yellow);
     state.text(between, yellow).text("R ", yellow);
     if (heater == no_heater) {
         state.text("no", yellow);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -451,8 +452,23 @@ class DrawnPieces {
         if (!trusted) {
             for (Row& row : rows_) {
                 row.count = 0;
+                row.has_inputs = false;
             }
         }
+    }
+    // Whether a row drawn from `inputs` alone, and only through them, was last drawn from the
+    // same inputs: then the screen shows it as it would be drawn, and it need not be laid. The
+    // inputs are remembered for the next drawing; they are compared as their bytes.
+    template <typename Inputs>
+    bool same_inputs(int row, const Inputs& inputs) {
+        static_assert(std::has_unique_object_representations_v<Inputs> &&
+                      sizeof(Inputs) <= most_input_bytes);
+        Row& kept = rows_[static_cast<std::size_t>(row - 1)];
+        const bool same =
+            kept.has_inputs && std::memcmp(kept.inputs.data(), &inputs, sizeof(Inputs)) == 0;
+        std::memcpy(kept.inputs.data(), &inputs, sizeof(Inputs));
+        kept.has_inputs = true;
+        return same;
     }
     // The pieces on a row (1 to 25) as the last drawing wrote them.
     std::span<const Piece> shown(int row) const {
@@ -467,9 +483,12 @@ class DrawnPieces {
     }
 
   private:
+    static constexpr std::size_t most_input_bytes = 32;
     struct Row {
         std::array<Piece, most_in_a_row> pieces{};
         std::size_t count = 0;
+        std::array<unsigned char, most_input_bytes> inputs{};
+        bool has_inputs = false;
     };
     std::array<Row, console::screen_rows> rows_{};
 };
