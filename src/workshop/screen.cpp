@@ -544,6 +544,35 @@ int band_colour(FitBand band) {
     return light_red;
 }
 
+// Each secondary's voltage at no load, drawn from the secondaries' roles and voltages alone.
+void draw_no_load_voltages(Pen pen, const Figures& f) {
+    constexpr int row = totals_first_row + 4;
+    struct Secondary {
+        std::uint32_t role;
+        std::uint32_t volts;  // the float's bits, which are compared as they are
+    };
+    std::array<Secondary, 5> inputs{};  // AT 4, AT 5 or AT 4+5, BT 1, 2 and 3 at most
+    std::size_t count = 0;
+    for (const Winding& w : f.listed()) {
+        if (!is_primary(w.role) && count < inputs.size()) {
+            inputs[count++] = {static_cast<std::uint32_t>(w.role),
+                               std::bit_cast<std::uint32_t>(w.no_load_v)};
+        }
+    }
+    if (pen.pieces.same_inputs(row, inputs)) {
+        return;
+    }
+    RowWriter voltages(pen, row);
+    voltages.label(" A vuoto:");
+    for (const Secondary& secondary : std::span(inputs).first(count)) {
+        const RoleLook& look = look_of(static_cast<Role>(secondary.role));
+        const auto volts = std::bit_cast<float>(secondary.volts);
+        voltages.label(" ")
+            .text(look.short_name, look.colour)
+            .figure(volts < 100 ? cell<" ##.##"> : cell<" ###.#">, volts);
+    }
+}
+
 // The verdict's row, drawn from the fit's reading alone.
 void draw_fit(Pen pen, const FitReading& fit) {
     if (pen.pieces.same_inputs(totals_first_row, fit)) {
@@ -579,15 +608,7 @@ void draw_totals(Pen pen, const Figures& f) {
         .figure(cell<"#####">, f.core.in_hand_gauss, f.core.core_smaller ? warning_colour : cyan)
         .label(" gauss nel nucleo");
     draw_wire_to_buy(pen, f);
-    RowWriter voltages(pen, totals_first_row + 4);
-    voltages.label(" A vuoto:");
-    for (const Winding& w : f.listed()) {
-        if (!is_primary(w.role)) {
-            voltages.label(" ")
-                .text(look_of(w.role).short_name, look_of(w.role).colour)
-                .figure(w.no_load_v < 100 ? cell<" ##.##"> : cell<" ###.#">, w.no_load_v);
-        }
-    }
+    draw_no_load_voltages(pen, f);
 }
 
 // What P, C, R, E and T have made of the windings, on the frame's bottom edge: the tap set in

@@ -483,7 +483,7 @@ class DrawnPieces {
     }
 
   private:
-    static constexpr std::size_t most_input_bytes = 32;
+    static constexpr std::size_t most_input_bytes = 40;
     struct Row {
         std::array<Piece, most_in_a_row> pieces{};
         std::size_t count = 0;
