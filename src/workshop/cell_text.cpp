@@ -27,16 +27,14 @@ CellText cell_figure(const console::NumericField& field, float value) {
     return copy;
 }
 
-std::string_view cell_figure(const console::NumericField& field, float value, FigureRoom& room) {
+// Beyond the quick text: fewer decimals, then the mark.
+std::string_view cell_figure_in_full(const console::NumericField& field, float value,
+                                     FigureRoom& room) {
     const auto width =
         static_cast<std::size_t>(std::clamp<int>(field.width(), 0, CellText::capacity));
     const auto fits = [width](std::string_view text) {
         return text.size() == width && !text.starts_with('%');
     };
-    if (const std::string_view shown = console::format_number_quickly(value, field, room.quick);
-        fits(shown)) {
-        return shown;
-    }
     CellText& text = room.cell;
     for (int shown = field.decimals + 1; shown-- > 0;) {
         const int integers = static_cast<int>(width) - shown - (shown > 0 ? 1 : 0);
