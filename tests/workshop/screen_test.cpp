@@ -41,6 +41,30 @@ TEST(WorkshopTable, RowsBeyondTheTableSaidToBeOnTheSheet) {
 
 const design::SetupParameters usual_setup{80, 1.35f, 4.5f, 1.3f};
 
+// A drawing after a drawing writes only what changed; a file's name can change where its text
+// stays, in the same string, and the outcome row still shows the name of the last sheet.
+TEST(WorkshopScreenText, TheLastSheetsNameIsShownWhereAnotherStood) {
+    design::Design design;
+    design::set_default_design(design);
+    const calc::Results results = calc::calculate(design, usual_setup, calc::italian_mains_hz);
+    Settings settings;
+    settings.core = automatic_pick(design, results, settings.core, settings.windings);
+    const Figures figures = workshop_figures(design, results, settings.core, settings.windings);
+    console::Console console{std::make_unique<console::HeadlessTerminal>()};
+    ScreenMemory shown;
+    Message message;
+    message.kind = Message::sheet_written;
+    message.file_name = "uno-avvolgimenti.txt";
+    const char* const first_place = message.file_name.data();
+    for (const std::string_view name : {"uno-avvolgimenti.txt", "due-avvolgimenti.txt"}) {
+        message.file_name = name;
+        ASSERT_EQ(message.file_name.data(), first_place);
+        draw_workshop(console, shown, design, settings, figures, message);
+        EXPECT_EQ(testing::text_at(console.screen(), 23, 3, 36),
+                  "Foglio scritto: " + std::string(name));
+    }
+}
+
 // The workshop screen of a design with only high-voltage windings, on its automatic pick.
 struct HighVoltageScreen {
     console::Console console{std::make_unique<console::HeadlessTerminal>()};
