@@ -57,7 +57,7 @@ constexpr std::string_view no_tap_set_text = "Nessuna serie di prese contiene i 
 constexpr std::string_view taps_dropped_text = "Le prese non contengono più i ";
 constexpr std::string_view primary_volts_text = " V del primario";
 constexpr std::string_view heater_dropped_text =
-    "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno";
+    "Il BT della raddrizzatrice non è più in uso: R a nessuno";
 constexpr std::string_view join_dropped_text =
     "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati";
 
@@ -234,9 +234,6 @@ void write_row(Pen pen, int row, std::span<const Piece> pieces, bool has_fresh_t
 struct RowRoom {
     int last_column;
     std::string_view frame;  // the frame's characters from column 2
-    // The last column a piece may reach: the room's own, but for the outcome row, whose
-    // longest sentence has always run on over the frame's edge.
-    int last_piece_column = last_column;
 };
 constexpr RowRoom inner_room{text_last_column, blanks};
 
@@ -290,7 +287,7 @@ class RowWriter {
     }
     // A piece that fits the room; one beyond what a row remembers is written at once.
     void add(const void* source, std::uint32_t value, int width, int foreground, PieceKind kind) {
-        if (column_ + width - 1 <= room_.last_piece_column) {
+        if (column_ + width - 1 <= room_.last_column) {
             const Piece piece{source,
                               value,
                               static_cast<std::uint8_t>(column_),
@@ -664,7 +661,7 @@ void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
 void draw_message(Pen pen, const Message& message, const Figures& figures, float form_gauss,
                   bool failed_pick) {
     const Template& t = screen_template();
-    RowWriter line(pen, message_row, 3, {message_last_column, blanks, console::screen_columns});
+    RowWriter line(pen, message_row, 3, {message_last_column, blanks});
     const auto outcome = [&line](std::string_view text) -> RowWriter& {
         return line.text(text, light_cyan);
     };
