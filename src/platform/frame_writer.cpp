@@ -118,6 +118,7 @@ void FrameWriter::spell_out_sequences() {
     sequences_.right.resize(screen_columns + 1);
     sequences_.foreground.resize(16);
     sequences_.background.resize(8);
+    sequences_.colour_pair.resize(16 * 8);
     // The SGR colours are longer than a short string holds: spelled now, none while keys come.
     if (colour_mode_ != ColourMode::palette) {
         for (int colour = 0; colour < 16; ++colour) {
@@ -128,27 +129,13 @@ void FrameWriter::spell_out_sequences() {
             sequences_.background[static_cast<std::size_t>(colour)] =
                 sgr_background(colour_mode_, colour);
         }
+        for (std::int8_t foreground = 0; foreground < 16; ++foreground) {
+            for (std::int8_t background = 0; background < 8; ++background) {
+                colour_pair(Style{foreground, background});
+            }
+        }
     }
 }
-
-namespace {
-
-// A sequence kept once spelled out; every one the terminal has is at least one byte long.
-// The spelling, done once, stays out of the look-up, done on every motion and colour.
-template <typename Spell>
-[[gnu::noinline]] void spell_into(std::string& kept, Spell spell) {
-    kept = spell();
-}
-
-template <typename Spell>
-const std::string& spelled_once(std::string& kept, Spell spell) {
-    if (kept.empty()) {
-        spell_into(kept, spell);
-    }
-    return kept;
-}
-
-}  // namespace
 
 std::string_view FrameWriter::to_cell(Position position) {
     const std::size_t at = cell_index(position);
@@ -173,39 +160,42 @@ std::string_view FrameWriter::spell_to_cell(Position position) {
     return {kept.data(), spelled.size()};
 }
 
-const std::string& FrameWriter::to_row(int row) {
-    return spelled_once(sequences_.to_row[static_cast<std::size_t>(row - 1)],
-                        [&] { return expand_capability(strings_.move_to_row, row - 1); });
-}
-
-const std::string& FrameWriter::to_column(int column) {
-    return spelled_once(sequences_.to_column[static_cast<std::size_t>(column - 1)],
-                        [&] { return expand_capability(strings_.move_to_column, column - 1); });
-}
-
-const std::string& FrameWriter::foreground(int colour) {
-    return spelled_once(sequences_.foreground[static_cast<std::size_t>(colour)], [&] {
-        if (colour_mode_ != ColourMode::palette) {
-            return sgr_foreground(colour_mode_, colour);
+// A sequence of a table spelled out, by its place there; every one the terminal has is at least
+// one byte long.
+void FrameWriter::spell_into(std::string& kept, Sequence sequence, int index) {
+    const auto palette_colour = [&] {
+        return strings_.pc_colour_numbers ? index : ansi_colour(index);
+    };
+    switch (sequence) {
+        case Sequence::to_row:
+            kept = expand_capability(strings_.move_to_row, index);
+            break;
+        case Sequence::to_column:
+            kept = expand_capability(strings_.move_to_column, index);
+            break;
+        case Sequence::right:
+            kept = expand_capability(strings_.move_right, index);
+            break;
+        case Sequence::foreground:
+            kept = colour_mode_ != ColourMode::palette
+                       ? sgr_foreground(colour_mode_, index)
+                       : expand_capability(strings_.foreground, palette_colour());
+            break;
+        case Sequence::background:
+            kept = colour_mode_ != ColourMode::palette
+                       ? sgr_background(colour_mode_, index)
+                       : expand_capability(strings_.background, palette_colour());
+            break;
+        case Sequence::colour_pair: {
+            // Where both colours go in one SGR, "ESC [ fg ; bg m"; else one after the other.
+            const std::string& fore = foreground(index / 8);
+            const std::string& back = background(index % 8);
+            kept = colour_mode_ != ColourMode::palette
+                       ? fore.substr(0, fore.size() - 1) + ';' + back.substr(2)
+                       : fore + back;
+            break;
         }
-        return expand_capability(strings_.foreground,
-                                 strings_.pc_colour_numbers ? colour : ansi_colour(colour));
-    });
-}
-
-const std::string& FrameWriter::background(int colour) {
-    return spelled_once(sequences_.background[static_cast<std::size_t>(colour)], [&] {
-        if (colour_mode_ != ColourMode::palette) {
-            return sgr_background(colour_mode_, colour);
-        }
-        return expand_capability(strings_.background,
-                                 strings_.pc_colour_numbers ? colour : ansi_colour(colour));
-    });
-}
-
-const std::string& FrameWriter::right(int count) {
-    return spelled_once(sequences_.right[static_cast<std::size_t>(count)],
-                        [&] { return expand_capability(strings_.move_right, count); });
+    }
 }
 
 void FrameWriter::forget_contents() {
@@ -268,12 +258,12 @@ void FrameWriter::work_out_styles() {
                     break;
                 case ColourDepth::eight:
                     style.foreground = static_cast<std::int8_t>(foreground & 7);
-                    style.bold = (foreground & 8) != 0;
+                    style.set(Style::bold, (foreground & 8) != 0);
                     style.background = background;
                     break;
                 case ColourDepth::none:
-                    style.bold = (foreground & 8) != 0;
-                    style.reverse = background != 0;
+                    style.set(Style::bold, (foreground & 8) != 0);
+                    style.set(Style::reverse, background != 0);
                     break;
             }
             const auto pair = static_cast<std::size_t>(foreground * 8 + background);
@@ -284,10 +274,10 @@ void FrameWriter::work_out_styles() {
             };
             look(GlyphKind::showing).style = style;
             look(GlyphKind::line_drawing).style = style;
-            look(GlyphKind::line_drawing).style.alternate = true;
-            if (!style.reverse) {
+            look(GlyphKind::line_drawing).style.set(Style::alternate, true);
+            if (!style.has(Style::reverse)) {
                 style.foreground = any_colour;
-                style.bold = false;
+                style.set(Style::bold, false);
             }
             look(GlyphKind::blank).style = style;
         }
@@ -304,10 +294,11 @@ void FrameWriter::work_out_styles() {
 // A blank's foreground cannot be seen, so either foreground serves.
 bool FrameWriter::fits_current_style(const Shown& cell) const {
     const Style& style = cell.style;
-    return style.alternate == current_.alternate && style.background == current_.background &&
-           style.reverse == current_.reverse &&
-           (style.foreground == any_colour ||
-            (style.foreground == current_.foreground && style.bold == current_.bold));
+    return style.background == current_.background &&
+           (style.foreground == any_colour
+                ? (style.attributes | Style::bold) == (current_.attributes | Style::bold)
+                : style.foreground == current_.foreground &&
+                      style.attributes == current_.attributes);
 }
 
 std::size_t FrameWriter::cell_index(Position position) {
@@ -334,8 +325,8 @@ bool FrameWriter::clear_to_blank(const Screen& screen, bool changes_known) {
     const Cell blank_cell = screen.cell(1, 1);
     Shown blank;
     look_of(blank_cell, blank);
-    if (!blank_[blank.glyph] || blank.style.reverse || blank.style.alternate ||
-        blank_cell.colours.background != 0) {
+    if (!blank_[blank.glyph] || blank.style.has(Style::reverse) ||
+        blank.style.has(Style::alternate) || blank_cell.colours.background != 0) {
         return false;
     }
     for (int row = 1; row <= screen_rows; ++row) {
@@ -368,35 +359,37 @@ bool FrameWriter::clear_to_blank(const Screen& screen, bool changes_known) {
 // no other cell can need writing; otherwise every cell of the row is looked at.
 void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
     const auto index = static_cast<std::size_t>(row - 1);
-    const Cell* const cells = screen.row(row).data();
     const std::size_t start = cell_index({row, 1});
-    Cell* const sent = &sent_[start];
-    Shown* const wanted = &wanted_[start];
-    const Shown* const shown = &shown_[start];
+    RowCells cells{screen.row(row).data(), &sent_[start], &wanted_[start], &shown_[start]};
+    const ColumnSet unshown = row_sent_[index] && columns != ColumnSet::all()
+                                  ? unshown_among(cells, columns)
+                                  : unshown_in_row(cells);
+    row_sent_[index] = unshown.empty() || write_looks(row, unshown);
+}
+
+// The cells of `columns` that the terminal does not show as they are now.
+ColumnSet FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
     ColumnSet unshown;
-    if (row_sent_[index]) {
-        columns.for_each([&](int column) {
-            const auto at = static_cast<std::size_t>(column - 1);
-            if (cells[at] != sent[at]) {
-                sent[at] = cells[at];
-                look_of(cells[at], wanted[at]);
-                if (!shown[at].shows(wanted[at])) {
-                    unshown.add(column);
-                }
-            }
-        });
-    } else {
-        for (std::size_t at = 0; at < screen_columns; ++at) {
-            if (cells[at] != sent[at]) {
-                sent[at] = cells[at];
-                look_of(cells[at], wanted[at]);
-            }
-            if (!shown[at].shows(wanted[at])) {
-                unshown.add(static_cast<int>(at) + 1);
-            }
+    columns.for_each([&](int column) {
+        const auto at = static_cast<std::size_t>(column - 1);
+        if (take(cells, at) && !cells.shown[at].shows(cells.wanted[at])) {
+            unshown.add(column);
+        }
+    });
+    return unshown;
+}
+
+// Every cell of the row that the terminal does not show as it is now: the row is not known to
+// show what was sent, or every column changed, as when a screen is drawn anew.
+ColumnSet FrameWriter::unshown_in_row(const RowCells& cells) const {
+    ColumnSet unshown;
+    for (std::size_t at = 0; at < screen_columns; ++at) {
+        take(cells, at);
+        if (!cells.shown[at].shows(cells.wanted[at])) {
+            unshown.add(static_cast<int>(at) + 1);
         }
     }
-    row_sent_[index] = unshown.empty() || write_looks(row, unshown);
+    return unshown;
 }
 
 // The cells of `unshown`, the only ones of the row that do not show what they should, go out.
@@ -417,24 +410,28 @@ bool FrameWriter::write_looks(int row, ColumnSet unshown) {
         if (scrolling_corner && column == screen_columns) {
             return write_last_cell(cell, wanted[screen_columns - 2]);
         }
-        // The cells after it that need writing in the same style go with it, up to where the
-        // row's blank tail or its scrolling corner asks for a decision of its own.
-        int limit = column < blank_tail ? blank_tail - 1 : screen_columns;
+        // The cells after it that need writing go with it, up to where the row's blank tail or
+        // its scrolling corner asks for a decision of its own. Erasing cannot pay further on
+        // where it did not pay here, since fewer cells are left to write.
+        int last = column < blank_tail ? blank_tail - 1 : screen_columns;
         if (scrolling_corner) {
-            limit = std::min(limit, screen_columns - 1);
+            last = std::min(last, screen_columns - 1);
         }
-        limit = std::min(limit, column + unshown.run_from(column) - 1);
-        Style style = cell.style;
-        const int end = run_end(wanted, column, limit, style);
+        last = std::min(last, column + unshown.run_from(column) - 1);
         reach({row, column});
-        change_style(style);
-        put_run(&wanted[column - 1], &shown[column - 1], static_cast<std::size_t>(end - column));
-        if (end <= screen_columns) {
-            cursor_ = Position{row, end};
+        for (int at = column; at <= last;) {  // a run of one style after another
+            Style style = wanted[at - 1].style;
+            const int end = run_end(wanted, at, last, style);
+            change_style(style);
+            put_run(&wanted[at - 1], &shown[at - 1], static_cast<std::size_t>(end - at));
+            at = end;
+        }
+        if (last < screen_columns) {
+            cursor_ = Position{row, last + 1};
         } else {
             cursor_.reset();  // the cursor waits at the margin or has wrapped, by terminal
         }
-        unshown = unshown.from(end);
+        unshown = unshown.from(last + 1);
     }
     return true;
 }
@@ -449,7 +446,7 @@ int FrameWriter::blank_tail_start(const Shown* row, int from) const {
         return start;
     }
     const Shown& last = row[screen_columns - 1];
-    if (!blank_[last.glyph] || last.style.reverse) {
+    if (!blank_[last.glyph] || last.style.has(Style::reverse)) {
         return start;
     }
     --start;
@@ -487,7 +484,7 @@ bool FrameWriter::joins_run(Style& run, const Style& next) const {
     }
     const auto in_foreground_of = [](Style style, const Style& other) {
         style.foreground = other.foreground;
-        style.bold = other.bold;
+        style.set(Style::bold, other.has(Style::bold));
         return style;
     };
     if (next.foreground == any_colour) {
@@ -544,55 +541,61 @@ bool FrameWriter::can_insert() const {
            (!strings_.insert_on.empty() && !strings_.insert_off.empty());
 }
 
-// How many bytes it takes to send the cells between two places on a row again as they are,
-// when none of them needs an attribute change; nullopt otherwise or beyond `limit`.
-std::optional<std::size_t> FrameWriter::rewrite_length(Position from, Position to,
-                                                       std::size_t limit) const {
-    std::size_t length = 0;
-    const Shown* cell = &shown_[cell_index(from)];
-    for (int column = from.column; column < to.column && length < limit; ++column, ++cell) {
+// The cells from the cursor to `column` sent again as the terminal shows them, where none of
+// them needs an attribute change and their bytes come to fewer than `limit`; false, with
+// nothing sent, otherwise.
+bool FrameWriter::rewrite_to(int column, std::size_t limit) {
+    const std::size_t start = bytes_.size();
+    const Shown* cell = &shown_[cell_index(*cursor_)];
+    for (int at = cursor_->column; at < column; ++at, ++cell) {
         if (!cell->known || !fits_current_style(*cell)) {
-            return std::nullopt;
+            bytes_.cut_to(start);
+            return false;
         }
-        length += glyphs_[cell->glyph].bytes.size();
+        put_glyph(*cell);
     }
-    return length < limit ? std::optional(length) : std::nullopt;
+    if (bytes_.size() - start >= limit) {
+        bytes_.cut_to(start);
+        return false;
+    }
+    return true;
 }
 
-void FrameWriter::move_cursor(Position target) {
-    enum class Way { sequence, rewrite, steps_left };
-    Way way = Way::sequence;
-    std::string_view best = to_cell(target);
-    std::size_t cost = best.size();
+// Rightwards along the row: the shortest of the motions, or the cells between sent again where
+// that is shorter than the whole motion and no longer than the others. The rewrite is tried
+// only where its fewest bytes could win, and goes out as it is tried.
+void FrameWriter::move_right(Position target) {
+    const int distance = target.column - cursor_->column;
+    const std::string_view whole_motion = to_cell(target);
+    std::string_view best = whole_motion;
+    for (const std::string* along : {&right(distance), &to_column(target.column)}) {
+        if (!along->empty() && along->size() < best.size()) {
+            best = *along;
+        }
+    }
+    // Every cell between takes shortest_glyph_ bytes at least.
+    const std::size_t limit = std::min(whole_motion.size(), best.size() + 1);
+    if (static_cast<std::size_t>(distance) * shortest_glyph_ < limit &&
+        rewrite_to(target.column, limit)) {
+        return;
+    }
+    leave_attributes_for_motion();
+    bytes_.append(best);
+}
+
+// Leftwards along the row, along a column or elsewhere: the shortest of the motions, steps to
+// the left winning where they are shorter than the whole motion and no longer than the others.
+void FrameWriter::move_otherwise(Position target) {
+    const std::string_view whole_motion = to_cell(target);
+    std::string_view best = whole_motion;
     const auto consider = [&](std::string_view candidate) {
-        if (!candidate.empty() && candidate.size() < cost) {
+        if (!candidate.empty() && candidate.size() < best.size()) {
             best = candidate;
-            cost = candidate.size();
-            way = Way::sequence;
         }
     };
-    const int distance = cursor_ ? target.column - cursor_->column : 0;
-    if (cursor_ && cursor_->row == target.row && distance > 0) {
-        // Rewriting the cells between comes after the whole motion and before the others, which
-        // win only by being shorter: it is looked at only as far as it could beat them all.
-        const std::size_t whole_motion = cost;
-        consider(right(distance));
-        consider(to_column(target.column));
-        // Every cell between takes shortest_glyph_ bytes at least.
-        const std::size_t limit = std::min(whole_motion, cost + 1);
-        if (static_cast<std::size_t>(distance) * shortest_glyph_ < limit) {
-            if (const auto length = rewrite_length(*cursor_, target, limit)) {
-                cost = *length;
-                way = Way::rewrite;
-            }
-        }
-    } else if (cursor_ && cursor_->row == target.row) {
-        if (const std::size_t steps =
-                static_cast<std::size_t>(-distance) * strings_.move_left_one.size();
-            steps > 0 && steps < cost) {
-            cost = steps;
-            way = Way::steps_left;
-        }
+    std::size_t steps_left = 0;
+    if (cursor_ && cursor_->row == target.row) {
+        steps_left = static_cast<std::size_t>(cursor_->column - target.column);
         if (target.column == 1) {
             consider(strings_.line_start);
         }
@@ -600,70 +603,53 @@ void FrameWriter::move_cursor(Position target) {
     } else if (cursor_ && cursor_->column == target.column) {
         consider(to_row(target.row));
     }
-    if (way != Way::rewrite && !strings_.moves_with_attributes && current_ != Style{}) {
-        reset_attributes();  // such a terminal may smear attributes along the way
+    leave_attributes_for_motion();
+    const std::size_t steps_length = steps_left * strings_.move_left_one.size();
+    if (steps_length > 0 && steps_length < whole_motion.size() && steps_length <= best.size()) {
+        for (std::size_t step = 0; step < steps_left; ++step) {
+            bytes_.append(strings_.move_left_one);
+        }
+    } else {
+        bytes_.append(best);
     }
-    switch (way) {
-        case Way::sequence:
-            bytes_.append(best);
-            break;
-        case Way::rewrite:
-            for (int column = cursor_->column; column < target.column; ++column) {
-                put_glyph(shown_[cell_index({target.row, column})]);
-            }
-            break;
-        case Way::steps_left:
-            for (int step = 0; step < -distance; ++step) {
-                bytes_.append(strings_.move_left_one);
-            }
-            break;
-    }
-    cursor_ = target;
 }
 
-// The colours of `target` that the terminal lacks.
-void FrameWriter::put_colours(const Style& target) {
-    const bool new_foreground = target.foreground >= 0 && target.foreground != current_.foreground;
-    const bool new_background = target.background >= 0 && target.background != current_.background;
-    if (new_foreground && new_background && colour_mode_ != ColourMode::palette) {
-        // Both in one SGR: "ESC [ fg ; bg m".
-        const std::string& fore = foreground(target.foreground);
-        const std::string& back = background(target.background);
-        bytes_.append(std::string_view(fore).substr(0, fore.size() - 1));
-        bytes_.push_back(';');
-        bytes_.append(std::string_view(back).substr(2));
-    } else {
-        if (new_foreground) {
-            bytes_.append(foreground(target.foreground));
-        }
-        if (new_background) {
-            bytes_.append(background(target.background));
-        }
+// A terminal that cannot move the cursor with attributes set may smear them along the way.
+void FrameWriter::leave_attributes_for_motion() {
+    if (!strings_.moves_with_attributes && current_ != Style{}) {
+        reset_attributes();
     }
 }
 
 void FrameWriter::set_style(const Style& target) {
     // Single attributes cannot be turned off: all go off, and what is wanted comes back.
-    if ((current_.bold && !target.bold) || (current_.reverse && !target.reverse) ||
+    const auto turns_on = [&](Style::Attribute attribute) {
+        return target.has(attribute) && !current_.has(attribute);
+    };
+    const auto turns_off = [&](Style::Attribute attribute) {
+        return current_.has(attribute) && !target.has(attribute);
+    };
+    if (turns_off(Style::bold) || turns_off(Style::reverse) ||
         (current_.foreground >= 0 && target.foreground < 0) ||
         (current_.background >= 0 && target.background < 0)) {
         reset_attributes();
     }
-    if (target.bold && !current_.bold) {
+    if (turns_on(Style::bold)) {
         bytes_.append(strings_.bold);
     }
-    if (target.reverse && !current_.reverse) {
+    if (turns_on(Style::reverse)) {
         bytes_.append(strings_.reverse);
     }
     put_colours(target);
-    if (target.alternate != current_.alternate) {
-        bytes_.append(target.alternate ? strings_.alternate_on : strings_.alternate_off);
+    if (target.has(Style::alternate) != current_.has(Style::alternate)) {
+        bytes_.append(target.has(Style::alternate) ? strings_.alternate_on
+                                                   : strings_.alternate_off);
     }
     current_ = target;
 }
 
 void FrameWriter::reset_attributes() {
-    if (current_.alternate) {
+    if (current_.has(Style::alternate)) {
         bytes_.append(strings_.alternate_off);
     }
     bytes_.append(strings_.attributes_off);

@@ -143,6 +143,34 @@ TEST(FrameWriter, SendsOnlyWhatChangedTheShortestWay) {
     }
 }
 
+// The cells between two changes on a row go out again only where they are in the terminal's
+// attributes and their bytes come to fewer than a motion's; else the cursor moves past them.
+TEST(FrameWriter, SendsTheCellsBetweenAgainOnlyWhereThatIsShorter) {
+    const struct {
+        const char* what;
+        const char* between;
+        int between_colour;
+        const char* expected;
+    } cases[] = {
+        {"one blank", " ", colour::cyan, "^H^H^HC D"},
+        {"two frame glyphs of three bytes each: longer than the motion", "\xcd\xcd", colour::cyan,
+         "^H^H^H^HC\\e[2CD"},
+        {"two letters in another colour", "ab", colour::yellow, "^H^H^H^HC\\e[2CD"},
+    };
+    for (const auto& c : cases) {
+        Written written("xterm-256color");
+        put(written.screen, 5, 10, "A", colour::cyan);
+        put(written.screen, 5, 11, c.between, c.between_colour);
+        put(written.screen, 5, 11 + static_cast<int>(std::string_view(c.between).size()), "B",
+            colour::cyan);
+        written.next();
+        put(written.screen, 5, 10, "C", colour::cyan);
+        put(written.screen, 5, 11 + static_cast<int>(std::string_view(c.between).size()), "D",
+            colour::cyan);
+        EXPECT_EQ(written.next(), c.expected) << c.what;
+    }
+}
+
 TEST(FrameWriter, KeepsTheColoursFromOneFrameToTheNext) {
     Written written("xterm-256color");
     put(written.screen, 3, 63, "7", colour::cyan);

@@ -55,6 +55,10 @@ class FrameBytes {
         *at_++ = byte;
     }
 
+    // How many bytes there are, and a return to fewer: those appended since are dropped.
+    std::size_t size() const { return static_cast<std::size_t>(at_ - buffer_.data()); }
+    void cut_to(std::size_t size) { at_ = buffer_.data() + size; }
+
     std::string_view view() const {
         return {buffer_.data(), static_cast<std::size_t>(at_ - buffer_.data())};
     }

@@ -58,29 +58,33 @@ class FrameWriter {
 
   private:
     static constexpr std::int8_t any_colour = -2;  // a blank's foreground: it does not show
-    // A style is five bytes and a cell's look eight, so that each compares in a load or two.
+    // A style is four bytes and a cell's look eight, so that each compares as one number.
     struct Style {
+        enum Attribute : std::uint8_t { bold = 1, reverse = 2, alternate = 4 };
         std::int8_t foreground = -1;  // -1: the terminal's default
         std::int8_t background = -1;
-        bool bold = false;
-        bool reverse = false;
-        bool alternate = false;
+        std::uint8_t attributes = 0;  // Attribute bits
+        std::uint8_t unused = 0;
+        bool has(Attribute attribute) const { return (attributes & attribute) != 0; }
+        void set(Attribute attribute, bool on) {
+            attributes =
+                static_cast<std::uint8_t>(on ? attributes | attribute : attributes & ~attribute);
+        }
         friend bool operator==(const Style& first, const Style& second) {
-            return std::memcmp(&first, &second, sizeof(Style)) == 0;
+            return std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(second);
         }
     };
     struct Shown {
         Style style;
         std::uint8_t glyph = 0;  // the first code page 437 byte of the same look
         bool known = false;
-        std::uint8_t unused = 0;
-        // `wanted` is always known.
+        std::uint16_t unused = 0;
+        // `wanted` is always known, so that equal numbers mean a known cell.
         bool shows(const Shown& wanted) const {
-            return known &&
-                   std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(wanted);
+            return std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(wanted);
         }
     };
-    static_assert(sizeof(Style) == 5 && sizeof(Shown) == 8);
+    static_assert(sizeof(Style) == 4 && sizeof(Shown) == 8);
     struct Position {
         int row, column;
         friend bool operator==(const Position&, const Position&) = default;
@@ -89,7 +93,26 @@ class FrameWriter {
     void look_of(const Cell& cell, Shown& look) const;
     bool fits_current_style(const Shown& cell) const;
     bool clear_to_blank(const Screen& screen, bool changes_known);
+    // The cells of a row: on the screen, as last sent, as they should look, as shown.
+    struct RowCells {
+        const Cell* screen;
+        Cell* sent;
+        Shown* wanted;
+        const Shown* shown;
+    };
     void write_row(const Screen& screen, int row, ColumnSet columns);
+    ColumnSet unshown_among(const RowCells& cells, ColumnSet columns) const;
+    ColumnSet unshown_in_row(const RowCells& cells) const;
+    // The screen's cell at `at` taken as the one sent, its look worked out where it changed;
+    // true when it changed.
+    bool take(const RowCells& cells, std::size_t at) const {
+        if (cells.screen[at] == cells.sent[at]) {
+            return false;
+        }
+        cells.sent[at] = cells.screen[at];
+        look_of(cells.screen[at], cells.wanted[at]);
+        return true;
+    }
     bool write_looks(int row, ColumnSet unshown);
     int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(ColumnSet unshown_from_here) const;
@@ -137,12 +160,20 @@ class FrameWriter {
     }
     // The cursor to `target`, by the shortest way the terminal has.
     void reach(Position target) {
-        if (cursor_ != target) {
-            move_cursor(target);
+        if (cursor_ == target) {
+            return;
         }
+        if (cursor_ && cursor_->row == target.row && cursor_->column < target.column) {
+            move_right(target);
+        } else {
+            move_otherwise(target);
+        }
+        cursor_ = target;
     }
-    void move_cursor(Position target);
-    std::optional<std::size_t> rewrite_length(Position from, Position to, std::size_t limit) const;
+    void move_right(Position target);
+    void move_otherwise(Position target);
+    void leave_attributes_for_motion();
+    bool rewrite_to(int column, std::size_t limit);
     static std::size_t cell_index(Position position);
     void spell_out_sequences();
     void work_out_styles();
@@ -151,33 +182,73 @@ class FrameWriter {
         Style target = wanted;
         if (target.foreground == any_colour) {
             target.foreground = current_.foreground;
-            target.bold = current_.bold;
+            target.set(Style::bold, current_.has(Style::bold));
         }
         if (target == current_) {
             return;
         }
-        // Most changes are of colours alone, which need neither a reset nor an attribute.
-        if (target.foreground >= 0 && target.background >= 0 && target.bold == current_.bold &&
-            target.reverse == current_.reverse && target.alternate == current_.alternate) {
-            put_colours(target);
+        // Most changes are of colours alone, which need neither a reset nor an attribute: the
+        // foreground, the background or both.
+        if (target.foreground >= 0 && target.background >= 0 &&
+            target.attributes == current_.attributes) {
+            bytes_.append(target.foreground == current_.foreground   ? background(target.background)
+                          : target.background == current_.background ? foreground(target.foreground)
+                                                                     : colour_pair(target));
             current_ = target;
         } else {
             set_style(target);
         }
     }
     void set_style(const Style& target);
-    void put_colours(const Style& target);
+    // The colours of `target` that the terminal lacks.
+    void put_colours(const Style& target) {
+        const bool new_foreground =
+            target.foreground >= 0 && target.foreground != current_.foreground;
+        const bool new_background =
+            target.background >= 0 && target.background != current_.background;
+        if (new_foreground && new_background) {
+            bytes_.append(colour_pair(target));
+        } else if (new_foreground) {
+            bytes_.append(foreground(target.foreground));
+        } else if (new_background) {
+            bytes_.append(background(target.background));
+        }
+    }
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
-    // The motions and colours, spelled out when first used: most are never needed.
+    // The motions and colours, spelled out when first used: most are never needed. The
+    // look-up, done on every motion and colour, is here; the spelling, done once, is not.
     std::string_view to_cell(Position position);
     std::string_view spell_to_cell(Position position);
-    const std::string& to_row(int row);
-    const std::string& to_column(int column);
-    const std::string& right(int count);
-    const std::string& foreground(int colour);
-    const std::string& background(int colour);
+    enum class Sequence { to_row, to_column, right, foreground, background, colour_pair };
+    const std::string& spelled(std::vector<std::string>& table, Sequence sequence, int index) {
+        std::string& kept = table[static_cast<std::size_t>(index)];
+        if (kept.empty()) {
+            spell_into(kept, sequence, index);
+        }
+        return kept;
+    }
+    void spell_into(std::string& kept, Sequence sequence, int index);
+    const std::string& to_row(int row) {
+        return spelled(sequences_.to_row, Sequence::to_row, row - 1);
+    }
+    const std::string& to_column(int column) {
+        return spelled(sequences_.to_column, Sequence::to_column, column - 1);
+    }
+    const std::string& right(int count) {
+        return spelled(sequences_.right, Sequence::right, count);
+    }
+    const std::string& foreground(int colour) {
+        return spelled(sequences_.foreground, Sequence::foreground, colour);
+    }
+    const std::string& background(int colour) {
+        return spelled(sequences_.background, Sequence::background, colour);
+    }
+    const std::string& colour_pair(const Style& style) {
+        return spelled(sequences_.colour_pair, Sequence::colour_pair,
+                       style.foreground * 8 + style.background);
+    }
 
     const std::string& finish_bytes();
 
@@ -192,6 +263,7 @@ class FrameWriter {
         std::vector<std::string> right;       // by count, 0 to 80
         std::vector<std::string> foreground;  // by PC colour
         std::vector<std::string> background;
+        std::vector<std::string> colour_pair;  // both at once, by foreground x 8 + background
     };
 
     TerminalStrings strings_;
