@@ -84,10 +84,19 @@ class Screen {
     int text_top() const { return top_; }
     int text_bottom() const { return bottom_; }
     void clear_screen();
-    void set_colours(int foreground, int background);
-    void set_colours(int foreground);
-    void move_cursor(int row, int column);
-    void move_cursor_to_column(int column);
+    // These four inline, where their callers see them: the workshop moves and recolours the pen
+    // for every figure it writes.
+    void set_colours(int foreground, int background) {
+        colours_ = {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+    }
+    void set_colours(int foreground) {
+        colours_.foreground = static_cast<std::uint8_t>(foreground);
+    }
+    void move_cursor(int row, int column) {
+        cursor_row_ = row;
+        cursor_column_ = column;
+    }
+    void move_cursor_to_column(int column) { cursor_column_ = column; }
 
     // One character by the three writing steps: pending line end, the cell, the column. Here,
     // where its callers see it: the workshop's picture is drawn a character at a time.
@@ -105,6 +114,10 @@ class Screen {
         }
         ++cursor_column_;
     }
+    // One character in the current colours down a column of the screen (1 to 80), in `rows` rows
+    // from `top`: the cells and the cursor as put_character at each of those places leaves them,
+    // the cells one row apart walked in a short loop.
+    void put_column(int top, int column, int rows, std::uint8_t character);
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
     // A whole row of cells as they were kept, characters and colours; the cursor stays.
