@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -143,12 +144,15 @@ void Screen::put_column(int top, int column, int rows, std::uint8_t character) {
     }
     const Cell cell{character, colours_};
     Cell* current = &at(top, column);
+    ColumnSet this_column;
+    this_column.add(column);
     std::uint64_t changes = 0;
     for (int row = top; row < top + rows; ++row, current += screen_columns) {
-        if (*current != cell) {
+        // A cell is three bytes without padding: compared as its bytes, not member by member.
+        if (std::memcmp(current, &cell, sizeof(Cell)) != 0) {
             *current = cell;
             ++changes;
-            changes_by_row_[static_cast<std::size_t>(row - 1)].add(column);
+            changes_by_row_[static_cast<std::size_t>(row - 1)] |= this_column;
         }
     }
     cell_changes_ += changes;
