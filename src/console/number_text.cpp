@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -510,6 +511,29 @@ void write_overflow_scientific(float magnitude, const NumericField& field, bool 
 
 constexpr int percent_growth_limit = 4;
 
+// Two digits at a time, from the last: the quick route halves its divisions.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The two digits of `pair` (below 100) just before `at`; the place of the first.
+inline char* write_digit_pair(char* at, std::uint64_t pair) {
+    at -= 2;
+    std::memcpy(at, &digit_pairs[2 * pair], 2);
+    return at;
+}
+
+constexpr std::array<char, widest_quick_field> quick_blanks = [] {
+    std::array<char, widest_quick_field> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
+
 // A number that the double route rounds and that is not far too wide for a field of modest width,
 // as the rules below write it, from its last character back to its first, at the end of `text`; its
 // length, or 0 for any other number.
@@ -520,17 +544,28 @@ constexpr int percent_growth_limit = 4;
         return 0;
     }
     char* const end = text.data() + text.size();
+    // The blanks that pad the field are laid first, in a few wide stores, and written over.
+    std::memcpy(end - widest_quick_field, quick_blanks.data(), widest_quick_field);
     char* at = end;
     std::uint64_t rest = *scaled;
-    for (int place = 0; place < field.decimals; ++place, rest /= 10) {
+    int place = 0;
+    for (; place + 2 <= field.decimals; place += 2, rest /= 100) {
+        at = write_digit_pair(at, rest % 100);
+    }
+    if (place < field.decimals) {
         *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
     if (field.has_point) {
         *--at = '.';
     }
     const char* const whole_end = at;
-    for (; rest != 0; rest /= 10) {
-        *--at = static_cast<char>('0' + rest % 10);
+    // Pairs while two digits are left, so that the first pair never starts with a zero.
+    for (; rest >= 10; rest /= 100) {
+        at = write_digit_pair(at, rest % 100);
+    }
+    if (rest != 0) {
+        *--at = static_cast<char>('0' + rest);
     }
     const int whole_digits = static_cast<int>(whole_end - at);
     const int sign = sign_width(negative);
@@ -547,9 +582,7 @@ constexpr int percent_growth_limit = 4;
     if (excess > 0) {
         *--at = '%';
     }
-    while (end - at < field.width()) {
-        *--at = ' ';
-    }
+    at = std::min(at, end - field.width());
     return static_cast<std::size_t>(end - at);
 }
 
