@@ -118,6 +118,34 @@ class Screen {
     // from `top`: the cells and the cursor as put_character at each of those places leaves them,
     // the cells one row apart walked in a short loop.
     void put_column(int top, int column, int rows, std::uint8_t character);
+    // A text that fits in the rest of the cursor's row, as put_characters writes it (which it
+    // calls for any other text). Here, where its callers see it: the workshop writes its
+    // figures, a few characters each, so.
+    void put_characters_in_row(std::string_view text) {
+        if (cursor_column_ == pending_column ||
+            text.size() > static_cast<std::size_t>(pending_column - cursor_column_)) {
+            put_characters(text);
+            return;
+        }
+        // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
+        Cell* const cells = &cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
+                                                             cursor_column_ - 1)];
+        const Colours colours = colours_;
+        const int first = cursor_column_;
+        ColumnSet changed;
+        std::uint64_t changes = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
+            if (cells[i] != cell) {
+                cells[i] = cell;
+                ++changes;
+                changed.add(first + static_cast<int>(i));
+            }
+        }
+        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
+        cell_changes_ += changes;
+        cursor_column_ += static_cast<int>(text.size());
+    }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
     // A whole row of cells as they were kept, characters and colours; the cursor stays.
