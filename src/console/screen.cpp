@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -142,15 +141,16 @@ void Screen::put_column(int top, int column, int rows, std::uint8_t character) {
     if (rows <= 0) {
         return;
     }
-    const Cell cell{character, colours_};
+    // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
+    const Colours colours = colours_;
     Cell* current = &at(top, column);
     ColumnSet this_column;
     this_column.add(column);
     std::uint64_t changes = 0;
     for (int row = top; row < top + rows; ++row, current += screen_columns) {
-        // A cell is three bytes without padding: compared as its bytes, not member by member.
-        if (std::memcmp(current, &cell, sizeof(Cell)) != 0) {
-            *current = cell;
+        if (current->character != character || current->colours != colours) {
+            current->character = character;
+            current->colours = colours;
             ++changes;
             changes_by_row_[static_cast<std::size_t>(row - 1)] |= this_column;
         }
