@@ -37,15 +37,11 @@ std::string utf8_of(char32_t character) {
 
 }  // namespace
 
-// The bytes of the frame, kept in a string for whoever sends them.
-const std::string& FrameWriter::finish_bytes() {
+// The bytes that hand the terminal over, kept in a string for whoever sends them.
+const std::string& FrameWriter::bytes_as_string() {
     const std::string_view bytes = bytes_.view();
-    if (bytes.empty()) {
-        out_.clear();  // as most frames of keys that change nothing
-    } else {
-        out_.assign(bytes.data(), bytes.size());
-    }
-    return out_;
+    handed_over_.assign(bytes.data(), bytes.size());
+    return handed_over_;
 }
 
 std::array<TerminalGlyph, 256> utf8_glyphs() {
@@ -104,7 +100,6 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
     Shown blank;
     look_of(Cell{}, blank);
     std::fill(wanted_.begin(), wanted_.end(), blank);
-    out_.reserve(8192);
 }
 
 // The motions and the colours are spelled out as they are first needed: their tables are made
@@ -213,10 +208,10 @@ const std::string& FrameWriter::hand_over() {
     if (current_ != Style{}) {
         reset_attributes();
     }
-    return finish_bytes();
+    return bytes_as_string();
 }
 
-const std::string& FrameWriter::write(const Screen& screen) {
+std::string_view FrameWriter::write(const Screen& screen) {
     bytes_.clear();
     // The frame right after the one last sent says which cells changed; any other is compared
     // with what was sent, cell by cell.
@@ -236,7 +231,7 @@ const std::string& FrameWriter::write(const Screen& screen) {
     if (screen.cursor_visible()) {
         reach({screen.cursor_row(), std::min(screen.cursor_column(), screen_columns)});
     }
-    return finish_bytes();
+    return bytes_.view();
 }
 
 void FrameWriter::look_of(const Cell& cell, Shown& look) const {
@@ -361,40 +356,39 @@ void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
     const auto index = static_cast<std::size_t>(row - 1);
     const std::size_t start = cell_index({row, 1});
     RowCells cells{screen.row(row).data(), &sent_[start], &wanted_[start], &shown_[start]};
-    const ColumnSet unshown = row_sent_[index] && columns != ColumnSet::all()
-                                  ? unshown_among(cells, columns)
-                                  : unshown_in_row(cells);
+    const Unshown unshown = row_sent_[index] && columns != ColumnSet::all()
+                                ? unshown_among(cells, columns)
+                                : unshown_in_row(cells);
     row_sent_[index] = unshown.empty() || write_looks(row, unshown);
 }
 
 // The cells of `columns` that the terminal does not show as they are now.
-ColumnSet FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
-    ColumnSet unshown;
+FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
+    Unshown unshown;
     columns.for_each([&](int column) {
         const auto at = static_cast<std::size_t>(column - 1);
-        if (take(cells, at) && !cells.shown[at].shows(cells.wanted[at])) {
-            unshown.add(column);
-        }
+        unshown.add_if(at, take(cells, at));
     });
     return unshown;
 }
 
 // Every cell of the row that the terminal does not show as it is now: the row is not known to
 // show what was sent, or every column changed, as when a screen is drawn anew.
-ColumnSet FrameWriter::unshown_in_row(const RowCells& cells) const {
-    ColumnSet unshown;
-    for (std::size_t at = 0; at < screen_columns; ++at) {
-        take(cells, at);
-        if (!cells.shown[at].shows(cells.wanted[at])) {
-            unshown.add(static_cast<int>(at) + 1);
-        }
+FrameWriter::Unshown FrameWriter::unshown_in_row(const RowCells& cells) const {
+    std::uint64_t low = 0;
+    for (std::size_t at = 0; at < 64; ++at) {
+        low |= std::uint64_t{take(cells, at)} << at;
     }
-    return unshown;
+    std::uint64_t high = 0;
+    for (std::size_t at = 64; at < screen_columns; ++at) {
+        high |= std::uint64_t{take(cells, at)} << (at - 64);
+    }
+    return {low, high};
 }
 
 // The cells of `unshown`, the only ones of the row that do not show what they should, go out.
 // True when every cell of the row shows what it should afterwards.
-bool FrameWriter::write_looks(int row, ColumnSet unshown) {
+bool FrameWriter::write_looks(int row, Unshown unshown) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
@@ -459,7 +453,7 @@ int FrameWriter::blank_tail_start(const Shown* row, int from) const {
 
 // Erasing the rest of the row costs one sequence; writing its changed blanks one byte each.
 // The cells from the first of `unshown_from_here` to the row's end are all the blank.
-bool FrameWriter::erasing_pays(ColumnSet unshown_from_here) const {
+bool FrameWriter::erasing_pays(Unshown unshown_from_here) const {
     return static_cast<std::size_t>(unshown_from_here.size()) > strings_.erase_line.size();
 }
 

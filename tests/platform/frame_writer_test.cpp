@@ -295,7 +295,7 @@ TEST(FrameWriter, AfterForgettingSendsEveryCell) {
     EXPECT_EQ(printable(written.writer.write(written.screen)), "\\e[40m\\e[H\\e[2J");
     put(written.screen, 25, 80, "x", colour::light_grey);
     written.writer.forget_contents();
-    const std::string frame = written.writer.write(written.screen);
+    const std::string_view frame = written.writer.write(written.screen);
     EXPECT_EQ(printable(frame.substr(0, 14)), "\\e[1;1H\\e[40m\\e[K");
     EXPECT_EQ(printable(frame.substr(frame.size() - 6)), "\\e[37mx");
 }

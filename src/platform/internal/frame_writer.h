@@ -46,8 +46,9 @@ class FrameWriter {
                 ColourDepth depth, ColourMode colour_mode = ColourMode::palette);
 
     // The bytes that make the terminal show `screen`, its cursor where the screen has it when
-    // the screen shows one. The cursor's visibility is not the writer's business.
-    const std::string& write(const Screen& screen);
+    // the screen shows one. The cursor's visibility is not the writer's business. They stay
+    // the writer's, good until its next call: a frame is sent where it was made, not copied.
+    std::string_view write(const Screen& screen);
 
     // Someone else drew on the terminal and left its attributes normal: every cell and the
     // cursor's place are unknown.
@@ -100,22 +101,64 @@ class FrameWriter {
         Shown* wanted;
         const Shown* shown;
     };
-    void write_row(const Screen& screen, int row, ColumnSet columns);
-    ColumnSet unshown_among(const RowCells& cells, ColumnSet columns) const;
-    ColumnSet unshown_in_row(const RowCells& cells) const;
-    // The screen's cell at `at` taken as the one sent, its look worked out where it changed;
-    // true when it changed.
-    bool take(const RowCells& cells, std::size_t at) const {
-        if (cells.screen[at] == cells.sent[at]) {
-            return false;
+    // The columns of a row that the terminal does not show as they should be, column c as
+    // bit c - 1 of two words. A cell's bit goes in by its index, whichever word it is in, so
+    // that a row's cells are compared without a branch between them.
+    class Unshown {
+      public:
+        Unshown() = default;
+        Unshown(std::uint64_t low, std::uint64_t high) : words_{low, high} {}
+        void add_if(std::size_t at, bool unshown) {
+            words_[at / 64] |= std::uint64_t{unshown} << (at % 64);
         }
-        cells.sent[at] = cells.screen[at];
-        look_of(cells.screen[at], cells.wanted[at]);
-        return true;
+        bool empty() const { return (words_[0] | words_[1]) == 0; }
+        // The lowest column, screen_columns + 1 when there is none.
+        int first() const {
+            return words_[0] != 0   ? 1 + std::countr_zero(words_[0])
+                   : words_[1] != 0 ? 65 + std::countr_zero(words_[1])
+                                    : screen_columns + 1;
+        }
+        // Without the columns before `column`.
+        Unshown from(int column) const {
+            Unshown rest = *this;
+            if (column > 64) {
+                rest.words_[0] = 0;
+                rest.words_[1] &= ~std::uint64_t{0} << (column - 65);
+            } else {
+                rest.words_[0] &= ~std::uint64_t{0} << (column - 1);
+            }
+            return rest;
+        }
+        int size() const { return std::popcount(words_[0]) + std::popcount(words_[1]); }
+        // How many columns from `column` on, one after another, are among them.
+        int run_from(int column) const {
+            if (column > 64) {
+                return std::countr_one(words_[1] >> (column - 65));
+            }
+            const int in_low = std::countr_one(words_[0] >> (column - 1));
+            return column - 1 + in_low == 64 ? in_low + std::countr_one(words_[1]) : in_low;
+        }
+
+      private:
+        std::array<std::uint64_t, 2> words_{};
+    };
+    static_assert(screen_columns > 64 && screen_columns <= 128);
+    void write_row(const Screen& screen, int row, ColumnSet columns);
+    Unshown unshown_among(const RowCells& cells, ColumnSet columns) const;
+    Unshown unshown_in_row(const RowCells& cells) const;
+    // The screen's cell at `at` taken as the one sent, with its look; true when the terminal
+    // does not show that look. Working the look out costs less than asking whether it changed.
+    bool take(const RowCells& cells, std::size_t at) const {
+        const Cell cell = cells.screen[at];
+        Shown look;
+        look_of(cell, look);
+        cells.sent[at] = cell;
+        cells.wanted[at] = look;
+        return !cells.shown[at].shows(look);
     }
-    bool write_looks(int row, ColumnSet unshown);
+    bool write_looks(int row, Unshown unshown);
     int blank_tail_start(const Shown* row, int from) const;
-    bool erasing_pays(ColumnSet unshown_from_here) const;
+    bool erasing_pays(Unshown unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
     bool joins_run(Style& run, const Style& next) const;
     // Where the run that starts at `column` ends: past the cells up to `limit` whose style is
@@ -250,7 +293,7 @@ class FrameWriter {
                        style.foreground * 8 + style.background);
     }
 
-    const std::string& finish_bytes();
+    const std::string& bytes_as_string();
 
     struct Sequences {
         // By cell, row by row; length 0 until first used. Kept in place, as there are 2,000
@@ -296,7 +339,7 @@ class FrameWriter {
     Style current_;                             // the terminal's attributes now
     std::optional<Position> cursor_;
     FrameBytes bytes_;
-    std::string out_;  // bytes_ when they are handed out
+    std::string handed_over_;
 };
 
 }  // namespace trasfo::platform
