@@ -286,16 +286,6 @@ void FrameWriter::work_out_styles() {
     }
 }
 
-// A blank's foreground cannot be seen, so either foreground serves.
-bool FrameWriter::fits_current_style(const Shown& cell) const {
-    const Style& style = cell.style;
-    return style.background == current_.background &&
-           (style.foreground == any_colour
-                ? (style.attributes | Style::bold) == (current_.attributes | Style::bold)
-                : style.foreground == current_.foreground &&
-                      style.attributes == current_.attributes);
-}
-
 std::size_t FrameWriter::cell_index(Position position) {
     return static_cast<std::size_t>((position.row - 1) * screen_columns + position.column - 1);
 }
@@ -537,16 +527,42 @@ bool FrameWriter::can_insert() const {
 
 // The cells from the cursor to `column` sent again as the terminal shows them, where none of
 // them needs an attribute change and their bytes come to fewer than `limit`; false, with
-// nothing sent, otherwise.
+// nothing sent, otherwise. The glyphs go into the room at the end of the bytes as they are
+// tried, and are kept only where the rewrite wins.
 bool FrameWriter::rewrite_to(int column, std::size_t limit) {
+    const Shown* const cells = &shown_[cell_index(*cursor_)];
+    const auto count = static_cast<std::size_t>(column - cursor_->column);
+    if (!short_glyphs_) {
+        return rewrite_long_glyphs(cells, count, limit);
+    }
+    const Fits fits = fits_current_style();
+    char* const start = bytes_.room(count * GlyphBytes{}.bytes.size());
+    char* out = start;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (!fits(cells[at])) {
+            return false;
+        }
+        const GlyphBytes& glyph = glyph_bytes_[cells[at].glyph];
+        std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+        out += glyph.length;
+    }
+    if (static_cast<std::size_t>(out - start) >= limit) {
+        return false;
+    }
+    bytes_.keep_up_to(out);
+    return true;
+}
+
+// The same where some glyph is longer than glyph_bytes_ holds.
+bool FrameWriter::rewrite_long_glyphs(const Shown* cells, std::size_t count, std::size_t limit) {
+    const Fits fits = fits_current_style();
     const std::size_t start = bytes_.size();
-    const Shown* cell = &shown_[cell_index(*cursor_)];
-    for (int at = cursor_->column; at < column; ++at, ++cell) {
-        if (!cell->known || !fits_current_style(*cell)) {
+    for (std::size_t at = 0; at < count; ++at) {
+        if (!fits(cells[at])) {
             bytes_.cut_to(start);
             return false;
         }
-        put_glyph(*cell);
+        put_glyph(cells[at]);
     }
     if (bytes_.size() - start >= limit) {
         bytes_.cut_to(start);

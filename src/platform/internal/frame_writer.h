@@ -92,7 +92,34 @@ class FrameWriter {
     };
 
     void look_of(const Cell& cell, Shown& look) const;
-    bool fits_current_style(const Shown& cell) const;
+    // Whether a known cell shows in the terminal's attributes as they are, with nothing but
+    // its glyph sent: a cell in those attributes, or a blank in their background, whose
+    // foreground and boldness cannot be seen. Compared as one number, the glyph left out.
+    class Fits {
+      public:
+        explicit Fits(const Style& current) {
+            Shown known;
+            known.known = true;
+            known.style = current;
+            style_ = bits_of(known);
+            known.style.foreground = any_colour;
+            known.style.set(Style::bold, false);
+            blank_style_ = bits_of(known);
+        }
+        bool operator()(const Shown& cell) const {
+            const std::uint64_t bits = bits_of(cell) & ~glyph_bits;
+            return bits == style_ || bits == blank_style_;
+        }
+
+      private:
+        static constexpr std::uint64_t glyph_bits = std::uint64_t{0xff} << 32;
+        static std::uint64_t bits_of(const Shown& cell) {
+            return std::bit_cast<std::uint64_t>(cell);
+        }
+        std::uint64_t style_;
+        std::uint64_t blank_style_;
+    };
+    Fits fits_current_style() const { return Fits(current_); }
     bool clear_to_blank(const Screen& screen, bool changes_known);
     // The cells of a row: on the screen, as last sent, as they should look, as shown.
     struct RowCells {
@@ -217,6 +244,7 @@ class FrameWriter {
     void move_otherwise(Position target);
     void leave_attributes_for_motion();
     bool rewrite_to(int column, std::size_t limit);
+    bool rewrite_long_glyphs(const Shown* cells, std::size_t count, std::size_t limit);
     static std::size_t cell_index(Position position);
     void spell_out_sequences();
     void work_out_styles();
