@@ -108,9 +108,17 @@ void FrameWriter::spell_out_sequences() {
     constexpr auto cells = static_cast<std::size_t>(screen_rows * screen_columns);
     sequences_.to_cell = std::make_unique_for_overwrite<std::array<char, 15>[]>(cells);
     sequences_.to_cell_length.assign(cells, 0);
-    sequences_.to_row.resize(screen_rows);
-    sequences_.to_column.resize(screen_columns);
-    sequences_.right.resize(screen_columns + 1);
+    // The motions along a row or a column are few and asked for on most motions: spelled now,
+    // so that choosing among them compares their lengths alone.
+    for (int row = 1; row <= screen_rows; ++row) {
+        sequences_.to_row.push_back(expand_capability(strings_.move_to_row, row - 1));
+    }
+    for (int column = 1; column <= screen_columns; ++column) {
+        sequences_.to_column.push_back(expand_capability(strings_.move_to_column, column - 1));
+    }
+    for (int count = 0; count <= screen_columns; ++count) {
+        sequences_.right.push_back(expand_capability(strings_.move_right, count));
+    }
     sequences_.foreground.resize(16);
     sequences_.background.resize(8);
     sequences_.colour_pair.resize(16 * 8);
@@ -162,15 +170,6 @@ void FrameWriter::spell_into(std::string& kept, Sequence sequence, int index) {
         return strings_.pc_colour_numbers ? index : ansi_colour(index);
     };
     switch (sequence) {
-        case Sequence::to_row:
-            kept = expand_capability(strings_.move_to_row, index);
-            break;
-        case Sequence::to_column:
-            kept = expand_capability(strings_.move_to_column, index);
-            break;
-        case Sequence::right:
-            kept = expand_capability(strings_.move_right, index);
-            break;
         case Sequence::foreground:
             kept = colour_mode_ != ColourMode::palette
                        ? sgr_foreground(colour_mode_, index)

@@ -288,11 +288,12 @@ class FrameWriter {
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
-    // The motions and colours, spelled out when first used: most are never needed. The
-    // look-up, done on every motion and colour, is here; the spelling, done once, is not.
+    // The motions to a cell and the colours, spelled out when first used: most are never
+    // needed. The look-up, done on every motion and colour, is here; the spelling, done once,
+    // is not.
     std::string_view to_cell(Position position);
     std::string_view spell_to_cell(Position position);
-    enum class Sequence { to_row, to_column, right, foreground, background, colour_pair };
+    enum class Sequence { foreground, background, colour_pair };
     const std::string& spelled(std::vector<std::string>& table, Sequence sequence, int index) {
         std::string& kept = table[static_cast<std::size_t>(index)];
         if (kept.empty()) {
@@ -301,14 +302,14 @@ class FrameWriter {
         return kept;
     }
     void spell_into(std::string& kept, Sequence sequence, int index);
-    const std::string& to_row(int row) {
-        return spelled(sequences_.to_row, Sequence::to_row, row - 1);
+    const std::string& to_row(int row) const {
+        return sequences_.to_row[static_cast<std::size_t>(row - 1)];
     }
-    const std::string& to_column(int column) {
-        return spelled(sequences_.to_column, Sequence::to_column, column - 1);
+    const std::string& to_column(int column) const {
+        return sequences_.to_column[static_cast<std::size_t>(column - 1)];
     }
-    const std::string& right(int count) {
-        return spelled(sequences_.right, Sequence::right, count);
+    const std::string& right(int count) const {
+        return sequences_.right[static_cast<std::size_t>(count)];
     }
     const std::string& foreground(int colour) {
         return spelled(sequences_.foreground, Sequence::foreground, colour);
