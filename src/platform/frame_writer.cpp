@@ -196,7 +196,7 @@ void FrameWriter::forget_contents() {
     std::fill(shown_.begin(), shown_.end(), Shown{});
     row_sent_.fill(false);
     current_ = Style{};
-    cursor_.reset();
+    cursor_ = nowhere;
 }
 
 const std::string& FrameWriter::hand_over() {
@@ -412,7 +412,7 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
         if (last < screen_columns) {
             cursor_ = Position{row, last + 1};
         } else {
-            cursor_.reset();  // the cursor waits at the margin or has wrapped, by terminal
+            cursor_ = nowhere;  // the cursor waits at the margin or has wrapped, by terminal
         }
         unshown = unshown.from(last + 1);
     }
@@ -515,7 +515,7 @@ bool FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
         return false;  // the cell stays as it is
     }
     shown_at(row, column) = last;
-    cursor_.reset();
+    cursor_ = nowhere;
     return true;
 }
 
@@ -529,8 +529,8 @@ bool FrameWriter::can_insert() const {
 // nothing sent, otherwise. The glyphs go into the room at the end of the bytes as they are
 // tried, and are kept only where the rewrite wins.
 bool FrameWriter::rewrite_to(int column, std::size_t limit) {
-    const Shown* const cells = &shown_[cell_index(*cursor_)];
-    const auto count = static_cast<std::size_t>(column - cursor_->column);
+    const Shown* const cells = &shown_[cell_index(cursor_)];
+    const auto count = static_cast<std::size_t>(column - cursor_.column);
     if (!short_glyphs_) {
         return rewrite_long_glyphs(cells, count, limit);
     }
@@ -574,7 +574,7 @@ bool FrameWriter::rewrite_long_glyphs(const Shown* cells, std::size_t count, std
 // that is shorter than the whole motion and no longer than the others. The rewrite is tried
 // only where its fewest bytes could win, and goes out as it is tried.
 void FrameWriter::move_right(Position target) {
-    const int distance = target.column - cursor_->column;
+    const int distance = target.column - cursor_.column;
     const std::string_view whole_motion = to_cell(target);
     std::string_view best = whole_motion;
     for (const std::string* along : {&right(distance), &to_column(target.column)}) {
@@ -603,13 +603,13 @@ void FrameWriter::move_otherwise(Position target) {
         }
     };
     std::size_t steps_left = 0;
-    if (cursor_ && cursor_->row == target.row) {
-        steps_left = static_cast<std::size_t>(cursor_->column - target.column);
+    if (cursor_.row == target.row) {
+        steps_left = static_cast<std::size_t>(cursor_.column - target.column);
         if (target.column == 1) {
             consider(strings_.line_start);
         }
         consider(to_column(target.column));
-    } else if (cursor_ && cursor_->column == target.column) {
+    } else if (cursor_.column == target.column) {
         consider(to_row(target.row));
     }
     leave_attributes_for_motion();

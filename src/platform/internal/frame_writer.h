@@ -233,7 +233,7 @@ class FrameWriter {
         if (cursor_ == target) {
             return;
         }
-        if (cursor_ && cursor_->row == target.row && cursor_->column < target.column) {
+        if (cursor_.row == target.row && cursor_.column < target.column) {
             move_right(target);
         } else {
             move_otherwise(target);
@@ -366,7 +366,9 @@ class FrameWriter {
     std::array<bool, screen_rows> row_sent_{};  // the row shows sent_ in every cell
     std::optional<std::uint64_t> frame_sent_;   // the screen's frame last sent
     Style current_;                             // the terminal's attributes now
-    std::optional<Position> cursor_;
+    // Where the cursor is; nowhere, a place off the screen, where that is not known.
+    static constexpr Position nowhere{0, 0};
+    Position cursor_ = nowhere;
     FrameBytes bytes_;
     std::string handed_over_;
 };
