@@ -61,6 +61,9 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
       glyphs_(glyphs),
       depth_(depth),
       colour_mode_(colour_mode),
+      erasing_draws_(!strings_.erase_line.empty() &&
+                     (strings_.erases_in_colour || depth == ColourDepth::none)),
+      last_cell_scrolls_(strings_.wraps_at_margin && !strings_.wrap_waits),
       shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
       sent_(shown_.size()),
       wanted_(shown_.size()) {
@@ -382,7 +385,7 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
     const bool scrolling_corner =
-        row == screen_rows && strings_.wraps_at_margin && !strings_.wrap_waits;
+        row == screen_rows && last_cell_scrolls_;
     while (!unshown.empty()) {
         const int column = unshown.first();
         const Shown& cell = wanted[column - 1];
@@ -422,10 +425,8 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
 // The first column from which a row is blank in one background to its end, past the row when
 // erasing cannot draw it. The search goes no further left than `from`.
 int FrameWriter::blank_tail_start(const Shown* row, int from) const {
-    const bool erasing_draws =
-        !strings_.erase_line.empty() && (strings_.erases_in_colour || depth_ == ColourDepth::none);
     int start = screen_columns + 1;
-    if (!erasing_draws) {
+    if (!erasing_draws_) {
         return start;
     }
     const Shown& last = row[screen_columns - 1];
@@ -433,8 +434,7 @@ int FrameWriter::blank_tail_start(const Shown* row, int from) const {
         return start;
     }
     --start;
-    while (start > from && row[start - 2].glyph == last.glyph &&
-           row[start - 2].style == last.style) {
+    while (start > from && row[start - 2].shows(last)) {
         --start;
     }
     return start;

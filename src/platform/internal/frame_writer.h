@@ -360,6 +360,11 @@ class FrameWriter {
     std::array<Shown, 16 * 8 * glyph_kinds> looks_{};
     ColourDepth depth_;
     ColourMode colour_mode_;
+    // What the terminal's rows need, worked out once: erasing to the end of a row paints its
+    // background (or there are no colours), and a glyph in the last cell of the screen scrolls
+    // it at once.
+    bool erasing_draws_;
+    bool last_cell_scrolls_;
     std::vector<Shown> shown_;
     std::vector<Cell> sent_;                    // the screen's cells as last sent
     std::vector<Shown> wanted_;                 // how sent_ looks
