@@ -237,8 +237,8 @@ std::string_view FrameWriter::write(const Screen& screen) {
 }
 
 void FrameWriter::look_of(const Cell& cell, Shown& look) const {
-    const auto pair = static_cast<std::size_t>((cell.colours.foreground & 15) * 8 +
-                                               (cell.colours.background & 7));
+    const std::size_t pair = (std::size_t{cell.colours.foreground} & 15) * 8 +
+                             (std::size_t{cell.colours.background} & 7);
     look = looks_[pair * glyph_kinds + glyph_kind_[cell.character]];
     look.glyph = same_look_[cell.character];
 }
