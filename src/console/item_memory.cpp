@@ -27,6 +27,32 @@ class ItemText final : public TextSink {
     bool overflowed_ = false;
 };
 
+}  // namespace
+
+// An item's text, written where the item keeps it; a text too long for it leaves it not kept.
+class ItemMemory::KeptTextSink final : public TextSink {
+  public:
+    explicit KeptTextSink(KeptText& kept) : kept_(kept) {
+        kept_.length = 0;
+        kept_.valid = true;
+    }
+    void write(std::string_view piece) override {
+        if (piece.size() > kept_.characters.size() - kept_.length) {
+            kept_.valid = false;
+            return;
+        }
+        // Pieces of a few characters: a plain loop costs less than a call to copy them.
+        for (const char character : piece) {
+            kept_.characters[kept_.length++] = character;
+        }
+    }
+
+  private:
+    KeptText& kept_;
+};
+
+namespace {
+
 // The cell after the cursor's, counted from 0 at the top left; the pending state counts as
 // the first cell of the next row.
 int cell_after_cursor(const Screen& screen) {
@@ -39,8 +65,9 @@ void ItemMemory::begin(const Screen& screen) {
     in_pass_ = true;
     at_ = 0;
     overflowed_ = false;
-    any_moved_ = false;
-    trusted_ = remembered_ && !shared_cells_ && screen.cell_changes() == changes_at_end_;
+    moved_count_ = 0;
+    unshared_before_ = remembered_ && !shared_cells_;
+    trusted_ = unshared_before_ && screen.cell_changes() == changes_at_end_;
 }
 
 void ItemMemory::end(Screen& screen) {
@@ -54,9 +81,11 @@ void ItemMemory::end(Screen& screen) {
         return;
     }
     if (!trusted_) {
-        // Every item was written: whether the next pass may leave some as they are.
-        shared_cells_ = any_items_share_cells();
-    } else if (any_moved_ && any_items_share_cells()) {
+        // Every item was written: whether the next pass may leave some as they are. Items that
+        // kept the cells of a pass that shared none share none.
+        shared_cells_ = unshared_before_ ? moved_count_ != 0 && moved_items_share_cells()
+                                         : any_items_share_cells();
+    } else if (moved_count_ != 0 && moved_items_share_cells()) {
         // An item that moved now shares cells with another: the order of writing matters
         // again, so all are written in order.
         const Colours colours = screen.colours();
@@ -73,8 +102,7 @@ void ItemMemory::end(Screen& screen) {
     changes_at_end_ = screen.cell_changes();
 }
 
-// Every cell an item wrote is marked; a cell marked twice is shared. The items of the pass
-// before kept their cells and shared none, so only a pass in which some moved needs a look.
+// Every cell an item wrote is marked; a cell marked twice is shared.
 bool ItemMemory::any_items_share_cells() const {
     std::array<std::uint64_t, (screen_rows * screen_columns + 63) / 64> marked{};
     for (std::size_t i = 0; i < count_; ++i) {
@@ -90,21 +118,52 @@ bool ItemMemory::any_items_share_cells() const {
     return false;
 }
 
+// When the items that did not move kept the cells of a pass that shared none, only a moved one
+// can share cells. A few moved items are held against every other, range by range, which costs
+// less than marking every cell; with more the cells are marked.
+bool ItemMemory::moved_items_share_cells() const {
+    constexpr std::size_t few = 4;
+    if (moved_count_ > few) {
+        return any_items_share_cells();
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (!items_[i].moved) {
+            continue;
+        }
+        for (std::size_t j = 0; j < count_; ++j) {
+            if (j != i && items_[i].shares_cells_with(items_[j])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void ItemMemory::number(Screen& screen, int row, int column, std::string_view format, float value) {
-    take(screen,
-         Key{Kind::number, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-             screen.colours(), std::bit_cast<std::uint32_t>(value), format.data(), format.size()});
+    take(screen, Key{.text = format.data(),
+                     .text_length = format.size(),
+                     .value_bits = std::bit_cast<std::uint32_t>(value),
+                     .kind = Kind::number,
+                     .row = static_cast<std::uint8_t>(row),
+                     .column = static_cast<std::uint8_t>(column),
+                     .colours = screen.colours()});
 }
 
 void ItemMemory::number_line(Screen& screen, int row, int column, float value) {
-    take(screen,
-         Key{Kind::number_line, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-             screen.colours(), std::bit_cast<std::uint32_t>(value), nullptr, 0});
+    take(screen, Key{.value_bits = std::bit_cast<std::uint32_t>(value),
+                     .kind = Kind::number_line,
+                     .row = static_cast<std::uint8_t>(row),
+                     .column = static_cast<std::uint8_t>(column),
+                     .colours = screen.colours()});
 }
 
 void ItemMemory::text(Screen& screen, int row, int column, std::string_view text) {
-    take(screen, Key{Kind::text, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-                     screen.colours(), 0, text.data(), text.size()});
+    take(screen, Key{.text = text.data(),
+                     .text_length = text.size(),
+                     .kind = Kind::text,
+                     .row = static_cast<std::uint8_t>(row),
+                     .column = static_cast<std::uint8_t>(column),
+                     .colours = screen.colours()});
 }
 
 void ItemMemory::nothing() {
@@ -118,7 +177,19 @@ void ItemMemory::nothing() {
     items_[at_++] = Item{};  // writes no cell, so it shares none
 }
 
+// Most items of most passes are left as they are: that path stays small, and the writing,
+// which needs more of the machine, is a call of its own.
 void ItemMemory::take(Screen& screen, const Key& key) {
+    if (in_pass_ && trusted_ && at_ < count_ && items_[at_].key == key) {
+        Item& remembered = items_[at_++];
+        remembered.moved = false;
+        screen.move_cursor(remembered.cursor_row, remembered.cursor_column);
+        return;
+    }
+    write_item(screen, key);
+}
+
+void ItemMemory::write_item(Screen& screen, const Key& key) {
     if (!in_pass_ || at_ >= capacity) {
         overflowed_ = in_pass_;
         Item item{key};
@@ -128,18 +199,17 @@ void ItemMemory::take(Screen& screen, const Key& key) {
     Item& remembered = items_[at_];
     const bool known = at_ < count_;
     ++at_;
-    if (trusted_ && known && remembered.key == key) {
-        remembered.moved = false;
-        screen.move_cursor(remembered.cursor_row, remembered.cursor_column);
-        return;
-    }
     const std::uint64_t scrolls = screen.scrolls();
-    Item item{key};
-    write(screen, item);
-    item.moved =
-        !known || item.first_cell != remembered.first_cell || item.end_cell != remembered.end_cell;
-    any_moved_ = any_moved_ || item.moved;
-    remembered = item;
+    const int first_cell = remembered.first_cell;
+    const int end_cell = remembered.end_cell;
+    if (!known || remembered.key != key) {
+        remembered.key = key;
+        remembered.text.valid = false;  // else the same number gives the same text
+    }
+    write(screen, remembered);
+    remembered.moved =
+        !known || remembered.first_cell != first_cell || remembered.end_cell != end_cell;
+    moved_count_ += remembered.moved ? 1 : 0;
     if (screen.scrolls() != scrolls) {
         // Every cell moved: the items after this one are written as they come.
         trusted_ = false;
@@ -158,8 +228,17 @@ void ItemMemory::write(Screen& screen, Item& item) {
         case Kind::nothing:
             break;
         case Kind::number: {
-            ItemText formatted;
             const FormatItem value = std::bit_cast<float>(key.value_bits);
+            if (!item.text.valid) {
+                KeptTextSink kept(item.text);
+                format_items(text, std::span(&value, 1), kept);
+            }
+            if (item.text.valid) {
+                screen.put_characters(item.text.view());
+                length = item.text.length;
+                break;
+            }
+            ItemText formatted;  // longer than the program's numbers come
             format_items(text, std::span(&value, 1), formatted);
             if (formatted.overflowed()) {
                 screen.print_formatted(text, {value}, LineEnd::no);
@@ -171,11 +250,15 @@ void ItemMemory::write(Screen& screen, Item& item) {
             break;
         }
         case Kind::number_line: {
-            ItemText number;
-            plain_number_text(std::bit_cast<float>(key.value_bits), number);
-            number.write(" ");
-            screen.print_text(number.text(), LineEnd::no);
-            length = number.text().size();
+            static_assert(longest_plain_number_text + 1 <= KeptText{}.characters.size(),
+                          "a plain number and its space are always kept");
+            if (!item.text.valid) {
+                KeptTextSink kept(item.text);
+                plain_number_text(std::bit_cast<float>(key.value_bits), kept);
+                kept.write(" ");
+            }
+            screen.print_text(item.text.view(), LineEnd::no);
+            length = item.text.length;
             break;
         }
         case Kind::text:

@@ -229,7 +229,8 @@ constexpr int most_shift_places = 9;
 constexpr std::array<std::uint64_t, most_shift_places + 1> small_powers_of_ten = {
     1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
 
-std::optional<std::uint64_t> shift_scaled(Binary number, int places) {
+// Inlined into the quick route, as the next: a key of the workshop writes some forty figures.
+[[gnu::always_inline]] inline std::optional<std::uint64_t> shift_scaled(Binary number, int places) {
     if (places < 0 || places > most_shift_places) {
         return std::nullopt;
     }
@@ -487,8 +488,8 @@ constexpr int percent_growth_limit = 4;
 // A number that the shift rounds and that is not far too wide for a field of modest width, as
 // the rules below write it, from its last character back to its first, at the end of `text`;
 // its length, or 0 for any other number.
-std::size_t write_quickly(float magnitude, const NumericField& field, bool negative,
-                          QuickNumberText& text) {
+[[gnu::always_inline]] inline std::size_t write_quickly(float magnitude, const NumericField& field,
+                                                        bool negative, QuickNumberText& text) {
     const auto scaled = shift_scaled(binary_of(magnitude), field.decimals);
     if (!scaled || field.width() > widest_quick_field) {
         return 0;

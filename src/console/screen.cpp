@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trasfo::console {
 namespace {
 
@@ -31,6 +35,58 @@ class ScreenSink final : public TextSink {
     Screen& screen_;
 };
 
+static_assert(screen_columns == 80, "a row is compared in five groups of 16 cells");
+
+#if defined(__SSE2__)
+// Bit i of the result: whether byte i of the 16 cells (48 bytes) at `a` differs from that of
+// the cells at `b`. Sixteen bytes are compared at a time, each comparison giving 16 bits.
+std::uint64_t differing_bytes(const Cell* a, const Cell* b) {
+    const auto* bytes_a = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* bytes_b = reinterpret_cast<const std::uint8_t*>(b);
+    std::uint64_t same = 0;
+    for (int part = 0; part < 3; ++part) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_a + 16 * part));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_b + 16 * part));
+        const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        same |= std::uint64_t{equal} << (16 * part);
+    }
+    return ~same & 0xFFFF'FFFF'FFFF;
+}
+
+// Bit k of the result: whether any of bits 3k, 3k + 1, 3k + 2 of `bytes` is set, for 16 cells of
+// three bytes each. Each cell's bit is first gathered on bit 3k; then the bits move down
+// together, in pairs, fours, eights and sixteen, each step halving the gaps between them.
+std::uint64_t cells_of_bytes(std::uint64_t bytes) {
+    std::uint64_t bits = (bytes | bytes >> 1 | bytes >> 2) & 0x2492'4924'9249;  // bits 3k
+    bits = (bits | bits >> 2) & 0x0C30'C30C'30C3;                               // pairs at bits 6k
+    bits = (bits | bits >> 4) & 0x00F0'0F00'F00F;                               // fours at bits 12k
+    bits = (bits | bits >> 8) & 0x0000'FF00'00FF;  // eights at bits 24k
+    return (bits | bits >> 16) & 0xFFFF;
+}
+
+// Bit i of the result: whether cell i of the 16 at `a` differs from cell i of those at `b`.
+std::uint64_t differing_cells(const Cell* a, const Cell* b) {
+    return cells_of_bytes(differing_bytes(a, b));
+}
+#else
+std::uint64_t differing_cells(const Cell* a, const Cell* b) {
+    std::uint64_t bits = 0;
+    for (int i = 15; i >= 0; --i) {
+        bits = bits << 1 | std::uint64_t{a[i] != b[i]};
+    }
+    return bits;
+}
+#endif
+
+// The columns at which two rows of cells differ.
+Screen::ColumnSet differing_columns(const Cell* a, const Cell* b) {
+    std::uint64_t low = 0;
+    for (int group = 0; group < 4; ++group) {
+        low |= differing_cells(a + 16 * group, b + 16 * group) << (16 * group);
+    }
+    return Screen::ColumnSet::of_bits(low, differing_cells(a + 64, b + 64));
+}
+
 }  // namespace
 
 Screen::Screen() : cells_(static_cast<std::size_t>(screen_rows * screen_columns)) {
@@ -50,15 +106,9 @@ Cell& Screen::at(int row, int column) {
     return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
 }
 
-// Every write goes through here, so that the changes of a frame are known cell by cell.
-void Screen::set_cell(int row, int column, Cell cell) {
-    Cell& current = at(row, column);
-    if (current == cell) {
-        return;
-    }
-    current = cell;
-    ++cell_changes_;
-    changes_by_row_[static_cast<std::size_t>(row - 1)].add(column);
+void Screen::note_changes(int row, ColumnSet changed) {
+    changes_by_row_[static_cast<std::size_t>(row - 1)] |= changed;
+    cell_changes_ += static_cast<std::uint64_t>(changed.size());
 }
 
 void Screen::note_row_changed(int row) {
@@ -78,18 +128,10 @@ void Screen::set_text_area(int top, int bottom) {
 }
 
 void Screen::clear_screen() {
-    const Cell blank{' ', colours_};
+    std::array<Cell, screen_columns> blank_row;
+    blank_row.fill(Cell{' ', colours_});
     for (int row = top_; row <= bottom_; ++row) {
-        Cell* const cells = &at(row, 1);
-        ColumnSet changed;
-        for (int i = 0; i < screen_columns; ++i) {
-            if (cells[i] != blank) {
-                cells[i] = blank;
-                ++cell_changes_;
-                changed.add(1 + i);
-            }
-        }
-        changes_by_row_[static_cast<std::size_t>(row - 1)] |= changed;
+        put_row(row, blank_row);
     }
     cursor_row_ = top_;
     cursor_column_ = 1;
@@ -112,14 +154,6 @@ void Screen::move_cursor_to_column(int column) {
     cursor_column_ = column;
 }
 
-void Screen::put_character(std::uint8_t character) {
-    if (cursor_column_ == pending_column) {
-        line_end();
-    }
-    set_cell(cursor_row_, cursor_column_, Cell{character, colours_});
-    ++cursor_column_;
-}
-
 // As put_character, a row's worth at a time.
 void Screen::put_characters(std::string_view text) {
     while (!text.empty()) {
@@ -128,25 +162,33 @@ void Screen::put_characters(std::string_view text) {
         }
         const auto room = static_cast<std::size_t>(pending_column - cursor_column_);
         const std::size_t count = std::min(room, text.size());
+        // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
         Cell* const cells = &at(cursor_row_, cursor_column_);
+        const Colours colours = colours_;
+        const int first = cursor_column_;
         ColumnSet changed;
+        std::uint64_t changes = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const Cell cell{static_cast<std::uint8_t>(text[i]), colours_};
+            const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
             if (cells[i] != cell) {
                 cells[i] = cell;
-                ++cell_changes_;
-                changed.add(cursor_column_ + static_cast<int>(i));
+                ++changes;
+                changed.add(first + static_cast<int>(i));
             }
         }
         changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
+        cell_changes_ += changes;
         cursor_column_ += static_cast<int>(count);
         text.remove_prefix(count);
     }
 }
 
 void Screen::put_row(int row, std::span<const Cell, screen_columns> cells) {
-    for (int column = 1; column <= screen_columns; ++column) {
-        set_cell(row, column, cells[static_cast<std::size_t>(column - 1)]);
+    Cell* const current = &at(row, 1);
+    const ColumnSet changed = differing_columns(current, cells.data());
+    if (!changed.empty()) {
+        std::copy(cells.begin(), cells.end(), current);
+        note_changes(row, changed);
     }
 }
 

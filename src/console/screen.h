@@ -6,11 +6,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/number_text.h"
@@ -47,6 +49,7 @@ struct Cell {
     Colours colours;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
+static_assert(sizeof(Cell) == 3, "a row of cells is compared as its bytes");
 
 // ---------------------------------------------------------------------------------------------
 // Code page 437
@@ -77,14 +80,31 @@ class Screen {
     void show_cursor(bool visible) { cursor_visible_ = visible; }
 
     void set_text_area(int top, int bottom);
+    // The rows that clear_screen() clears and line_end() scrolls.
+    int text_top() const { return top_; }
+    int text_bottom() const { return bottom_; }
     void clear_screen();
     void set_colours(int foreground, int background);
     void set_colours(int foreground);
     void move_cursor(int row, int column);
     void move_cursor_to_column(int column);
 
-    // One character by the three writing steps: pending line end, the cell, the column.
-    void put_character(std::uint8_t character);
+    // One character by the three writing steps: pending line end, the cell, the column. Here,
+    // where its callers see it: the workshop's picture is drawn a character at a time.
+    void put_character(std::uint8_t character) {
+        if (cursor_column_ == pending_column) {
+            line_end();
+        }
+        const Cell cell{character, colours_};
+        Cell& current = cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
+                                                        cursor_column_ - 1)];
+        if (current != cell) {
+            current = cell;
+            ++cell_changes_;
+            changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)].add(cursor_column_);
+        }
+        ++cursor_column_;
+    }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
     // A whole row of cells as they were kept, characters and colours; the cursor stays.
@@ -109,9 +129,21 @@ class Screen {
             every.high_ = (std::uint64_t{1} << (screen_columns - 64)) - 1;
             return every;
         }
+        // Columns 1 to 64 as the bits of `low`, 65 to 80 as those of `high`, the lowest first.
+        static constexpr ColumnSet of_bits(std::uint64_t low, std::uint64_t high) {
+            ColumnSet set;
+            set.low_ = low;
+            set.high_ = high & all().high_;
+            return set;
+        }
         bool empty() const { return (low_ | high_) == 0; }
         bool contains(int column) const { return (word(column) >> bit(column) & 1) != 0; }
-        void add(int column) { word(column) |= std::uint64_t{1} << bit(column); }
+        // Into one word or the other, without a branch: the frame writer adds cell by cell.
+        void add(int column) {
+            const std::uint64_t mask = std::uint64_t{1} << bit(column);
+            low_ |= column <= 64 ? mask : 0;
+            high_ |= column > 64 ? mask : 0;
+        }
         // The lowest column in the set, screen_columns + 1 when it is empty.
         int first() const {
             return low_ != 0    ? 1 + std::countr_zero(low_)
@@ -163,7 +195,6 @@ class Screen {
 
       private:
         static int bit(int column) { return (column - 1) & 63; }
-        std::uint64_t& word(int column) { return column > 64 ? high_ : low_; }
         std::uint64_t word(int column) const { return column > 64 ? high_ : low_; }
 
         std::uint64_t low_ = 0;   // columns 1 to 64, column 1 the lowest bit
@@ -188,7 +219,7 @@ class Screen {
   private:
     void fit(std::size_t length);
     Cell& at(int row, int column);
-    void set_cell(int row, int column, Cell cell);
+    void note_changes(int row, ColumnSet changed);
     void note_row_changed(int row);
 
     std::vector<Cell> cells_;
@@ -231,18 +262,34 @@ class ItemMemory {
   private:
     enum class Kind : std::uint8_t { nothing, number, number_line, text };
     // What an item writes, all of it.
+    // Every byte of a key is part of its value, the padding spelled out and zero, so that two
+    // keys compare as their bytes: a few wide comparisons instead of one a member.
     struct Key {
+        const char* text = nullptr;  // the format, or the text
+        std::size_t text_length = 0;
+        std::uint32_t value_bits = 0;
         Kind kind = Kind::nothing;
         std::uint8_t row = 0;
         std::uint8_t column = 0;
         Colours colours;
-        std::uint32_t value_bits = 0;
-        const char* text = nullptr;  // the format, or the text
-        std::size_t text_length = 0;
-        friend bool operator==(const Key&, const Key&) = default;
+        std::array<std::uint8_t, 7> unused{};
+        friend bool operator==(const Key& a, const Key& b) {
+            return std::memcmp(&a, &b, sizeof(Key)) == 0;
+        }
     };
+    static_assert(std::has_unique_object_representations_v<Key>, "a key has no padding");
+    // The text a number item wrote, kept so that writing the same item again (after something
+    // else wrote over it) needs no formatting. A text too long for it is not kept.
+    struct KeptText {
+        std::array<char, 22> characters{};
+        std::uint8_t length = 0;
+        bool valid = false;
+        std::string_view view() const { return {characters.data(), length}; }
+    };
+    class KeptTextSink;
     struct Item {
         Key key;
+        KeptText text{};
         // What it wrote: the cells from first_cell up to end_cell, counted from 0 at the top
         // left, and where it left the cursor.
         int first_cell = 0;
@@ -256,8 +303,10 @@ class ItemMemory {
         }
     };
     void take(Screen& screen, const Key& key);
+    [[gnu::noinline]] void write_item(Screen& screen, const Key& key);
     static void write(Screen& screen, Item& item);
     bool any_items_share_cells() const;
+    bool moved_items_share_cells() const;
 
     static constexpr std::size_t capacity = 64;
     std::array<Item, capacity> items_{};
@@ -267,8 +316,9 @@ class ItemMemory {
     bool trusted_ = false;     // items like the last pass's may be left as they are
     bool remembered_ = false;  // a pass ended with every item kept
     bool shared_cells_ = false;
+    bool unshared_before_ = false;  // the last pass ended with items that share no cells
     bool overflowed_ = false;
-    bool any_moved_ = false;
+    std::size_t moved_count_ = 0;
     std::uint64_t changes_at_end_ = 0;
 };
 

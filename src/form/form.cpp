@@ -1,5 +1,6 @@
 #include "form/form.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -93,6 +94,35 @@ const Template& form_template() {
     return converted;
 }
 
+// The form as drawing its template on the whole screen leaves it: every cell, the cursor and
+// the colours, whatever the screen showed before. Drawn once on a screen of its own, it is put
+// back row by row, which compares each row at once and writes only the cells that differ.
+struct FormPicture {
+    std::array<std::array<console::Cell, console::screen_columns>, console::screen_rows> rows;
+    console::Colours colours;
+    int cursor_row = 1;
+    int cursor_column = 1;
+};
+
+const FormPicture& form_picture() {
+    static const FormPicture picture = [] {
+        console::Screen screen;
+        screen.set_text_area(1, console::screen_rows);
+        draw_form_template(screen);
+        FormPicture drawn;
+        for (int row = 1; row <= console::screen_rows; ++row) {
+            const auto cells = screen.row(row);
+            std::copy(cells.begin(), cells.end(),
+                      drawn.rows[static_cast<std::size_t>(row - 1)].begin());
+        }
+        drawn.colours = screen.colours();
+        drawn.cursor_row = screen.cursor_row();
+        drawn.cursor_column = screen.cursor_column();
+        return drawn;
+    }();
+    return picture;
+}
+
 }  // namespace
 
 const FieldTable& field_table() {
@@ -100,24 +130,42 @@ const FieldTable& field_table() {
 }
 
 void draw_main_form(console::Console& console) {
-    const Template& form = form_template();
-    console.set_colours(black, blue);
-    console.clear_screen();
-    console.set_colours(black, light_grey);
-    console.move_cursor(1, 10);
-    console.print_text(form.title, console::LineEnd::no);
-    console.set_colours(green, black);
-    for (std::size_t i = 0; i < form.frame.size(); ++i) {
-        console.move_cursor(static_cast<int>(i) + 2, 1);
-        console.print_text(form.frame[i], console::LineEnd::no);
+    console::Screen& screen = console.screen();
+    if (screen.text_top() != 1 || screen.text_bottom() != console::screen_rows) {
+        draw_form_template(screen);  // the clear leaves rows outside the text area as they are
+        return;
     }
-    draw_legend(console);
+    const FormPicture& picture = form_picture();
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        screen.put_row(row, picture.rows[static_cast<std::size_t>(row - 1)]);
+    }
+    screen.set_colours(picture.colours.foreground, picture.colours.background);
+    screen.move_cursor(picture.cursor_row, picture.cursor_column);
+}
+
+void draw_form_template(console::Screen& screen) {
+    const Template& form = form_template();
+    screen.set_colours(black, blue);
+    screen.clear_screen();
+    screen.set_colours(black, light_grey);
+    screen.move_cursor(1, 10);
+    screen.print_text(form.title, console::LineEnd::no);
+    screen.set_colours(green, black);
+    for (std::size_t i = 0; i < form.frame.size(); ++i) {
+        screen.move_cursor(static_cast<int>(i) + 2, 1);
+        screen.print_text(form.frame[i], console::LineEnd::no);
+    }
+    draw_legend(screen);
 }
 
 void draw_legend(console::Console& console) {
-    console.set_colours(black, cyan);
-    console.move_cursor(25, 1);
-    console.print_text(form_template().legend, console::LineEnd::no);
+    draw_legend(console.screen());
+}
+
+void draw_legend(console::Screen& screen) {
+    screen.set_colours(black, cyan);
+    screen.move_cursor(25, 1);
+    screen.print_text(form_template().legend, console::LineEnd::no);
 }
 
 void draw_design_name(console::Console& console, std::string_view name) {

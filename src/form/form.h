@@ -24,6 +24,9 @@ const FieldTable& field_table();
 
 // The main form: clears the screen and draws the template; leaves black on cyan.
 void draw_main_form(console::Console& console);
+// The same drawn item by item, as draw_main_form shows it: the clear, the title, the frame,
+// the legend. draw_main_form puts back a picture of it where the text area is the whole screen.
+void draw_form_template(console::Screen& screen);
 // The name, upper-cased, at row 1 from column 58 in the current colours, then a line end.
 void draw_design_name(console::Console& console, std::string_view name);
 // The main form and the design name upon it, in the colours the form leaves: what a command
@@ -86,6 +89,7 @@ NameAnswer ask_for_text(console::Console& console, const NamePrompt& prompt);
 
 // The legend on row 25, as the form shows it.
 void draw_legend(console::Console& console);
+void draw_legend(console::Screen& screen);
 // "annullato" on row 25, where the legend is, until the form is drawn again.
 void show_given_up(console::Console& console);
 

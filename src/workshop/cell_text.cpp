@@ -17,27 +17,38 @@ CellText cell_figure(std::string_view field, float value) {
 }
 
 CellText cell_figure(const console::NumericField& field, float value) {
-    const auto width = static_cast<std::size_t>(std::min<int>(field.width(), CellText::capacity));
-    CellText text;
-    console::QuickNumberText quick;
-    if (const std::string_view shown = console::format_number_quickly(value, field, quick);
-        shown.size() == width && shown.front() != '%') {
-        text.write(shown);
-        return text;
+    FigureRoom room;
+    const std::string_view text = cell_figure(field, value, room);
+    if (text.data() == room.cell.view().data()) {
+        return room.cell;
     }
+    CellText copy;
+    copy.write(text);
+    return copy;
+}
+
+// Beyond the quick text: fewer decimals, then the mark.
+std::string_view cell_figure_in_full(const console::NumericField& field, float value,
+                                     FigureRoom& room) {
+    const auto width =
+        static_cast<std::size_t>(std::clamp<int>(field.width(), 0, CellText::capacity));
+    const auto fits = [width](std::string_view text) {
+        return text.size() == width && !text.starts_with('%');
+    };
+    CellText& text = room.cell;
     for (int shown = field.decimals + 1; shown-- > 0;) {
         const int integers = static_cast<int>(width) - shown - (shown > 0 ? 1 : 0);
         text.clear();
         console::format_number(value, {integers, shown > 0, shown}, text);
-        if (text.view().size() == width && text.view().front() != '%') {
-            return text;
+        if (fits(text.view())) {
+            return text.view();
         }
     }
     text.clear();
     for (std::size_t i = 0; i < width; ++i) {
         text.write({&overflow_mark, 1});
     }
-    return text;
+    return text.view();
 }
 
 }  // namespace trasfo::workshop

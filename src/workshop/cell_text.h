@@ -33,6 +33,24 @@ inline constexpr char overflow_mark = '*';
 CellText cell_figure(std::string_view field, float value);
 CellText cell_figure(const console::NumericField& field, float value);
 
+// The same text, in one of `room`'s texts: the common figures are written once, in its quick
+// text, and not copied.
+struct FigureRoom {
+    console::QuickNumberText quick;
+    CellText cell;
+};
+std::string_view cell_figure_in_full(const console::NumericField& field, float value,
+                                     FigureRoom& room);
+// Inline, so that a common figure costs its digits and little else.
+inline std::string_view cell_figure(const console::NumericField& field, float value,
+                                    FigureRoom& room) {
+    const std::string_view quick = console::format_number_quickly(value, field, room.quick);
+    if (quick.size() == static_cast<std::size_t>(field.width()) && !quick.starts_with('%')) {
+        return quick;
+    }
+    return cell_figure_in_full(field, value, room);
+}
+
 // A cell's format: a numeric field such as "##.##" with the text before and after it, as in
 // " ###.#", or a text field "\    \" that a text fills, cut to its width or blank after it.
 struct FieldFormat {

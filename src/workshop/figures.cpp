@@ -419,7 +419,10 @@ Figures figures_of_plan(const Design& design, const Results& results, const Core
     bool all_laid = core.stack_mm > 0;
     bool every_turn_known = true;
     int inner_builds_um = 0;
-    for (Winding w : std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
+    for (const Winding& planned :
+         std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
+        Winding& w = f.windings[static_cast<std::size_t>(f.winding_count++)];
+        w = planned;
         if (w.has_wire) {
             every_turn_known = every_turn_known && std::isfinite(w.turns);
             if (lay_out(w, window_height_um) && core.stack_mm > 0) {
@@ -439,7 +442,6 @@ Figures figures_of_plan(const Design& design, const Results& results, const Core
         } else {
             no_figures(w);
         }
-        f.windings[static_cast<std::size_t>(f.winding_count++)] = w;
     }
     f.primary_voltage = design.value(design::primary_voltage_field);
     flowing_primary_current(f, results);
@@ -529,11 +531,12 @@ Figures fitted_to_load(const Design& design, const Results& results, const CoreC
 Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
                          const WindingChoice& windings) {
     const Plan plan = plan_windings(design, results, windings);
-    Figures f = figures_of_plan(design, results, core, plan);
+    // Each returned as it is made, so that the figures are not copied.
     if (!windings.turns_for_load) {
-        return f;
+        return figures_of_plan(design, results, core, plan);
     }
-    return fitted_to_load(design, results, core, plan, f);
+    return fitted_to_load(design, results, core, plan,
+                          figures_of_plan(design, results, core, plan));
 }
 
 CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -55,7 +57,7 @@ constexpr std::string_view no_tap_set_text = "Nessuna serie di prese contiene i 
 constexpr std::string_view taps_dropped_text = "Le prese non contengono più i ";
 constexpr std::string_view primary_volts_text = " V del primario";
 constexpr std::string_view heater_dropped_text =
-    "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno";
+    "Il BT della raddrizzatrice non è più in uso: R a nessuno";
 constexpr std::string_view join_dropped_text =
     "AT 4 e AT 5 non sono più uguali: avvolti di nuovo separati";
 
@@ -152,6 +154,82 @@ struct Pen {
     DrawnPieces& pieces;
 };
 
+using Piece = DrawnPieces::Piece;
+using PieceKind = DrawnPieces::Kind;
+
+// A figure in its format's cell; with `figure_alone`, the texts around it are left as the
+// screen shows them.
+void draw_figure(console::Console& console, int row, const Piece& piece, bool figure_alone) {
+    const auto& format = *static_cast<const FieldFormat*>(piece.source);
+    console::Screen& screen = console.screen();
+    const int figure_column = piece.column + static_cast<int>(format.before.size());
+    console.move_cursor(row, figure_alone ? figure_column : piece.column);
+    if (!figure_alone) {
+        screen.put_characters(format.before);
+    }
+    FigureRoom room;
+    screen.put_characters(cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+    if (!figure_alone) {
+        screen.put_characters(format.after);
+    }
+}
+
+// One piece on the screen, from what it holds alone.
+void draw_piece(console::Console& console, int row, const Piece& piece, bool figure_alone = false) {
+    console.set_colours(piece.foreground, black);
+    if (piece.kind == PieceKind::figure) {
+        draw_figure(console, row, piece, figure_alone);
+        return;
+    }
+    console.move_cursor(row, piece.column);
+    console::Screen& screen = console.screen();
+    const auto* const text = static_cast<const char*>(piece.source);
+    if (piece.kind == PieceKind::text_field) {
+        // A text in a text field, cut to its width or blank after it.
+        const std::string_view cut(text, std::min<std::size_t>(piece.value, piece.width));
+        screen.put_characters(cut);
+        screen.put_characters(blanks.substr(0, piece.width - cut.size()));
+    } else {
+        screen.put_characters({text, piece.width});
+    }
+}
+
+// Whether the screen shows a piece as the last drawing left it but for its figure's value: the
+// same format at the same place, in the same colour.
+bool only_the_figure_differs(const Piece& shown, const Piece& piece) {
+    return piece.kind == PieceKind::figure && shown.kind == PieceKind::figure &&
+           shown.source == piece.source && shown.column == piece.column &&
+           shown.foreground == piece.foreground;
+}
+
+bool same_bytes(const Piece& a, const Piece& b) {
+    return std::memcmp(&a, &b, sizeof(Piece)) == 0;
+}
+
+// A row's pieces: those the screen does not show as the last drawing left them are written.
+// The screen shows a piece when the last drawing wrote the same piece at the same place in the
+// row's order; a row just as it was is told by its bytes at once.
+void write_row(Pen pen, int row, std::span<const Piece> pieces, bool has_fresh_text) {
+    const std::span<const Piece> shown = pen.pieces.shown(row);
+    if (!has_fresh_text && shown.size() == pieces.size() &&
+        std::memcmp(shown.data(), pieces.data(), pieces.size_bytes()) == 0) {
+        return;
+    }
+    const std::size_t both = std::min(shown.size(), pieces.size());
+    for (std::size_t i = 0; i < both; ++i) {
+        const Piece& piece = pieces[i];
+        if (piece.kind == PieceKind::fresh_text) {
+            draw_piece(pen.console, row, piece);
+        } else if (!same_bytes(shown[i], piece)) {
+            draw_piece(pen.console, row, piece, only_the_figure_differs(shown[i], piece));
+        }
+    }
+    for (const Piece& piece : pieces.subspan(both)) {
+        draw_piece(pen.console, row, piece);
+    }
+    pen.pieces.remember(row, pieces);
+}
+
 // A row's room: from column 2 to its last column, over what the frame shows there.
 struct RowRoom {
     int last_column;
@@ -159,9 +237,10 @@ struct RowRoom {
 };
 constexpr RowRoom inner_room{text_last_column, blanks};
 
-// Labels in the frame's green, figures in the calculation's cyan, written left to right. The
-// row ends at its room's last column, the frame put back after its last piece, so that nothing
-// of a longer row drawn before stays; nothing goes past that column.
+// Labels in the frame's green, figures in the calculation's cyan, laid left to right and
+// written when the row is done. The row ends at its room's last column, the frame put back after
+// its last piece, so that nothing of a longer row drawn before stays; nothing goes past that
+// column. Every text a row holds stays in place until the row is written.
 class RowWriter {
   public:
     RowWriter(Pen pen, int row, int column = 2, RowRoom room = inner_room)
@@ -173,74 +252,64 @@ class RowWriter {
             label(room_.frame.substr(static_cast<std::size_t>(column_ - 2),
                                      static_cast<std::size_t>(room_.last_column + 1 - column_)));
         }
+        write_row(pen_, row_, std::span(pieces_).first(count_), has_fresh_text_);
     }
 
     RowWriter& label(std::string_view text) { return this->text(text, green); }
     RowWriter& text(std::string_view cp437_text, int foreground) {
-        if (!cp437_text.empty() && fits(cp437_text.size()) &&
-            !shown(Kind::text, foreground, cp437_text.size(), cp437_text.data(), 0)) {
-            start(foreground).put_characters(cp437_text);
-        }
-        column_ += static_cast<int>(cp437_text.size());
-        return *this;
+        return add_text(cp437_text, foreground, PieceKind::text);
+    }
+    // A text whose characters can change where it stands, such as a file's name.
+    RowWriter& fresh_text(std::string_view cp437_text, int foreground) {
+        has_fresh_text_ = true;
+        return add_text(cp437_text, foreground, PieceKind::fresh_text);
     }
     // A number always fills its field's width and no more: too wide, it loses decimals, then
     // shows the overflow mark (the sheet gives it in full).
     RowWriter& figure(const FieldFormat& format, float value, int foreground = cyan) {
-        if (fits(format.width) &&
-            !shown(Kind::figure, foreground, static_cast<std::size_t>(format.width), &format,
-                   std::bit_cast<std::uint32_t>(value))) {
-            console::Screen& screen = start(foreground);
-            screen.put_characters(format.before);
-            screen.put_characters(cell_figure(format.field, value).view());
-            screen.put_characters(format.after);
-        }
-        column_ += format.width;
+        add(&format, std::bit_cast<std::uint32_t>(value), format.width, foreground,
+            PieceKind::figure);
         return *this;
     }
     // A text in a text field, cut to its width or blank after it.
     RowWriter& figure(const FieldFormat& format, std::string_view text, int foreground = cyan) {
-        const auto width = static_cast<std::size_t>(format.width);
-        if (fits(width) && !shown(Kind::text_field, foreground, width, text.data(),
-                                  static_cast<std::uint32_t>(text.size()))) {
-            const std::string_view cut = text.substr(0, width);
-            console::Screen& screen = start(foreground);
-            screen.put_characters(cut);
-            screen.put_characters(blanks.substr(0, width - cut.size()));
-        }
-        column_ += format.width;
+        add(text.data(), static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), 255)),
+            format.width, foreground, PieceKind::text_field);
         return *this;
     }
 
   private:
-    enum class Kind : std::uint8_t { text, text_field, figure };
-
-    bool fits(std::size_t width) const {
-        return column_ + static_cast<int>(width) - 1 <= room_.last_column;
+    RowWriter& add_text(std::string_view cp437_text, int foreground, PieceKind kind) {
+        if (!cp437_text.empty()) {
+            add(cp437_text.data(), 0, static_cast<int>(cp437_text.size()), foreground, kind);
+        }
+        return *this;
     }
-    bool fits(int width) const { return fits(static_cast<std::size_t>(width)); }
-    // The piece's place, colour, width, kind and value, packed: the row and column in 12 bits,
-    // the colour in 4, the width in 8, the kind in 2, the value in the low 32; and what it
-    // shows, a text or a format.
-    bool shown(Kind kind, int foreground, std::size_t width, const void* source,
-               std::uint32_t value) {
-        const std::uint64_t packed =
-            static_cast<std::uint64_t>(row_) << 59 | static_cast<std::uint64_t>(column_) << 52 |
-            static_cast<std::uint64_t>(foreground & 15) << 48 |
-            static_cast<std::uint64_t>(std::min<std::size_t>(width, 255)) << 40 |
-            static_cast<std::uint64_t>(kind) << 32 | value;
-        return pen_.pieces.shown({packed, source});
-    }
-    console::Screen& start(int foreground) {
-        pen_.console.set_colours(foreground, black);
-        pen_.console.move_cursor(row_, column_);
-        return pen_.console.screen();
+    // A piece that fits the room; one beyond what a row remembers is written at once.
+    void add(const void* source, std::uint32_t value, int width, int foreground, PieceKind kind) {
+        if (column_ + width - 1 <= room_.last_column) {
+            const Piece piece{source,
+                              value,
+                              static_cast<std::uint8_t>(column_),
+                              static_cast<std::uint8_t>(width),
+                              static_cast<std::uint8_t>(foreground),
+                              kind};
+            if (count_ < pieces_.size()) {
+                pieces_[count_++] = piece;
+            } else {
+                draw_piece(pen_.console, row_, piece);
+            }
+        }
+        column_ += width;
     }
 
     Pen pen_;
     int row_;
     int column_;
     RowRoom room_;
+    std::array<Piece, DrawnPieces::most_in_a_row> pieces_;  // the first count_ are laid
+    std::size_t count_ = 0;
+    bool has_fresh_text_ = false;
 };
 
 // Under the picture, each band that is not a winding by its mark; the windings' marks are in
@@ -472,8 +541,40 @@ int band_colour(FitBand band) {
     return light_red;
 }
 
-void draw_totals(Pen pen, const Figures& f) {
-    const FitReading& fit = f.fit;
+// Each secondary's voltage at no load, drawn from the secondaries' roles and voltages alone.
+void draw_no_load_voltages(Pen pen, const Figures& f) {
+    constexpr int row = totals_first_row + 4;
+    struct Secondary {
+        std::uint32_t role;
+        std::uint32_t volts;  // the float's bits, which are compared as they are
+    };
+    std::array<Secondary, 5> inputs{};  // AT 4, AT 5 or AT 4+5, BT 1, 2 and 3 at most
+    std::size_t count = 0;
+    for (const Winding& w : f.listed()) {
+        if (!is_primary(w.role) && count < inputs.size()) {
+            inputs[count++] = {static_cast<std::uint32_t>(w.role),
+                               std::bit_cast<std::uint32_t>(w.no_load_v)};
+        }
+    }
+    if (pen.pieces.same_inputs(row, inputs)) {
+        return;
+    }
+    RowWriter voltages(pen, row);
+    voltages.label(" A vuoto:");
+    for (const Secondary& secondary : std::span(inputs).first(count)) {
+        const RoleLook& look = look_of(static_cast<Role>(secondary.role));
+        const auto volts = std::bit_cast<float>(secondary.volts);
+        voltages.label(" ")
+            .text(look.short_name, look.colour)
+            .figure(volts < 100 ? cell<" ##.##"> : cell<" ###.#">, volts);
+    }
+}
+
+// The verdict's row, drawn from the fit's reading alone.
+void draw_fit(Pen pen, const FitReading& fit) {
+    if (pen.pieces.same_inputs(totals_first_row, fit)) {
+        return;
+    }
     const bool known = fit.band != FitBand::unknown;
     const auto hundredths = [&](int value) {
         return known ? static_cast<float>(value) / 100.0f : NAN;
@@ -491,6 +592,10 @@ void draw_totals(Pen pen, const Figures& f) {
         .figure(cell<"###.#">, known ? static_cast<float>(fit.fill_tenths) / 10.0f : NAN)
         .label("% ")
         .figure(cell<"\\               \\">, band_text(fit.band), band_colour(fit.band));
+}
+
+void draw_totals(Pen pen, const Figures& f) {
+    draw_fit(pen, f.fit);
     RowWriter(pen, totals_first_row + 1)
         .label(" Perdite: rame ")
         .figure(cell<"##.##">, f.copper_loss_w)
@@ -500,24 +605,26 @@ void draw_totals(Pen pen, const Figures& f) {
         .figure(cell<"#####">, f.core.in_hand_gauss, f.core.core_smaller ? warning_colour : cyan)
         .label(" gauss nel nucleo");
     draw_wire_to_buy(pen, f);
-    RowWriter voltages(pen, totals_first_row + 4);
-    voltages.label(" A vuoto:");
-    for (const Winding& w : f.listed()) {
-        if (!is_primary(w.role)) {
-            voltages.label(" ")
-                .text(look_of(w.role).short_name, look_of(w.role).colour)
-                .figure(w.no_load_v < 100 ? cell<" ##.##"> : cell<" ###.#">, w.no_load_v);
-        }
-    }
+    draw_no_load_voltages(pen, f);
 }
 
-// What P, C, R, E and T have made of the windings, on the frame's bottom edge.
+// What P, C, R, E and T have made of the windings, on the frame's bottom edge: the tap set in
+// use (0 for none), whether AT 4 and AT 5 are joined, the heater's winding, the screen and the
+// turns for the load.
 void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
                         const Figures& figures) {
     const auto any = [&](Role role) {
         return std::any_of(figures.listed().begin(), figures.listed().end(),
                            [role](const Winding& w) { return w.role == role; });
     };
+    const int tap_set = any(Role::primary_section) ? settings.windings.tap_set : 0;
+    const bool joined = any(Role::joined_ht);
+    const int heater = heater_winding(design, settings.windings);
+    const std::array<int, 5> inputs = {tap_set, joined, heater, settings.windings.screen,
+                                       settings.windings.turns_for_load};
+    if (pen.pieces.same_inputs(bottom_row_number, inputs)) {
+        return;
+    }
     constexpr std::string_view between = " \xCD ";
     const std::string_view frame_row =
         screen_template().frame[static_cast<std::size_t>(bottom_row_number - frame_first_row)];
@@ -525,8 +632,8 @@ void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
         pen, bottom_row_number, 2,
         {console::screen_columns - 1, frame_row.substr(1, console::screen_columns - 2)});
     state.text(" P ", yellow);
-    if (any(Role::primary_section)) {
-        const TapSet& set = tap_sets()[static_cast<std::size_t>(settings.windings.tap_set - 1)];
+    if (tap_set != 0) {
+        const TapSet& set = tap_sets()[static_cast<std::size_t>(tap_set - 1)];
         for (std::size_t i = 0; i < set.taps().size(); ++i) {
             state.text(i == 0 ? "" : "-", yellow)
                 .figure(cell<"###">, static_cast<float>(set.taps()[i]), yellow);
@@ -534,10 +641,7 @@ void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
     } else {
         state.text("no", yellow);
     }
-    state.text(between, yellow)
-        .text("C ", yellow)
-        .text(any(Role::joined_ht) ? "AT 4+5" : "no", yellow);
-    const int heater = heater_winding(design, settings.windings);
+    state.text(between, yellow).text("C ", yellow).text(joined ? "AT 4+5" : "no", yellow);
     state.text(between, yellow).text("R ", yellow);
     if (heater == no_heater) {
         state.text("no", yellow);
@@ -552,84 +656,69 @@ void draw_winding_state(Pen pen, const Design& design, const Settings& settings,
         .text(settings.windings.turns_for_load ? "carico " : "calcolo ", yellow);
 }
 
-// A text, then a number in its cell, in the colours set.
-void put_cell(console::Console& console, std::string_view before, std::string_view field,
-              float value) {
-    console.screen().put_characters(before);
-    console.screen().put_characters(cell_figure(field, value).view());
-}
-
-void draw_message(console::Console& console, const Message& message, const Figures& figures,
-                  float form_gauss, bool failed_pick) {
+// The outcome row: what the last key did, or a warning about the core. Its texts stand in the
+// light cyan of the outcome, a warning's in the warning colour.
+void draw_message(Pen pen, const Message& message, const Figures& figures, float form_gauss,
+                  bool failed_pick) {
     const Template& t = screen_template();
-    console.set_colours(light_cyan, black);
-    console.move_cursor(message_row, 3);
+    RowWriter line(pen, message_row, 3, {message_last_column, blanks});
+    const auto outcome = [&line](std::string_view text) -> RowWriter& {
+        return line.text(text, light_cyan);
+    };
     switch (message.kind) {
         case Message::none:
             if (failed_pick) {
-                console.set_colours(warning_colour, black);
-                console.screen().put_characters(t.no_lamination);
+                line.text(t.no_lamination, warning_colour);
             } else if (figures.core.core_smaller) {
-                console.set_colours(warning_colour, black);
-                console.screen().put_characters(t.core_smaller);
-                put_cell(console, ": ", "#####", figures.core.in_hand_gauss);
-                put_cell(console, " gauss invece di ", "#####", form_gauss);
+                line.text(t.core_smaller, warning_colour)
+                    .text(": ", warning_colour)
+                    .figure(cell<"#####">, figures.core.in_hand_gauss, warning_colour)
+                    .text(" gauss invece di ", warning_colour)
+                    .figure(cell<"#####">, form_gauss, warning_colour);
             }
             break;
         case Message::watts_back:
-            console.screen().put_characters(t.watts_back);
-            put_cell(console, "", "##.#", message.watts);
-            console.screen().put_characters(" W");
-            break;
         case Message::watts_set:
-            console.screen().put_characters(t.more_watts);
-            put_cell(console, "", "##.#", message.watts);
-            console.screen().put_characters(" W");
+            outcome(message.kind == Message::watts_back ? t.watts_back : t.more_watts)
+                .figure(cell<"##.#">, message.watts, light_cyan)
+                .text(" W", light_cyan);
             break;
         case Message::core_too_small:
-            console.screen().put_characters(t.too_small);
+            outcome(t.too_small);
             break;
         case Message::no_section:
-            console.screen().put_characters(t.no_section);
+            outcome(t.no_section);
             break;
         case Message::given_up:
-            console.screen().put_characters("annullato");
+            outcome("annullato");
             break;
         case Message::no_tap_set:
         case Message::taps_dropped:
-            console.screen().put_characters(message.kind == Message::no_tap_set ? t.no_tap_set
-                                                                                : t.taps_dropped);
-            put_cell(console, "", "###", message.volts);
-            console.screen().put_characters(t.primary_volts);
+            outcome(message.kind == Message::no_tap_set ? t.no_tap_set : t.taps_dropped)
+                .figure(cell<"###">, message.volts, light_cyan)
+                .text(t.primary_volts, light_cyan);
             break;
         case Message::join_refused:
             for (std::size_t i = 0; i < refusal_texts.size(); ++i) {
                 if (refusal_texts[i].refusal == message.refusal) {
-                    console.screen().put_characters(t.refusals[i]);
+                    outcome(t.refusals[i]);
                 }
             }
             break;
         case Message::join_dropped:
-            console.screen().put_characters(t.join_dropped);
+            outcome(t.join_dropped);
             break;
         case Message::heater_dropped:
-            console.screen().put_characters(t.heater_dropped);
+            outcome(t.heater_dropped);
             break;
         case Message::sheet_written: {
-            std::string_view name = message.file_name;
+            // The end of a long name; the name can change where its text stays.
+            const std::string_view name = message.file_name;
             const std::size_t shown = message_room - t.sheet_written.size();
-            console.screen().put_characters(t.sheet_written);
-            console.screen().put_characters(
-                name.substr(name.size() > shown ? name.size() - shown : 0));
+            outcome(t.sheet_written)
+                .fresh_text(name.substr(name.size() > shown ? name.size() - shown : 0), light_cyan);
             break;
         }
-    }
-    // The row is written whole every time: a file's name can change where its text stays.
-    const int end = console.screen().cursor_column();
-    if (end <= message_last_column) {
-        console.set_colours(green, black);
-        console.screen().put_characters(
-            blanks.substr(0, static_cast<std::size_t>(message_last_column + 1 - end)));
     }
 }
 
@@ -663,10 +752,9 @@ void draw_workshop(console::Console& console, ScreenMemory& shown, const Design&
     // The automatic pick fell back on the largest size: none takes the stack within twice its
     // tongue.
     const bool failed_pick = !settings.chosen_by_hand && figures.core.stack_over_twice_tongue;
-    draw_message(console, message, figures, design.value(design::flux_density_field), failed_pick);
+    draw_message(pen, message, figures, design.value(design::flux_density_field), failed_pick);
     draw_window_picture(console, figures, picture_top, picture_left, picture_rows, picture_columns,
                         &shown.picture);
-    shown.pieces.end();
     // Where the drawing leaves the cursor and the colours does not depend on what it skipped.
     console.set_colours(light_cyan, black);
     console.move_cursor(message_row, 3);

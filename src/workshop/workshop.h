@@ -3,14 +3,17 @@
 // calculation's; the chosen core decides the fit, the lengths, weights, resistances and losses.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "calc/calc.h"
 #include "console/console.h"
@@ -419,43 +422,75 @@ struct Message {
     std::string file_name;  // code page 437
 };
 
-// What each piece of the last drawing of the workshop wrote, in the order drawn: a text or a
-// figure at a place, in some colours. A piece that would write just that again is left as it
-// is; that holds because the pieces of one drawing never share a cell and cover the same rows
-// every time.
+// What each row of the last drawing of the workshop wrote, piece by piece in the order drawn: a
+// text or a figure at a column, in some colours. A piece that would write just that again is
+// left as it is, and a row whose pieces are all as drawn is left whole; that holds because the
+// pieces of one drawing never share a cell and cover the same columns of their row every time.
 class DrawnPieces {
   public:
+    enum class Kind : std::uint8_t {
+        text,
+        text_field,
+        figure,
+        fresh_text,  // a text whose characters can change where it stands: always written
+    };
+    // Sixteen bytes without padding, so that a row of pieces is compared as its bytes.
     struct Piece {
-        std::uint64_t place_and_value = 0;  // row, column, colour, width, kind, the value
-        const void* source = nullptr;       // the text, or the figure's format
+        const void* source;   // the text, or the figure's format
+        std::uint32_t value;  // a figure's bits, or the length of a text field's text
+        std::uint8_t column;
+        std::uint8_t width;
+        std::uint8_t foreground;
+        Kind kind;
         friend bool operator==(const Piece&, const Piece&) = default;
     };
-    static constexpr std::size_t most = 512;
+    static_assert(sizeof(Piece) == 16 && std::has_unique_object_representations_v<Piece>);
+    static constexpr std::size_t most_in_a_row = 40;
 
-    // A drawing begins; with `trusted` false, every piece is written.
+    // A drawing begins; with `trusted` false, the screen is taken to show none of the pieces.
     void begin(bool trusted) {
-        at_ = 0;
-        trusted_ = trusted;
-    }
-    void end() { count_ = at_; }
-    // Whether the screen shows this piece, at this point of the drawing, as the last drawing
-    // wrote it; the piece is remembered for the next.
-    bool shown(const Piece& piece) {
-        if (at_ >= pieces_.size()) {
-            return false;
+        if (!trusted) {
+            for (Row& row : rows_) {
+                row.count = 0;
+                row.has_inputs = false;
+            }
         }
-        Piece& last = pieces_[at_];
-        const bool same = trusted_ && at_ < count_ && last == piece;
-        last = piece;
-        ++at_;
+    }
+    // Whether a row drawn from `inputs` alone, and only through them, was last drawn from the
+    // same inputs: then the screen shows it as it would be drawn, and it need not be laid. The
+    // inputs are remembered for the next drawing; they are compared as their bytes.
+    template <typename Inputs>
+    bool same_inputs(int row, const Inputs& inputs) {
+        static_assert(std::has_unique_object_representations_v<Inputs> &&
+                      sizeof(Inputs) <= most_input_bytes);
+        Row& kept = rows_[static_cast<std::size_t>(row - 1)];
+        const bool same =
+            kept.has_inputs && std::memcmp(kept.inputs.data(), &inputs, sizeof(Inputs)) == 0;
+        std::memcpy(kept.inputs.data(), &inputs, sizeof(Inputs));
+        kept.has_inputs = true;
         return same;
+    }
+    // The pieces on a row (1 to 25) as the last drawing wrote them.
+    std::span<const Piece> shown(int row) const {
+        const Row& kept = rows_[static_cast<std::size_t>(row - 1)];
+        return std::span(kept.pieces).first(kept.count);
+    }
+    // Remembers the pieces a row shows now, up to most_in_a_row of them.
+    void remember(int row, std::span<const Piece> pieces) {
+        Row& kept = rows_[static_cast<std::size_t>(row - 1)];
+        kept.count = std::min(pieces.size(), most_in_a_row);
+        std::copy_n(pieces.begin(), kept.count, kept.pieces.begin());
     }
 
   private:
-    std::array<Piece, most> pieces_{};
-    std::size_t at_ = 0;
-    std::size_t count_ = 0;
-    bool trusted_ = false;
+    static constexpr std::size_t most_input_bytes = 40;
+    struct Row {
+        std::array<Piece, most_in_a_row> pieces{};
+        std::size_t count = 0;
+        std::array<unsigned char, most_input_bytes> inputs{};
+        bool has_inputs = false;
+    };
+    std::array<Row, console::screen_rows> rows_{};
 };
 
 struct ScreenMemory;

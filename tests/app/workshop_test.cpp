@@ -386,7 +386,7 @@ TEST(WorkshopKeys, TapSetsAndTheJoinWithTheirMessages) {
         // BT 1 cleared on the form (Enter): the heater has no winding left.
         {{key::f2, key::esc, key::enter, key::f2},
          23,
-         "Il BT del filamento della raddrizzatrice non è più in uso: R a nessuno"},
+         "Il BT della raddrizzatrice non è più in uso: R a nessuno"},
         {{key::f2, key::esc, key::enter, key::f2}, 24, " P no ═ C no ═ R no ═ E no ═ T calcolo "},
     };
     for (const Case& c : cases) {

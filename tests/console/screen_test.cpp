@@ -301,6 +301,52 @@ TEST(Screen, AKeptRowGoesBackWithOnlyItsDifferencesChanged) {
     EXPECT_EQ(screen.colours(), (Colours{colour::light_grey, colour::black}));
 }
 
+// A kept row is compared with the screen's all at once; the record stays exact whichever of a
+// cell's three bytes differs, in whichever column (each group of columns the row is compared
+// in, its ends included), and a clear records only the cells that were not blank already.
+TEST(Screen, PuttingRowsBackAndClearingRecordEveryChangedCellExactly) {
+    std::mt19937 random(23);
+    Screen screen = full_screen();
+    for (int round = 0; round < 200; ++round) {
+        screen.start_next_frame();
+        const Screen before = screen;
+        const std::uint64_t changes = screen.cell_changes();
+        const int row = 1 + static_cast<int>(random() % screen_rows);
+        std::array<Cell, screen_columns> kept{};
+        std::copy(screen.row(row).begin(), screen.row(row).end(), kept.begin());
+        for (int change = static_cast<int>(random() % 6); change > 0; --change) {
+            Cell& cell = kept[random() % screen_columns];
+            const auto value = static_cast<std::uint8_t>(random());
+            switch (random() % 3) {
+                case 0:
+                    cell.character = value;
+                    break;
+                case 1:
+                    cell.colours.foreground = value;
+                    break;
+                default:
+                    cell.colours.background = value;
+                    break;
+            }
+        }
+        if (round % 50 == 49) {
+            screen.set_colours(static_cast<int>(random() % 16), static_cast<int>(random() % 8));
+            screen.clear_screen();
+        } else {
+            screen.put_row(row, kept);
+            ASSERT_TRUE(std::equal(kept.begin(), kept.end(), screen.row(row).begin()));
+        }
+        const auto changed = differing_columns(before, screen);
+        std::size_t changed_cells = 0;
+        for (int r = 1; r <= screen_rows; ++r) {
+            const auto& expected = changed[static_cast<std::size_t>(r - 1)];
+            ASSERT_EQ(members(screen.changed_columns(r)), expected) << "round " << round;
+            changed_cells += expected.size();
+        }
+        ASSERT_EQ(screen.cell_changes() - changes, changed_cells) << "round " << round;
+    }
+}
+
 TEST(CodePage437, BoxDrawingAndAccentedLettersRoundTripThroughUtf8) {
     const std::string utf8 = "╔═╗║│─┼▀ù è Pag-giù";
     const std::string cp437 = utf8_to_cp437(utf8);

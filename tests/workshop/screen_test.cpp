@@ -41,6 +41,30 @@ TEST(WorkshopTable, RowsBeyondTheTableSaidToBeOnTheSheet) {
 
 const design::SetupParameters usual_setup{80, 1.35f, 4.5f, 1.3f};
 
+// A drawing after a drawing writes only what changed; a file's name can change where its text
+// stays, in the same string, and the outcome row still shows the name of the last sheet.
+TEST(WorkshopScreenText, TheLastSheetsNameIsShownWhereAnotherStood) {
+    design::Design design;
+    design::set_default_design(design);
+    const calc::Results results = calc::calculate(design, usual_setup, calc::italian_mains_hz);
+    Settings settings;
+    settings.core = automatic_pick(design, results, settings.core, settings.windings);
+    const Figures figures = workshop_figures(design, results, settings.core, settings.windings);
+    console::Console console{std::make_unique<console::HeadlessTerminal>()};
+    ScreenMemory shown;
+    Message message;
+    message.kind = Message::sheet_written;
+    message.file_name = "uno-avvolgimenti.txt";
+    const char* const first_place = message.file_name.data();
+    for (const std::string_view name : {"uno-avvolgimenti.txt", "due-avvolgimenti.txt"}) {
+        message.file_name = name;
+        ASSERT_EQ(message.file_name.data(), first_place);
+        draw_workshop(console, shown, design, settings, figures, message);
+        EXPECT_EQ(testing::text_at(console.screen(), 23, 3, 36),
+                  "Foglio scritto: " + std::string(name));
+    }
+}
+
 // The workshop screen of a design with only high-voltage windings, on its automatic pick.
 struct HighVoltageScreen {
     console::Console console{std::make_unique<console::HeadlessTerminal>()};
@@ -78,6 +102,59 @@ TEST(WorkshopScreenText, BeyondTheLongestStackIsSaid) {
     const HighVoltageScreen shown(500, 20, 2);
     EXPECT_EQ(shown.text(4, 2, 30), " Pacco oltre 400 mm automatico");
     EXPECT_NE(testing::row_text(shown.console.screen(), 18).find("non ci sta"), std::string::npos);
+}
+
+// Every sentence of the outcome row ends within the row's room, columns 3 to 66, with its last
+// piece shown and the frame's middle edge at column 68 left standing.
+TEST(WorkshopScreenText, EveryOutcomeSentenceKeepsWithinTheFrame) {
+    struct Case {
+        Message message;
+        std::string_view ending;
+    };
+    const auto with = [](Message::Kind kind) {
+        Message message;
+        message.kind = kind;
+        message.watts = 1000;
+        message.volts = 500;
+        return message;
+    };
+    std::vector<Case> cases = {
+        {with(Message::watts_set), "1000 W"},
+        {with(Message::watts_back), "1000 W"},
+        {with(Message::core_too_small), "watt in più a 0"},
+        {with(Message::no_section), "lasciati come sono"},
+        {with(Message::no_tap_set), "500 V del primario"},
+        {with(Message::taps_dropped), "500 V del primario"},
+        {with(Message::join_dropped), "avvolti di nuovo separati"},
+        {with(Message::heater_dropped), "R a nessuno"},
+        {with(Message::given_up), "annullato"},
+    };
+    for (const JoinRefusal refusal :
+         {JoinRefusal::not_both_in_use, JoinRefusal::voltages_differ, JoinRefusal::currents_differ,
+          JoinRefusal::densities_differ}) {
+        Case refused{with(Message::join_refused), "in uso"};
+        refused.message.refusal = refusal;
+        refused.ending = refusal == JoinRefusal::not_both_in_use ? "in uso" : "diverse";
+        cases.push_back(refused);
+    }
+    Case written{with(Message::sheet_written), "-avvolgimenti.txt"};
+    written.message.file_name = "/" + std::string(90, 'x') + "-avvolgimenti.txt";
+    cases.push_back(written);
+
+    design::Design design;
+    design::set_default_design(design);
+    const calc::Results results = calc::calculate(design, usual_setup, calc::italian_mains_hz);
+    Settings settings;
+    settings.core = automatic_pick(design, results, settings.core);
+    const Figures figures = workshop_figures(design, results, settings.core);
+    for (const Case& c : cases) {
+        console::Console console{std::make_unique<console::HeadlessTerminal>()};
+        draw_workshop(console, design, settings, figures, c.message);
+        const std::string room = testing::text_at(console.screen(), 23, 3, 64);
+        const std::string sentence = room.substr(0, room.find_last_not_of(' ') + 1);
+        EXPECT_TRUE(sentence.ends_with(c.ending)) << c.message.kind << ": " << sentence;
+        EXPECT_EQ(testing::text_at(console.screen(), 23, 67, 2), " │") << c.message.kind;
+    }
 }
 
 }  // namespace
