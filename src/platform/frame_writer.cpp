@@ -384,8 +384,7 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
-    const bool scrolling_corner =
-        row == screen_rows && last_cell_scrolls_;
+    const bool scrolling_corner = row == screen_rows && last_cell_scrolls_;
     while (!unshown.empty()) {
         const int column = unshown.first();
         const Shown& cell = wanted[column - 1];
