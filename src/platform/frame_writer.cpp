@@ -356,12 +356,20 @@ void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
 
 // The cells of `columns` that the terminal does not show as they are now.
 FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
-    Unshown unshown;
+    // Each word is built in a register of its own: a word chosen by index would be built in
+    // memory.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
     columns.for_each([&](int column) {
         const auto at = static_cast<std::size_t>(column - 1);
-        unshown.add_if(at, take(cells, at));
+        const std::uint64_t unshown = take(cells, at);
+        if (at < 64) {
+            low |= unshown << at;
+        } else {
+            high |= unshown << (at - 64);
+        }
     });
-    return unshown;
+    return {low, high};
 }
 
 // Every cell of the row that the terminal does not show as it is now: the row is not known to

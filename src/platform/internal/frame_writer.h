@@ -129,15 +129,11 @@ class FrameWriter {
         const Shown* shown;
     };
     // The columns of a row that the terminal does not show as they should be, column c as
-    // bit c - 1 of two words. A cell's bit goes in by its index, whichever word it is in, so
-    // that a row's cells are compared without a branch between them.
+    // bit c - 1 of two words, which are built as the row's cells are compared (a ColumnSet is
+    // built a column at a time).
     class Unshown {
       public:
-        Unshown() = default;
         Unshown(std::uint64_t low, std::uint64_t high) : words_{low, high} {}
-        void add_if(std::size_t at, bool unshown) {
-            words_[at / 64] |= std::uint64_t{unshown} << (at % 64);
-        }
         bool empty() const { return (words_[0] | words_[1]) == 0; }
         // The lowest column, screen_columns + 1 when there is none.
         int first() const {
