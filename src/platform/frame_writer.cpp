@@ -37,15 +37,11 @@ std::string utf8_of(char32_t character) {
 
 }  // namespace
 
-// The bytes of the frame, kept in a string for whoever sends them.
-const std::string& FrameWriter::finish_bytes() {
+// The bytes that hand the terminal over, kept in a string for whoever sends them.
+const std::string& FrameWriter::bytes_as_string() {
     const std::string_view bytes = bytes_.view();
-    if (bytes.empty()) {
-        out_.clear();  // as most frames of keys that change nothing
-    } else {
-        out_.assign(bytes.data(), bytes.size());
-    }
-    return out_;
+    handed_over_.assign(bytes.data(), bytes.size());
+    return handed_over_;
 }
 
 std::array<TerminalGlyph, 256> utf8_glyphs() {
@@ -65,6 +61,9 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
       glyphs_(glyphs),
       depth_(depth),
       colour_mode_(colour_mode),
+      erasing_draws_(!strings_.erase_line.empty() &&
+                     (strings_.erases_in_colour || depth == ColourDepth::none)),
+      last_cell_scrolls_(strings_.wraps_at_margin && !strings_.wrap_waits),
       shown_(static_cast<std::size_t>(screen_rows * screen_columns)),
       sent_(shown_.size()),
       wanted_(shown_.size()) {
@@ -104,7 +103,6 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
     Shown blank;
     look_of(Cell{}, blank);
     std::fill(wanted_.begin(), wanted_.end(), blank);
-    out_.reserve(8192);
 }
 
 // The motions and the colours are spelled out as they are first needed: their tables are made
@@ -113,9 +111,17 @@ void FrameWriter::spell_out_sequences() {
     constexpr auto cells = static_cast<std::size_t>(screen_rows * screen_columns);
     sequences_.to_cell = std::make_unique_for_overwrite<std::array<char, 15>[]>(cells);
     sequences_.to_cell_length.assign(cells, 0);
-    sequences_.to_row.resize(screen_rows);
-    sequences_.to_column.resize(screen_columns);
-    sequences_.right.resize(screen_columns + 1);
+    // The motions along a row or a column are few and asked for on most motions: spelled now,
+    // so that choosing among them compares their lengths alone.
+    for (int row = 1; row <= screen_rows; ++row) {
+        sequences_.to_row.push_back(expand_capability(strings_.move_to_row, row - 1));
+    }
+    for (int column = 1; column <= screen_columns; ++column) {
+        sequences_.to_column.push_back(expand_capability(strings_.move_to_column, column - 1));
+    }
+    for (int count = 0; count <= screen_columns; ++count) {
+        sequences_.right.push_back(expand_capability(strings_.move_right, count));
+    }
     sequences_.foreground.resize(16);
     sequences_.background.resize(8);
     sequences_.colour_pair.resize(16 * 8);
@@ -167,15 +173,6 @@ void FrameWriter::spell_into(std::string& kept, Sequence sequence, int index) {
         return strings_.pc_colour_numbers ? index : ansi_colour(index);
     };
     switch (sequence) {
-        case Sequence::to_row:
-            kept = expand_capability(strings_.move_to_row, index);
-            break;
-        case Sequence::to_column:
-            kept = expand_capability(strings_.move_to_column, index);
-            break;
-        case Sequence::right:
-            kept = expand_capability(strings_.move_right, index);
-            break;
         case Sequence::foreground:
             kept = colour_mode_ != ColourMode::palette
                        ? sgr_foreground(colour_mode_, index)
@@ -202,7 +199,7 @@ void FrameWriter::forget_contents() {
     std::fill(shown_.begin(), shown_.end(), Shown{});
     row_sent_.fill(false);
     current_ = Style{};
-    cursor_.reset();
+    cursor_ = nowhere;
 }
 
 const std::string& FrameWriter::hand_over() {
@@ -213,10 +210,10 @@ const std::string& FrameWriter::hand_over() {
     if (current_ != Style{}) {
         reset_attributes();
     }
-    return finish_bytes();
+    return bytes_as_string();
 }
 
-const std::string& FrameWriter::write(const Screen& screen) {
+std::string_view FrameWriter::write(const Screen& screen) {
     bytes_.clear();
     // The frame right after the one last sent says which cells changed; any other is compared
     // with what was sent, cell by cell.
@@ -236,12 +233,12 @@ const std::string& FrameWriter::write(const Screen& screen) {
     if (screen.cursor_visible()) {
         reach({screen.cursor_row(), std::min(screen.cursor_column(), screen_columns)});
     }
-    return finish_bytes();
+    return bytes_.view();
 }
 
 void FrameWriter::look_of(const Cell& cell, Shown& look) const {
-    const auto pair = static_cast<std::size_t>((cell.colours.foreground & 15) * 8 +
-                                               (cell.colours.background & 7));
+    const std::size_t pair = (std::size_t{cell.colours.foreground} & 15) * 8 +
+                             (std::size_t{cell.colours.background} & 7);
     look = looks_[pair * glyph_kinds + glyph_kind_[cell.character]];
     look.glyph = same_look_[cell.character];
 }
@@ -289,16 +286,6 @@ void FrameWriter::work_out_styles() {
                                                           : GlyphKind::showing;
         glyph_kind_[byte] = static_cast<std::uint8_t>(kind);
     }
-}
-
-// A blank's foreground cannot be seen, so either foreground serves.
-bool FrameWriter::fits_current_style(const Shown& cell) const {
-    const Style& style = cell.style;
-    return style.background == current_.background &&
-           (style.foreground == any_colour
-                ? (style.attributes | Style::bold) == (current_.attributes | Style::bold)
-                : style.foreground == current_.foreground &&
-                      style.attributes == current_.attributes);
 }
 
 std::size_t FrameWriter::cell_index(Position position) {
@@ -361,45 +348,51 @@ void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
     const auto index = static_cast<std::size_t>(row - 1);
     const std::size_t start = cell_index({row, 1});
     RowCells cells{screen.row(row).data(), &sent_[start], &wanted_[start], &shown_[start]};
-    const ColumnSet unshown = row_sent_[index] && columns != ColumnSet::all()
-                                  ? unshown_among(cells, columns)
-                                  : unshown_in_row(cells);
+    const Unshown unshown = row_sent_[index] && columns != ColumnSet::all()
+                                ? unshown_among(cells, columns)
+                                : unshown_in_row(cells);
     row_sent_[index] = unshown.empty() || write_looks(row, unshown);
 }
 
 // The cells of `columns` that the terminal does not show as they are now.
-ColumnSet FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
-    ColumnSet unshown;
+FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
+    // Each word is built in a register of its own: a word chosen by index would be built in
+    // memory.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
     columns.for_each([&](int column) {
         const auto at = static_cast<std::size_t>(column - 1);
-        if (take(cells, at) && !cells.shown[at].shows(cells.wanted[at])) {
-            unshown.add(column);
+        const std::uint64_t unshown = take(cells, at);
+        if (at < 64) {
+            low |= unshown << at;
+        } else {
+            high |= unshown << (at - 64);
         }
     });
-    return unshown;
+    return {low, high};
 }
 
 // Every cell of the row that the terminal does not show as it is now: the row is not known to
 // show what was sent, or every column changed, as when a screen is drawn anew.
-ColumnSet FrameWriter::unshown_in_row(const RowCells& cells) const {
-    ColumnSet unshown;
-    for (std::size_t at = 0; at < screen_columns; ++at) {
-        take(cells, at);
-        if (!cells.shown[at].shows(cells.wanted[at])) {
-            unshown.add(static_cast<int>(at) + 1);
-        }
+FrameWriter::Unshown FrameWriter::unshown_in_row(const RowCells& cells) const {
+    std::uint64_t low = 0;
+    for (std::size_t at = 0; at < 64; ++at) {
+        low |= std::uint64_t{take(cells, at)} << at;
     }
-    return unshown;
+    std::uint64_t high = 0;
+    for (std::size_t at = 64; at < screen_columns; ++at) {
+        high |= std::uint64_t{take(cells, at)} << (at - 64);
+    }
+    return {low, high};
 }
 
 // The cells of `unshown`, the only ones of the row that do not show what they should, go out.
 // True when every cell of the row shows what it should afterwards.
-bool FrameWriter::write_looks(int row, ColumnSet unshown) {
+bool FrameWriter::write_looks(int row, Unshown unshown) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
-    const bool scrolling_corner =
-        row == screen_rows && strings_.wraps_at_margin && !strings_.wrap_waits;
+    const bool scrolling_corner = row == screen_rows && last_cell_scrolls_;
     while (!unshown.empty()) {
         const int column = unshown.first();
         const Shown& cell = wanted[column - 1];
@@ -429,7 +422,7 @@ bool FrameWriter::write_looks(int row, ColumnSet unshown) {
         if (last < screen_columns) {
             cursor_ = Position{row, last + 1};
         } else {
-            cursor_.reset();  // the cursor waits at the margin or has wrapped, by terminal
+            cursor_ = nowhere;  // the cursor waits at the margin or has wrapped, by terminal
         }
         unshown = unshown.from(last + 1);
     }
@@ -439,10 +432,8 @@ bool FrameWriter::write_looks(int row, ColumnSet unshown) {
 // The first column from which a row is blank in one background to its end, past the row when
 // erasing cannot draw it. The search goes no further left than `from`.
 int FrameWriter::blank_tail_start(const Shown* row, int from) const {
-    const bool erasing_draws =
-        !strings_.erase_line.empty() && (strings_.erases_in_colour || depth_ == ColourDepth::none);
     int start = screen_columns + 1;
-    if (!erasing_draws) {
+    if (!erasing_draws_) {
         return start;
     }
     const Shown& last = row[screen_columns - 1];
@@ -450,8 +441,7 @@ int FrameWriter::blank_tail_start(const Shown* row, int from) const {
         return start;
     }
     --start;
-    while (start > from && row[start - 2].glyph == last.glyph &&
-           row[start - 2].style == last.style) {
+    while (start > from && row[start - 2].shows(last)) {
         --start;
     }
     return start;
@@ -459,7 +449,7 @@ int FrameWriter::blank_tail_start(const Shown* row, int from) const {
 
 // Erasing the rest of the row costs one sequence; writing its changed blanks one byte each.
 // The cells from the first of `unshown_from_here` to the row's end are all the blank.
-bool FrameWriter::erasing_pays(ColumnSet unshown_from_here) const {
+bool FrameWriter::erasing_pays(Unshown unshown_from_here) const {
     return static_cast<std::size_t>(unshown_from_here.size()) > strings_.erase_line.size();
 }
 
@@ -532,7 +522,7 @@ bool FrameWriter::write_last_cell(const Shown& last, const Shown& before_last) {
         return false;  // the cell stays as it is
     }
     shown_at(row, column) = last;
-    cursor_.reset();
+    cursor_ = nowhere;
     return true;
 }
 
@@ -543,16 +533,42 @@ bool FrameWriter::can_insert() const {
 
 // The cells from the cursor to `column` sent again as the terminal shows them, where none of
 // them needs an attribute change and their bytes come to fewer than `limit`; false, with
-// nothing sent, otherwise.
+// nothing sent, otherwise. The glyphs go into the room at the end of the bytes as they are
+// tried, and are kept only where the rewrite wins.
 bool FrameWriter::rewrite_to(int column, std::size_t limit) {
+    const Shown* const cells = &shown_[cell_index(cursor_)];
+    const auto count = static_cast<std::size_t>(column - cursor_.column);
+    if (!short_glyphs_) {
+        return rewrite_long_glyphs(cells, count, limit);
+    }
+    const Fits fits = fits_current_style();
+    char* const start = bytes_.room(count * GlyphBytes{}.bytes.size());
+    char* out = start;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (!fits(cells[at])) {
+            return false;
+        }
+        const GlyphBytes& glyph = glyph_bytes_[cells[at].glyph];
+        std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+        out += glyph.length;
+    }
+    if (static_cast<std::size_t>(out - start) >= limit) {
+        return false;
+    }
+    bytes_.keep_up_to(out);
+    return true;
+}
+
+// The same where some glyph is longer than glyph_bytes_ holds.
+bool FrameWriter::rewrite_long_glyphs(const Shown* cells, std::size_t count, std::size_t limit) {
+    const Fits fits = fits_current_style();
     const std::size_t start = bytes_.size();
-    const Shown* cell = &shown_[cell_index(*cursor_)];
-    for (int at = cursor_->column; at < column; ++at, ++cell) {
-        if (!cell->known || !fits_current_style(*cell)) {
+    for (std::size_t at = 0; at < count; ++at) {
+        if (!fits(cells[at])) {
             bytes_.cut_to(start);
             return false;
         }
-        put_glyph(*cell);
+        put_glyph(cells[at]);
     }
     if (bytes_.size() - start >= limit) {
         bytes_.cut_to(start);
@@ -565,7 +581,7 @@ bool FrameWriter::rewrite_to(int column, std::size_t limit) {
 // that is shorter than the whole motion and no longer than the others. The rewrite is tried
 // only where its fewest bytes could win, and goes out as it is tried.
 void FrameWriter::move_right(Position target) {
-    const int distance = target.column - cursor_->column;
+    const int distance = target.column - cursor_.column;
     const std::string_view whole_motion = to_cell(target);
     std::string_view best = whole_motion;
     for (const std::string* along : {&right(distance), &to_column(target.column)}) {
@@ -594,13 +610,13 @@ void FrameWriter::move_otherwise(Position target) {
         }
     };
     std::size_t steps_left = 0;
-    if (cursor_ && cursor_->row == target.row) {
-        steps_left = static_cast<std::size_t>(cursor_->column - target.column);
+    if (cursor_.row == target.row) {
+        steps_left = static_cast<std::size_t>(cursor_.column - target.column);
         if (target.column == 1) {
             consider(strings_.line_start);
         }
         consider(to_column(target.column));
-    } else if (cursor_ && cursor_->column == target.column) {
+    } else if (cursor_.column == target.column) {
         consider(to_row(target.row));
     }
     leave_attributes_for_motion();

@@ -171,6 +171,19 @@ TEST(FrameWriter, SendsTheCellsBetweenAgainOnlyWhereThatIsShorter) {
     }
 }
 
+// A blank between two changes shows nothing of its foreground, nor of the bold that stands for
+// a bright one on eight colours: it goes out again in whatever foreground the terminal has.
+TEST(FrameWriter, SendsABlankBetweenAgainWhateverItsForeground) {
+    Written written("xterm", ColourDepth::eight);
+    put(written.screen, 5, 10, "A", colour::yellow);
+    put(written.screen, 5, 11, " ", colour::light_grey);
+    put(written.screen, 5, 12, "B", colour::yellow);
+    written.next();
+    put(written.screen, 5, 10, "C", colour::yellow);
+    put(written.screen, 5, 12, "D", colour::yellow);
+    EXPECT_EQ(written.next(), "^H^H^HC D");
+}
+
 TEST(FrameWriter, KeepsTheColoursFromOneFrameToTheNext) {
     Written written("xterm-256color");
     put(written.screen, 3, 63, "7", colour::cyan);
@@ -295,7 +308,7 @@ TEST(FrameWriter, AfterForgettingSendsEveryCell) {
     EXPECT_EQ(printable(written.writer.write(written.screen)), "\\e[40m\\e[H\\e[2J");
     put(written.screen, 25, 80, "x", colour::light_grey);
     written.writer.forget_contents();
-    const std::string frame = written.writer.write(written.screen);
+    const std::string_view frame = written.writer.write(written.screen);
     EXPECT_EQ(printable(frame.substr(0, 14)), "\\e[1;1H\\e[40m\\e[K");
     EXPECT_EQ(printable(frame.substr(frame.size() - 6)), "\\e[37mx");
 }

@@ -46,8 +46,9 @@ class FrameWriter {
                 ColourDepth depth, ColourMode colour_mode = ColourMode::palette);
 
     // The bytes that make the terminal show `screen`, its cursor where the screen has it when
-    // the screen shows one. The cursor's visibility is not the writer's business.
-    const std::string& write(const Screen& screen);
+    // the screen shows one. The cursor's visibility is not the writer's business. They stay
+    // the writer's, good until its next call: a frame is sent where it was made, not copied.
+    std::string_view write(const Screen& screen);
 
     // Someone else drew on the terminal and left its attributes normal: every cell and the
     // cursor's place are unknown.
@@ -91,7 +92,34 @@ class FrameWriter {
     };
 
     void look_of(const Cell& cell, Shown& look) const;
-    bool fits_current_style(const Shown& cell) const;
+    // Whether a known cell shows in the terminal's attributes as they are, with nothing but
+    // its glyph sent: a cell in those attributes, or a blank in their background, whose
+    // foreground and boldness cannot be seen. Compared as one number, the glyph left out.
+    class Fits {
+      public:
+        explicit Fits(const Style& current) {
+            Shown known;
+            known.known = true;
+            known.style = current;
+            style_ = bits_of(known);
+            known.style.foreground = any_colour;
+            known.style.set(Style::bold, false);
+            blank_style_ = bits_of(known);
+        }
+        bool operator()(const Shown& cell) const {
+            const std::uint64_t bits = bits_of(cell) & ~glyph_bits;
+            return bits == style_ || bits == blank_style_;
+        }
+
+      private:
+        static constexpr std::uint64_t glyph_bits = std::uint64_t{0xff} << 32;
+        static std::uint64_t bits_of(const Shown& cell) {
+            return std::bit_cast<std::uint64_t>(cell);
+        }
+        std::uint64_t style_;
+        std::uint64_t blank_style_;
+    };
+    Fits fits_current_style() const { return Fits(current_); }
     bool clear_to_blank(const Screen& screen, bool changes_known);
     // The cells of a row: on the screen, as last sent, as they should look, as shown.
     struct RowCells {
@@ -100,22 +128,60 @@ class FrameWriter {
         Shown* wanted;
         const Shown* shown;
     };
-    void write_row(const Screen& screen, int row, ColumnSet columns);
-    ColumnSet unshown_among(const RowCells& cells, ColumnSet columns) const;
-    ColumnSet unshown_in_row(const RowCells& cells) const;
-    // The screen's cell at `at` taken as the one sent, its look worked out where it changed;
-    // true when it changed.
-    bool take(const RowCells& cells, std::size_t at) const {
-        if (cells.screen[at] == cells.sent[at]) {
-            return false;
+    // The columns of a row that the terminal does not show as they should be, column c as
+    // bit c - 1 of two words, which are built as the row's cells are compared (a ColumnSet is
+    // built a column at a time).
+    class Unshown {
+      public:
+        Unshown(std::uint64_t low, std::uint64_t high) : words_{low, high} {}
+        bool empty() const { return (words_[0] | words_[1]) == 0; }
+        // The lowest column, screen_columns + 1 when there is none.
+        int first() const {
+            return words_[0] != 0   ? 1 + std::countr_zero(words_[0])
+                   : words_[1] != 0 ? 65 + std::countr_zero(words_[1])
+                                    : screen_columns + 1;
         }
-        cells.sent[at] = cells.screen[at];
-        look_of(cells.screen[at], cells.wanted[at]);
-        return true;
+        // Without the columns before `column`.
+        Unshown from(int column) const {
+            Unshown rest = *this;
+            if (column > 64) {
+                rest.words_[0] = 0;
+                rest.words_[1] &= ~std::uint64_t{0} << (column - 65);
+            } else {
+                rest.words_[0] &= ~std::uint64_t{0} << (column - 1);
+            }
+            return rest;
+        }
+        int size() const { return std::popcount(words_[0]) + std::popcount(words_[1]); }
+        // How many columns from `column` on, one after another, are among them.
+        int run_from(int column) const {
+            if (column > 64) {
+                return std::countr_one(words_[1] >> (column - 65));
+            }
+            const int in_low = std::countr_one(words_[0] >> (column - 1));
+            return column - 1 + in_low == 64 ? in_low + std::countr_one(words_[1]) : in_low;
+        }
+
+      private:
+        std::array<std::uint64_t, 2> words_{};
+    };
+    static_assert(screen_columns > 64 && screen_columns <= 128);
+    void write_row(const Screen& screen, int row, ColumnSet columns);
+    Unshown unshown_among(const RowCells& cells, ColumnSet columns) const;
+    Unshown unshown_in_row(const RowCells& cells) const;
+    // The screen's cell at `at` taken as the one sent, with its look; true when the terminal
+    // does not show that look. Working the look out costs less than asking whether it changed.
+    bool take(const RowCells& cells, std::size_t at) const {
+        const Cell cell = cells.screen[at];
+        Shown look;
+        look_of(cell, look);
+        cells.sent[at] = cell;
+        cells.wanted[at] = look;
+        return !cells.shown[at].shows(look);
     }
-    bool write_looks(int row, ColumnSet unshown);
+    bool write_looks(int row, Unshown unshown);
     int blank_tail_start(const Shown* row, int from) const;
-    bool erasing_pays(ColumnSet unshown_from_here) const;
+    bool erasing_pays(Unshown unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
     bool joins_run(Style& run, const Style& next) const;
     // Where the run that starts at `column` ends: past the cells up to `limit` whose style is
@@ -163,7 +229,7 @@ class FrameWriter {
         if (cursor_ == target) {
             return;
         }
-        if (cursor_ && cursor_->row == target.row && cursor_->column < target.column) {
+        if (cursor_.row == target.row && cursor_.column < target.column) {
             move_right(target);
         } else {
             move_otherwise(target);
@@ -174,6 +240,7 @@ class FrameWriter {
     void move_otherwise(Position target);
     void leave_attributes_for_motion();
     bool rewrite_to(int column, std::size_t limit);
+    bool rewrite_long_glyphs(const Shown* cells, std::size_t count, std::size_t limit);
     static std::size_t cell_index(Position position);
     void spell_out_sequences();
     void work_out_styles();
@@ -217,11 +284,12 @@ class FrameWriter {
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
-    // The motions and colours, spelled out when first used: most are never needed. The
-    // look-up, done on every motion and colour, is here; the spelling, done once, is not.
+    // The motions to a cell and the colours, spelled out when first used: most are never
+    // needed. The look-up, done on every motion and colour, is here; the spelling, done once,
+    // is not.
     std::string_view to_cell(Position position);
     std::string_view spell_to_cell(Position position);
-    enum class Sequence { to_row, to_column, right, foreground, background, colour_pair };
+    enum class Sequence { foreground, background, colour_pair };
     const std::string& spelled(std::vector<std::string>& table, Sequence sequence, int index) {
         std::string& kept = table[static_cast<std::size_t>(index)];
         if (kept.empty()) {
@@ -230,14 +298,14 @@ class FrameWriter {
         return kept;
     }
     void spell_into(std::string& kept, Sequence sequence, int index);
-    const std::string& to_row(int row) {
-        return spelled(sequences_.to_row, Sequence::to_row, row - 1);
+    const std::string& to_row(int row) const {
+        return sequences_.to_row[static_cast<std::size_t>(row - 1)];
     }
-    const std::string& to_column(int column) {
-        return spelled(sequences_.to_column, Sequence::to_column, column - 1);
+    const std::string& to_column(int column) const {
+        return sequences_.to_column[static_cast<std::size_t>(column - 1)];
     }
-    const std::string& right(int count) {
-        return spelled(sequences_.right, Sequence::right, count);
+    const std::string& right(int count) const {
+        return sequences_.right[static_cast<std::size_t>(count)];
     }
     const std::string& foreground(int colour) {
         return spelled(sequences_.foreground, Sequence::foreground, colour);
@@ -250,7 +318,7 @@ class FrameWriter {
                        style.foreground * 8 + style.background);
     }
 
-    const std::string& finish_bytes();
+    const std::string& bytes_as_string();
 
     struct Sequences {
         // By cell, row by row; length 0 until first used. Kept in place, as there are 2,000
@@ -288,15 +356,22 @@ class FrameWriter {
     std::array<Shown, 16 * 8 * glyph_kinds> looks_{};
     ColourDepth depth_;
     ColourMode colour_mode_;
+    // What the terminal's rows need, worked out once: erasing to the end of a row paints its
+    // background (or there are no colours), and a glyph in the last cell of the screen scrolls
+    // it at once.
+    bool erasing_draws_;
+    bool last_cell_scrolls_;
     std::vector<Shown> shown_;
     std::vector<Cell> sent_;                    // the screen's cells as last sent
     std::vector<Shown> wanted_;                 // how sent_ looks
     std::array<bool, screen_rows> row_sent_{};  // the row shows sent_ in every cell
     std::optional<std::uint64_t> frame_sent_;   // the screen's frame last sent
     Style current_;                             // the terminal's attributes now
-    std::optional<Position> cursor_;
+    // Where the cursor is; nowhere, a place off the screen, where that is not known.
+    static constexpr Position nowhere{0, 0};
+    Position cursor_ = nowhere;
     FrameBytes bytes_;
-    std::string out_;  // bytes_ when they are handed out
+    std::string handed_over_;
 };
 
 }  // namespace trasfo::platform
