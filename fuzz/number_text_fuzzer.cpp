@@ -339,6 +339,11 @@ void check_rounding_routes(float value) {
                   "rounding to decimal places by a shift differs from the exact",
                   std::to_string(places) + " places of " + described(value));
         }
+        if (const auto doubled = rounding::double_places(magnitude, places)) {
+            check(*doubled == rounding::exact_places(magnitude, places),
+                  "rounding to decimal places in double precision differs from the exact",
+                  std::to_string(places) + " places of " + described(value));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -229,8 +230,9 @@ constexpr int most_shift_places = 9;
 constexpr std::array<std::uint64_t, most_shift_places + 1> small_powers_of_ten = {
     1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
 
-// Inlined into the quick route, as the next: a key of the workshop writes some forty figures.
-[[gnu::always_inline]] inline std::optional<std::uint64_t> shift_scaled(Binary number, int places) {
+// The quick route rounds by the next, in double precision; this integer form of the same rounding
+// stays as a second, independent check of it.
+std::optional<std::uint64_t> shift_scaled(Binary number, int places) {
     if (places < 0 || places > most_shift_places) {
         return std::nullopt;
     }
@@ -247,6 +249,30 @@ constexpr std::array<std::uint64_t, most_shift_places + 1> small_powers_of_ten =
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     const std::uint64_t remainder = numerator & ((half << 1) - 1);
     return (numerator >> shift) + (remainder >= half ? 1 : 0);
+}
+
+// The same in double precision, quicker still, for the quick route: the magnitude times 10^k,
+// k up to 9, is exact in a double (the float's 24 bits times the 21 of 5^9, the powers of two
+// apart), and so are the whole part of a double below 2^53 and what is left after it; the
+// rounding decides exactly as the division does. Nothing from 2^53 on. Inlined into the quick
+// route: a key of the workshop writes some forty figures.
+constexpr std::array<double, most_shift_places + 1> double_powers_of_ten = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr double double_whole_limit = 9007199254740992.0;  // 2^53
+
+[[gnu::always_inline]] inline std::optional<std::uint64_t> double_scaled(float magnitude,
+                                                                         int places) {
+    if (places < 0 || places > most_shift_places) {
+        return std::nullopt;
+    }
+    const double scaled =
+        static_cast<double>(magnitude) * double_powers_of_ten[static_cast<std::size_t>(places)];
+    if (!(scaled < double_whole_limit)) {
+        return std::nullopt;
+    }
+    const auto whole = static_cast<std::int64_t>(scaled);
+    const bool up = scaled - static_cast<double>(whole) >= 0.5;
+    return static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
 }
 
 std::optional<Decimal> integer_rounded_to_places(float magnitude, int places) {
@@ -485,27 +511,61 @@ void write_overflow_scientific(float magnitude, const NumericField& field, bool 
 
 constexpr int percent_growth_limit = 4;
 
-// A number that the shift rounds and that is not far too wide for a field of modest width, as
-// the rules below write it, from its last character back to its first, at the end of `text`;
-// its length, or 0 for any other number.
+// Two digits at a time, from the last: the quick route halves its divisions.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The two digits of `pair` (below 100) just before `at`; the place of the first.
+inline char* write_digit_pair(char* at, std::uint64_t pair) {
+    at -= 2;
+    std::memcpy(at, &digit_pairs[2 * pair], 2);
+    return at;
+}
+
+constexpr std::array<char, widest_quick_field> quick_blanks = [] {
+    std::array<char, widest_quick_field> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
+
+// A number that the double route rounds and that is not far too wide for a field of modest width,
+// as the rules below write it, from its last character back to its first, at the end of `text`; its
+// length, or 0 for any other number.
 [[gnu::always_inline]] inline std::size_t write_quickly(float magnitude, const NumericField& field,
                                                         bool negative, QuickNumberText& text) {
-    const auto scaled = shift_scaled(binary_of(magnitude), field.decimals);
+    const auto scaled = double_scaled(magnitude, field.decimals);
     if (!scaled || field.width() > widest_quick_field) {
         return 0;
     }
     char* const end = text.data() + text.size();
+    // The blanks that pad the field are laid first, in a few wide stores, and written over.
+    std::memcpy(end - widest_quick_field, quick_blanks.data(), widest_quick_field);
     char* at = end;
     std::uint64_t rest = *scaled;
-    for (int place = 0; place < field.decimals; ++place, rest /= 10) {
+    int place = 0;
+    for (; place + 2 <= field.decimals; place += 2, rest /= 100) {
+        at = write_digit_pair(at, rest % 100);
+    }
+    if (place < field.decimals) {
         *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
     if (field.has_point) {
         *--at = '.';
     }
     const char* const whole_end = at;
-    for (; rest != 0; rest /= 10) {
-        *--at = static_cast<char>('0' + rest % 10);
+    // Pairs while two digits are left, so that the first pair never starts with a zero.
+    for (; rest >= 10; rest /= 100) {
+        at = write_digit_pair(at, rest % 100);
+    }
+    if (rest != 0) {
+        *--at = static_cast<char>('0' + rest);
     }
     const int whole_digits = static_cast<int>(whole_end - at);
     const int sign = sign_width(negative);
@@ -522,9 +582,7 @@ constexpr int percent_growth_limit = 4;
     if (excess > 0) {
         *--at = '%';
     }
-    while (end - at < field.width()) {
-        *--at = ' ';
-    }
+    at = std::min(at, end - field.width());
     return static_cast<std::size_t>(end - at);
 }
 
@@ -754,6 +812,14 @@ std::optional<Digits> integer_places(float magnitude, int places) {
 
 std::optional<Digits> shift_places(float magnitude, int places) {
     const auto scaled = shift_scaled(binary_of(magnitude), places);
+    if (!scaled) {
+        return std::nullopt;
+    }
+    return digits_of(decimal_of(*scaled, places));
+}
+
+std::optional<Digits> double_places(float magnitude, int places) {
+    const auto scaled = double_scaled(magnitude, places);
     if (!scaled) {
         return std::nullopt;
     }

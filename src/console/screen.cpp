@@ -137,21 +137,27 @@ void Screen::clear_screen() {
     cursor_column_ = 1;
 }
 
-void Screen::set_colours(int foreground, int background) {
-    colours_ = {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
-}
-
-void Screen::set_colours(int foreground) {
-    colours_.foreground = static_cast<std::uint8_t>(foreground);
-}
-
-void Screen::move_cursor(int row, int column) {
-    cursor_row_ = row;
-    cursor_column_ = column;
-}
-
-void Screen::move_cursor_to_column(int column) {
-    cursor_column_ = column;
+void Screen::put_column(int top, int column, int rows, std::uint8_t character) {
+    if (rows <= 0) {
+        return;
+    }
+    // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
+    const Colours colours = colours_;
+    Cell* current = &at(top, column);
+    ColumnSet this_column;
+    this_column.add(column);
+    std::uint64_t changes = 0;
+    for (int row = top; row < top + rows; ++row, current += screen_columns) {
+        if (current->character != character || current->colours != colours) {
+            current->character = character;
+            current->colours = colours;
+            ++changes;
+            changes_by_row_[static_cast<std::size_t>(row - 1)] |= this_column;
+        }
+    }
+    cell_changes_ += changes;
+    cursor_row_ = top + rows - 1;
+    cursor_column_ = column + 1;
 }
 
 // As put_character, a row's worth at a time.

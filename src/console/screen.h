@@ -84,10 +84,19 @@ class Screen {
     int text_top() const { return top_; }
     int text_bottom() const { return bottom_; }
     void clear_screen();
-    void set_colours(int foreground, int background);
-    void set_colours(int foreground);
-    void move_cursor(int row, int column);
-    void move_cursor_to_column(int column);
+    // These four inline, where their callers see them: the workshop moves and recolours the pen
+    // for every figure it writes.
+    void set_colours(int foreground, int background) {
+        colours_ = {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background)};
+    }
+    void set_colours(int foreground) {
+        colours_.foreground = static_cast<std::uint8_t>(foreground);
+    }
+    void move_cursor(int row, int column) {
+        cursor_row_ = row;
+        cursor_column_ = column;
+    }
+    void move_cursor_to_column(int column) { cursor_column_ = column; }
 
     // One character by the three writing steps: pending line end, the cell, the column. Here,
     // where its callers see it: the workshop's picture is drawn a character at a time.
@@ -104,6 +113,38 @@ class Screen {
             changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)].add(cursor_column_);
         }
         ++cursor_column_;
+    }
+    // One character in the current colours down a column of the screen (1 to 80), in `rows` rows
+    // from `top`: the cells and the cursor as put_character at each of those places leaves them,
+    // the cells one row apart walked in a short loop.
+    void put_column(int top, int column, int rows, std::uint8_t character);
+    // A text that fits in the rest of the cursor's row, as put_characters writes it (which it
+    // calls for any other text). Here, where its callers see it: the workshop writes its
+    // figures, a few characters each, so.
+    void put_characters_in_row(std::string_view text) {
+        if (cursor_column_ == pending_column ||
+            text.size() > static_cast<std::size_t>(pending_column - cursor_column_)) {
+            put_characters(text);
+            return;
+        }
+        // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
+        Cell* const cells = &cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
+                                                             cursor_column_ - 1)];
+        const Colours colours = colours_;
+        const int first = cursor_column_;
+        ColumnSet changed;
+        std::uint64_t changes = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
+            if (cells[i] != cell) {
+                cells[i] = cell;
+                ++changes;
+                changed.add(first + static_cast<int>(i));
+            }
+        }
+        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
+        cell_changes_ += changes;
+        cursor_column_ += static_cast<int>(text.size());
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);

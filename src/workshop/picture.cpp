@@ -47,10 +47,7 @@ void draw_picture_column(console::Screen& screen, std::array<Band, 2> steps, int
         background = colour_of(inner);
     }
     screen.set_colours(foreground, background);
-    for (int row = mark_rows; row < rows; ++row) {
-        screen.move_cursor(top + row, column);
-        screen.put_character(character);
-    }
+    screen.put_column(top + mark_rows, column, rows - mark_rows, character);
 }
 
 // The window from the tongue outwards, asked at positions that never go back: each winding is

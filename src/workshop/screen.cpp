@@ -165,12 +165,13 @@ void draw_figure(console::Console& console, int row, const Piece& piece, bool fi
     const int figure_column = piece.column + static_cast<int>(format.before.size());
     console.move_cursor(row, figure_alone ? figure_column : piece.column);
     if (!figure_alone) {
-        screen.put_characters(format.before);
+        screen.put_characters_in_row(format.before);
     }
     FigureRoom room;
-    screen.put_characters(cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+    screen.put_characters_in_row(
+        cell_figure(format.field, std::bit_cast<float>(piece.value), room));
     if (!figure_alone) {
-        screen.put_characters(format.after);
+        screen.put_characters_in_row(format.after);
     }
 }
 
@@ -187,10 +188,10 @@ void draw_piece(console::Console& console, int row, const Piece& piece, bool fig
     if (piece.kind == PieceKind::text_field) {
         // A text in a text field, cut to its width or blank after it.
         const std::string_view cut(text, std::min<std::size_t>(piece.value, piece.width));
-        screen.put_characters(cut);
-        screen.put_characters(blanks.substr(0, piece.width - cut.size()));
+        screen.put_characters_in_row(cut);
+        screen.put_characters_in_row(blanks.substr(0, piece.width - cut.size()));
     } else {
-        screen.put_characters({text, piece.width});
+        screen.put_characters_in_row({text, piece.width});
     }
 }
 

@@ -292,6 +292,10 @@ TEST(NumberRounding, TheShiftAgreesWithTheExactExpansionWhereItDecides) {
                 ASSERT_EQ(*shifted, rounding::exact_places(magnitude, places))
                     << magnitude << " to " << places << " places";
             }
+            if (const auto doubled = rounding::double_places(magnitude, places)) {
+                ASSERT_EQ(*doubled, rounding::exact_places(magnitude, places))
+                    << magnitude << " to " << places << " places in double precision";
+            }
         }
     }
     EXPECT_GT(decided, 100'000);

@@ -347,6 +347,84 @@ TEST(Screen, PuttingRowsBackAndClearingRecordEveryChangedCellExactly) {
     }
 }
 
+// A column put at once leaves the cells, the cursor, the changed columns and the change count
+// just as a character put at each of its rows would, and records only cells that changed: the
+// same character in the same colours as before changes nothing.
+TEST(Screen, PuttingAColumnRecordsEveryChangedCellExactly) {
+    std::mt19937 random(29);
+    Screen screen = full_screen();
+    for (int round = 0; round < 300; ++round) {
+        screen.start_next_frame();
+        const Screen before = screen;
+        const std::uint64_t changes = screen.cell_changes();
+        const int top = 1 + static_cast<int>(random() % screen_rows);
+        const int rows = static_cast<int>(random() % static_cast<unsigned>(screen_rows + 1 - top));
+        const int column = 1 + static_cast<int>(random() % screen_columns);
+        const Cell sample = screen.cell(top, column);
+        const bool same_as_shown = round % 3 == 0;
+        const auto character =
+            same_as_shown ? sample.character : static_cast<std::uint8_t>(random() % 4);
+        screen.set_colours(same_as_shown ? sample.colours.foreground : 7,
+                           same_as_shown ? sample.colours.background : random() % 2);
+        Screen by_characters = screen;
+        for (int row = top; row < top + rows; ++row) {
+            by_characters.move_cursor(row, column);
+            by_characters.put_character(character);
+        }
+        screen.put_column(top, column, rows, character);
+        ASSERT_EQ(screen.cursor_row(), by_characters.cursor_row()) << "round " << round;
+        ASSERT_EQ(screen.cursor_column(), by_characters.cursor_column()) << "round " << round;
+        const auto changed = differing_columns(before, screen);
+        std::size_t changed_cells = 0;
+        for (int r = 1; r <= screen_rows; ++r) {
+            ASSERT_TRUE(std::ranges::equal(screen.row(r), by_characters.row(r)))
+                << "round " << round;
+            const auto& expected = changed[static_cast<std::size_t>(r - 1)];
+            ASSERT_EQ(members(screen.changed_columns(r)), expected) << "round " << round;
+            changed_cells += expected.size();
+        }
+        ASSERT_EQ(screen.cell_changes() - changes, changed_cells) << "round " << round;
+        ASSERT_EQ(screen.cell_changes(), by_characters.cell_changes()) << "round " << round;
+    }
+}
+
+// A text put within its row leaves the cells, the cursor, the changed columns and the change
+// count just as put_characters does: texts that fit, that end at column 80, that start from the
+// pending column or run over the row's end (which go the general way), of characters partly as
+// the screen shows them.
+TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
+    std::mt19937 random(31);
+    Screen screen = full_screen();
+    for (int round = 0; round < 400; ++round) {
+        screen.start_next_frame();
+        const Screen before = screen;
+        const std::uint64_t changes = screen.cell_changes();
+        const int row = 1 + static_cast<int>(random() % (screen_rows - 1));
+        const int column =
+            round % 10 == 0 ? pending_column : 1 + static_cast<int>(random() % screen_columns);
+        std::string text(random() % 12, ' ');
+        for (char& character : text) {
+            character = "ab  "[random() % 4];
+        }
+        screen.set_colours(7, static_cast<int>(random() % 2));
+        screen.move_cursor(row, column);
+        Screen in_general = screen;
+        in_general.put_characters(text);
+        screen.put_characters_in_row(text);
+        ASSERT_EQ(screen.cursor_row(), in_general.cursor_row()) << "round " << round;
+        ASSERT_EQ(screen.cursor_column(), in_general.cursor_column()) << "round " << round;
+        const auto changed = differing_columns(before, screen);
+        std::size_t changed_cells = 0;
+        for (int r = 1; r <= screen_rows; ++r) {
+            ASSERT_TRUE(std::ranges::equal(screen.row(r), in_general.row(r))) << "round " << round;
+            const auto& expected = changed[static_cast<std::size_t>(r - 1)];
+            ASSERT_EQ(members(screen.changed_columns(r)), expected) << "round " << round;
+            changed_cells += expected.size();
+        }
+        ASSERT_EQ(screen.cell_changes() - changes, changed_cells) << "round " << round;
+    }
+}
+
 TEST(CodePage437, BoxDrawingAndAccentedLettersRoundTripThroughUtf8) {
     const std::string utf8 = "╔═╗║│─┼▀ù è Pag-giù";
     const std::string cp437 = utf8_to_cp437(utf8);

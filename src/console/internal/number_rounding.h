@@ -1,8 +1,9 @@
 // How number text rounds a float (private to the console, and to the checks of its two
 // routes): the digits of the magnitude rounded to some significant digits or to some decimal
 // places, halves rounding up. The integer route is quick and decides where 64-bit results and
-// 128-bit arithmetic suffice, the shift route quicker still for the common figures; the exact
-// decimal expansion decides always, and the routes must agree wherever the quick ones decide.
+// 128-bit arithmetic suffice, the shift and the double routes quicker still for the common figures;
+// the exact decimal expansion decides always, and the routes must agree wherever the quick ones
+// decide.
 #pragma once
 
 #include <optional>
@@ -28,6 +29,9 @@ Digits exact_significant(float magnitude, int count);
 std::optional<Digits> integer_places(float magnitude, int places);
 // The same by a shift, for the common figures: places up to 9, magnitudes up to 2^33.
 std::optional<Digits> shift_places(float magnitude, int places);
+// The same in double precision, as the quick route rounds: places up to 9, magnitudes times
+// 10^places below 2^53.
+std::optional<Digits> double_places(float magnitude, int places);
 Digits exact_places(float magnitude, int places);
 
 // A number in a numeric field by the quick route, where it decides, and by the digits of its
