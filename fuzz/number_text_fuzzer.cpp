@@ -334,11 +334,6 @@ void check_rounding_routes(float value) {
             check(*quick == rounding::field_text_by_digits(value, field),
                   "a field's quick text differs from its text by digits", described(value));
         }
-        if (const auto shifted = rounding::shift_places(magnitude, places)) {
-            check(*shifted == rounding::exact_places(magnitude, places),
-                  "rounding to decimal places by a shift differs from the exact",
-                  std::to_string(places) + " places of " + described(value));
-        }
         if (const auto doubled = rounding::double_places(magnitude, places)) {
             check(*doubled == rounding::exact_places(magnitude, places),
                   "rounding to decimal places in double precision differs from the exact",

@@ -224,45 +224,21 @@ Decimal decimal_of(std::uint64_t value, int places) {
     return number;
 }
 
-// The figures of a form and a workshop: a magnitude below 2^24 times at most 10^9 fits in 64
-// bits, and the division by the float's power of two is a shift.
-constexpr int most_shift_places = 9;
-constexpr std::array<std::uint64_t, most_shift_places + 1> small_powers_of_ten = {
-    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
+// The figures of a form and a workshop, for the quick route: up to 9 places.
+constexpr int most_quick_places = 9;
 
-// The quick route rounds by the next, in double precision; this integer form of the same rounding
-// stays as a second, independent check of it.
-std::optional<std::uint64_t> shift_scaled(Binary number, int places) {
-    if (places < 0 || places > most_shift_places) {
-        return std::nullopt;
-    }
-    // Below 2^24 x 10^9 < 2^54.
-    const std::uint64_t numerator =
-        std::uint64_t{number.mantissa} * small_powers_of_ten[static_cast<std::size_t>(places)];
-    if (number.exponent >= 0) {
-        return number.exponent <= 9 ? std::optional(numerator << number.exponent) : std::nullopt;
-    }
-    const int shift = -number.exponent;
-    if (shift > 55) {
-        return 0;  // below one half
-    }
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const std::uint64_t remainder = numerator & ((half << 1) - 1);
-    return (numerator >> shift) + (remainder >= half ? 1 : 0);
-}
-
-// The same in double precision, quicker still, for the quick route: the magnitude times 10^k,
-// k up to 9, is exact in a double (the float's 24 bits times the 21 of 5^9, the powers of two
+// A magnitude rounded to `places` in double precision, for the quick route: the magnitude times
+// 10^k, k up to 9, is exact in a double (the float's 24 bits times the 21 of 5^9, the powers of two
 // apart), and so are the whole part of a double below 2^53 and what is left after it; the
 // rounding decides exactly as the division does. Nothing from 2^53 on. Inlined into the quick
 // route: a key of the workshop writes some forty figures.
-constexpr std::array<double, most_shift_places + 1> double_powers_of_ten = {
+constexpr std::array<double, most_quick_places + 1> double_powers_of_ten = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr double double_whole_limit = 9007199254740992.0;  // 2^53
 
 [[gnu::always_inline]] inline std::optional<std::uint64_t> double_scaled(float magnitude,
                                                                          int places) {
-    if (places < 0 || places > most_shift_places) {
+    if (places < 0 || places > most_quick_places) {
         return std::nullopt;
     }
     const double scaled =
@@ -808,14 +784,6 @@ Digits exact_significant(float magnitude, int count) {
 
 std::optional<Digits> integer_places(float magnitude, int places) {
     return digits_of(integer_rounded_to_places(magnitude, places));
-}
-
-std::optional<Digits> shift_places(float magnitude, int places) {
-    const auto scaled = shift_scaled(binary_of(magnitude), places);
-    if (!scaled) {
-        return std::nullopt;
-    }
-    return digits_of(decimal_of(*scaled, places));
 }
 
 std::optional<Digits> double_places(float magnitude, int places) {

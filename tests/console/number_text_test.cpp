@@ -280,29 +280,27 @@ TEST(Rounding, TheIntegerRouteDecidesAsTheExactExpansion) {
     }
 }
 
-// The shift decides the common figures, up to 2^33 and to 9 places, as the exact expansion does:
-// a sweep of floats from the subnormals to 2^34 and the halves that round up.
-TEST(NumberRounding, TheShiftAgreesWithTheExactExpansionWhereItDecides) {
+// The quick route's rounding in double precision decides the common figures, up to 9 places and
+// below 2^53 once scaled, as the exact expansion does: a sweep of floats from the subnormals to
+// 2^34 and the halves that round up.
+TEST(NumberRounding, TheDoubleRoundingAgreesWithTheExactExpansionWhereItDecides) {
     int decided = 0;
     for (std::uint32_t bits = 1; bits < 0x50800000u; bits += 40'009) {
         const float magnitude = std::bit_cast<float>(bits);
         for (const int places : {0, 1, 2, 3, 5, 9}) {
-            if (const auto shifted = rounding::shift_places(magnitude, places)) {
-                ++decided;
-                ASSERT_EQ(*shifted, rounding::exact_places(magnitude, places))
-                    << magnitude << " to " << places << " places";
-            }
             if (const auto doubled = rounding::double_places(magnitude, places)) {
+                ++decided;
                 ASSERT_EQ(*doubled, rounding::exact_places(magnitude, places))
-                    << magnitude << " to " << places << " places in double precision";
+                    << magnitude << " to " << places << " places";
             }
         }
     }
     EXPECT_GT(decided, 100'000);
-    EXPECT_FALSE(rounding::shift_places(17179869184.0f, 0));  // 2^34
+    EXPECT_FALSE(rounding::double_places(9007199254740992.0f, 0));  // 2^53
+    EXPECT_FALSE(rounding::double_places(1.0f, 10));
     for (const auto& [magnitude, places, digits] :
          {std::tuple{0.125f, 2, "13"}, {2.5f, 0, "3"}, {0.5f, 0, "1"}, {1.005f, 2, "1"}}) {
-        EXPECT_EQ(rounding::shift_places(magnitude, places)->digits, digits) << magnitude;
+        EXPECT_EQ(rounding::double_places(magnitude, places)->digits, digits) << magnitude;
     }
 }
 

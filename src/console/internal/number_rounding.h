@@ -27,8 +27,6 @@ Digits exact_significant(float magnitude, int count);
 
 // A finite, non-negative magnitude rounded to `places` decimal places (0 or more).
 std::optional<Digits> integer_places(float magnitude, int places);
-// The same by a shift, for the common figures: places up to 9, magnitudes up to 2^33.
-std::optional<Digits> shift_places(float magnitude, int places);
 // The same in double precision, as the quick route rounds: places up to 9, magnitudes times
 // 10^places below 2^53.
 std::optional<Digits> double_places(float magnitude, int places);
