@@ -168,23 +168,7 @@ void Screen::put_characters(std::string_view text) {
         }
         const auto room = static_cast<std::size_t>(pending_column - cursor_column_);
         const std::size_t count = std::min(room, text.size());
-        // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
-        Cell* const cells = &at(cursor_row_, cursor_column_);
-        const Colours colours = colours_;
-        const int first = cursor_column_;
-        ColumnSet changed;
-        std::uint64_t changes = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
-            if (cells[i] != cell) {
-                cells[i] = cell;
-                ++changes;
-                changed.add(first + static_cast<int>(i));
-            }
-        }
-        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
-        cell_changes_ += changes;
-        cursor_column_ += static_cast<int>(count);
+        write_in_row(text.substr(0, count));
         text.remove_prefix(count);
     }
 }

@@ -127,24 +127,7 @@ class Screen {
             put_characters(text);
             return;
         }
-        // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
-        Cell* const cells = &cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
-                                                             cursor_column_ - 1)];
-        const Colours colours = colours_;
-        const int first = cursor_column_;
-        ColumnSet changed;
-        std::uint64_t changes = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
-            if (cells[i] != cell) {
-                cells[i] = cell;
-                ++changes;
-                changed.add(first + static_cast<int>(i));
-            }
-        }
-        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
-        cell_changes_ += changes;
-        cursor_column_ += static_cast<int>(text.size());
+        write_in_row(text);
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
@@ -258,6 +241,28 @@ class Screen {
     std::uint64_t scrolls() const { return scrolls_; }
 
   private:
+    // The characters of a text that fits in the rest of the cursor's row, in the colours, with
+    // the changed cells recorded; the cursor moves past them.
+    void write_in_row(std::string_view text) {
+        // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
+        Cell* const cells = &cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
+                                                             cursor_column_ - 1)];
+        const Colours colours = colours_;
+        const int first = cursor_column_;
+        ColumnSet changed;
+        std::uint64_t changes = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
+            if (cells[i] != cell) {
+                cells[i] = cell;
+                ++changes;
+                changed.add(first + static_cast<int>(i));
+            }
+        }
+        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
+        cell_changes_ += changes;
+        cursor_column_ += static_cast<int>(text.size());
+    }
     void fit(std::size_t length);
     Cell& at(int row, int column);
     void note_changes(int row, ColumnSet changed);
