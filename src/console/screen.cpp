@@ -173,6 +173,18 @@ void Screen::put_characters(std::string_view text) {
     }
 }
 
+void Screen::copy_cells(ScreenCells& copy) const {
+    std::copy(cells_.begin(), cells_.end(), copy.begin());
+}
+
+void Screen::put_all_cells(const ScreenCells& kept) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        put_row(row, std::span<const Cell, screen_columns>(
+                         kept.data() + static_cast<std::size_t>((row - 1) * screen_columns),
+                         screen_columns));
+    }
+}
+
 void Screen::put_row(int row, std::span<const Cell, screen_columns> cells) {
     Cell* const current = &at(row, 1);
     const ColumnSet changed = differing_columns(current, cells.data());

@@ -51,6 +51,9 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 3, "a row of cells is compared as its bytes");
 
+// Every cell of a screen, row by row: a copy kept to be put back later.
+using ScreenCells = std::array<Cell, static_cast<std::size_t>(screen_rows* screen_columns)>;
+
 // ---------------------------------------------------------------------------------------------
 // Code page 437
 
@@ -133,6 +136,10 @@ class Screen {
     void put_characters(std::string_view text);
     // A whole row of cells as they were kept, characters and colours; the cursor stays.
     void put_row(int row, std::span<const Cell, screen_columns> cells);
+    // Every cell as it is now, into `copy` (written over, not made anew: it holds 2,000 cells);
+    // and every row put back from such a copy, with put_row. The cursor and the colours stay.
+    void copy_cells(ScreenCells& copy) const;
+    void put_all_cells(const ScreenCells& kept);
     // Column 1 of the next row, or a scroll of the text area on its last row.
     void line_end();
 

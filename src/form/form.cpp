@@ -1,6 +1,5 @@
 #include "form/form.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -98,7 +97,7 @@ const Template& form_template() {
 // the colours, whatever the screen showed before. Drawn once on a screen of its own, it is put
 // back row by row, which compares each row at once and writes only the cells that differ.
 struct FormPicture {
-    std::array<std::array<console::Cell, console::screen_columns>, console::screen_rows> rows;
+    console::ScreenCells cells;
     console::Colours colours;
     int cursor_row = 1;
     int cursor_column = 1;
@@ -110,11 +109,7 @@ const FormPicture& form_picture() {
         screen.set_text_area(1, console::screen_rows);
         draw_form_template(screen);
         FormPicture drawn;
-        for (int row = 1; row <= console::screen_rows; ++row) {
-            const auto cells = screen.row(row);
-            std::copy(cells.begin(), cells.end(),
-                      drawn.rows[static_cast<std::size_t>(row - 1)].begin());
-        }
+        screen.copy_cells(drawn.cells);
         drawn.colours = screen.colours();
         drawn.cursor_row = screen.cursor_row();
         drawn.cursor_column = screen.cursor_column();
@@ -136,9 +131,7 @@ void draw_main_form(console::Console& console) {
         return;
     }
     const FormPicture& picture = form_picture();
-    for (int row = 1; row <= console::screen_rows; ++row) {
-        screen.put_row(row, picture.rows[static_cast<std::size_t>(row - 1)]);
-    }
+    screen.put_all_cells(picture.cells);
     screen.set_colours(picture.colours.foreground, picture.colours.background);
     screen.move_cursor(picture.cursor_row, picture.cursor_column);
 }

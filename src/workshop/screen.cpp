@@ -765,10 +765,8 @@ void draw_workshop(console::Console& console, ScreenMemory& shown, const Design&
 
 void KeptScreen::keep(const ScreenMemory& shown, const console::Screen& screen) {
     valid = shown.shown_on(screen);
-    for (int row = 1; valid && row <= console::screen_rows; ++row) {
-        const auto row_cells = screen.row(row);
-        std::copy(row_cells.begin(), row_cells.end(),
-                  cells.begin() + (row - 1) * console::screen_columns);
+    if (valid) {
+        screen.copy_cells(cells);
     }
 }
 
@@ -777,11 +775,7 @@ bool KeptScreen::put_back(console::Console& console) {
         return false;
     }
     valid = false;  // what the screen shows from here on is drawn again where it changes
-    for (int row = 1; row <= console::screen_rows; ++row) {
-        console.screen().put_row(
-            row, std::span<const console::Cell, console::screen_columns>(
-                     cells.data() + (row - 1) * console::screen_columns, console::screen_columns));
-    }
+    console.screen().put_all_cells(cells);
     return true;
 }
 

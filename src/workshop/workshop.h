@@ -499,7 +499,7 @@ struct ScreenMemory;
 // showed and draws again only what changed meanwhile; kept only when the screen was just as the
 // workshop had drawn it.
 struct KeptScreen {
-    std::array<console::Cell, console::screen_rows * console::screen_columns> cells{};
+    console::ScreenCells cells{};
     bool valid = false;
 
     void keep(const ScreenMemory& shown, const console::Screen& screen);
