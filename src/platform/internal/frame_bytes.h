@@ -48,13 +48,6 @@ class FrameBytes {
     }
     void keep_up_to(char* end) { at_ = end; }
 
-    void push_back(char byte) {
-        if (at_ == end_) {
-            grow(1);
-        }
-        *at_++ = byte;
-    }
-
     // How many bytes there are, and a return to fewer: those appended since are dropped.
     std::size_t size() const { return static_cast<std::size_t>(at_ - buffer_.data()); }
     void cut_to(std::size_t size) { at_ = buffer_.data() + size; }
