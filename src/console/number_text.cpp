@@ -519,11 +519,11 @@ template <typename Scaled>
                                                         const NumericField field,
                                                         const char*& whole_end) {
     char* at = end;
-    int place = 0;
-    for (; place + 2 <= field.decimals; place += 2, rest /= 100) {
+    int decimals_left = field.decimals;
+    for (; decimals_left >= 2; decimals_left -= 2, rest /= 100) {
         at = write_digit_pair(at, rest % 100);
     }
-    if (place < field.decimals) {
+    if (decimals_left != 0) {
         *--at = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
