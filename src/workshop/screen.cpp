@@ -207,30 +207,6 @@ bool same_bytes(const Piece& a, const Piece& b) {
     return std::memcmp(&a, &b, sizeof(Piece)) == 0;
 }
 
-// A row's pieces: those the screen does not show as the last drawing left them are written.
-// The screen shows a piece when the last drawing wrote the same piece at the same place in the
-// row's order; a row just as it was is told by its bytes at once.
-void write_row(Pen pen, int row, std::span<const Piece> pieces, bool has_fresh_text) {
-    const std::span<const Piece> shown = pen.pieces.shown(row);
-    if (!has_fresh_text && shown.size() == pieces.size() &&
-        std::memcmp(shown.data(), pieces.data(), pieces.size_bytes()) == 0) {
-        return;
-    }
-    const std::size_t both = std::min(shown.size(), pieces.size());
-    for (std::size_t i = 0; i < both; ++i) {
-        const Piece& piece = pieces[i];
-        if (piece.kind == PieceKind::fresh_text) {
-            draw_piece(pen.console, row, piece);
-        } else if (!same_bytes(shown[i], piece)) {
-            draw_piece(pen.console, row, piece, only_the_figure_differs(shown[i], piece));
-        }
-    }
-    for (const Piece& piece : pieces.subspan(both)) {
-        draw_piece(pen.console, row, piece);
-    }
-    pen.pieces.remember(row, pieces);
-}
-
 // A row's room: from column 2 to its last column, over what the frame shows there.
 struct RowRoom {
     int last_column;
@@ -238,14 +214,20 @@ struct RowRoom {
 };
 constexpr RowRoom inner_room{text_last_column, blanks};
 
-// Labels in the frame's green, figures in the calculation's cyan, laid left to right and
-// written when the row is done. The row ends at its room's last column, the frame put back after
-// its last piece, so that nothing of a longer row drawn before stays; nothing goes past that
-// column. Every text a row holds stays in place until the row is written.
+// Labels in the frame's green, figures in the calculation's cyan, laid left to right, each
+// written at once unless the last drawing laid the same piece at the same place in the row's
+// order: the screen shows it then. The row ends at its room's last column, the frame put back
+// after its last piece, so that nothing of a longer row drawn before stays; nothing goes past
+// that column.
 class RowWriter {
   public:
     RowWriter(Pen pen, int row, int column = 2, RowRoom room = inner_room)
-        : pen_(pen), row_(row), column_(column), room_(room) {}
+        : console_(pen.console),
+          kept_(pen.pieces.row(row)),
+          shown_(kept_.count),
+          row_(row),
+          column_(column),
+          room_(room) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
     ~RowWriter() {
@@ -253,7 +235,7 @@ class RowWriter {
             label(room_.frame.substr(static_cast<std::size_t>(column_ - 2),
                                      static_cast<std::size_t>(room_.last_column + 1 - column_)));
         }
-        write_row(pen_, row_, std::span(pieces_).first(count_), has_fresh_text_);
+        kept_.count = laid_;
     }
 
     RowWriter& label(std::string_view text) { return this->text(text, green); }
@@ -262,7 +244,6 @@ class RowWriter {
     }
     // A text whose characters can change where it stands, such as a file's name.
     RowWriter& fresh_text(std::string_view cp437_text, int foreground) {
-        has_fresh_text_ = true;
         return add_text(cp437_text, foreground, PieceKind::fresh_text);
     }
     // A number always fills its field's width and no more: too wide, it loses decimals, then
@@ -286,31 +267,38 @@ class RowWriter {
         }
         return *this;
     }
-    // A piece that fits the room; one beyond what a row remembers is written at once.
+    // A piece that fits the room.
     void add(const void* source, std::uint32_t value, int width, int foreground, PieceKind kind) {
         if (column_ + width - 1 <= room_.last_column) {
-            const Piece piece{source,
-                              value,
-                              static_cast<std::uint8_t>(column_),
-                              static_cast<std::uint8_t>(width),
-                              static_cast<std::uint8_t>(foreground),
-                              kind};
-            if (count_ < pieces_.size()) {
-                pieces_[count_++] = piece;
-            } else {
-                draw_piece(pen_.console, row_, piece);
-            }
+            lay({source, value, static_cast<std::uint8_t>(column_),
+                 static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(foreground), kind});
         }
         column_ += width;
     }
+    // Written unless the screen shows it; one beyond what a row keeps is written every time.
+    void lay(const Piece& piece) {
+        if (laid_ >= DrawnPieces::most_in_a_row) {
+            draw_piece(console_, row_, piece);
+            return;
+        }
+        Piece& kept = kept_.pieces[laid_++];
+        if (laid_ > shown_) {
+            draw_piece(console_, row_, piece);
+        } else if (piece.kind == PieceKind::fresh_text || !same_bytes(kept, piece)) {
+            draw_piece(console_, row_, piece, only_the_figure_differs(kept, piece));
+        } else {
+            return;
+        }
+        kept = piece;
+    }
 
-    Pen pen_;
+    console::Console& console_;
+    DrawnPieces::Row& kept_;  // the pieces before laid_ are this drawing's, the rest the last's
+    std::size_t shown_;       // how many pieces the last drawing kept
     int row_;
     int column_;
     RowRoom room_;
-    std::array<Piece, DrawnPieces::most_in_a_row> pieces_;  // the first count_ are laid
-    std::size_t count_ = 0;
-    bool has_fresh_text_ = false;
+    std::size_t laid_ = 0;
 };
 
 // Under the picture, each band that is not a winding by its mark; the windings' marks are in

@@ -423,9 +423,10 @@ struct Message {
 };
 
 // What each row of the last drawing of the workshop wrote, piece by piece in the order drawn: a
-// text or a figure at a column, in some colours. A piece that would write just that again is
-// left as it is, and a row whose pieces are all as drawn is left whole; that holds because the
-// pieces of one drawing never share a cell and cover the same columns of their row every time.
+// text or a figure at a column, in some colours. A drawing lays each row's pieces over those of
+// the last drawing, in the same order, and writes a piece only where it differs from the one it
+// replaces; that holds because the pieces of one drawing never share a cell and cover the same
+// columns of their row every time.
 class DrawnPieces {
   public:
     enum class Kind : std::uint8_t {
@@ -434,7 +435,7 @@ class DrawnPieces {
         figure,
         fresh_text,  // a text whose characters can change where it stands: always written
     };
-    // Sixteen bytes without padding, so that a row of pieces is compared as its bytes.
+    // Sixteen bytes without padding, so that two pieces are compared as their bytes.
     struct Piece {
         const void* source;   // the text, or the figure's format
         std::uint32_t value;  // a figure's bits, or the length of a text field's text
@@ -446,6 +447,16 @@ class DrawnPieces {
     };
     static_assert(sizeof(Piece) == 16 && std::has_unique_object_representations_v<Piece>);
     static constexpr std::size_t most_in_a_row = 40;
+    static constexpr std::size_t most_input_bytes = 40;
+
+    // A row as the last drawing left it: its first `count` pieces (up to most_in_a_row; any
+    // after those are written every time), and the inputs it was drawn from, if any.
+    struct Row {
+        std::array<Piece, most_in_a_row> pieces{};
+        std::size_t count = 0;
+        std::array<unsigned char, most_input_bytes> inputs{};
+        bool has_inputs = false;
+    };
 
     // A drawing begins; with `trusted` false, the screen is taken to show none of the pieces.
     void begin(bool trusted) {
@@ -470,26 +481,10 @@ class DrawnPieces {
         kept.has_inputs = true;
         return same;
     }
-    // The pieces on a row (1 to 25) as the last drawing wrote them.
-    std::span<const Piece> shown(int row) const {
-        const Row& kept = rows_[static_cast<std::size_t>(row - 1)];
-        return std::span(kept.pieces).first(kept.count);
-    }
-    // Remembers the pieces a row shows now, up to most_in_a_row of them.
-    void remember(int row, std::span<const Piece> pieces) {
-        Row& kept = rows_[static_cast<std::size_t>(row - 1)];
-        kept.count = std::min(pieces.size(), most_in_a_row);
-        std::copy_n(pieces.begin(), kept.count, kept.pieces.begin());
-    }
+    // A row (1 to 25), whose pieces a drawing lays over those kept, one by one.
+    Row& row(int row) { return rows_[static_cast<std::size_t>(row - 1)]; }
 
   private:
-    static constexpr std::size_t most_input_bytes = 40;
-    struct Row {
-        std::array<Piece, most_in_a_row> pieces{};
-        std::size_t count = 0;
-        std::array<unsigned char, most_input_bytes> inputs{};
-        bool has_inputs = false;
-    };
     std::array<Row, console::screen_rows> rows_{};
 };
 
