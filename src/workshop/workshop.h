@@ -378,10 +378,21 @@ BandLook look_of(Band band);
 Band band_at(const Figures& figures, int step, int steps);
 
 // The bands of the picture's columns as last drawn, so that a column is drawn again only when
-// its bands changed.
+// its bands changed, and what they were found from, so that the same inputs skip the walk.
 struct PictureMemory {
     static constexpr int most_columns = 16;
+    // All the bands depend on: the window's width, the total build that the allowance follows
+    // (-1 while the verdict is unknown: no allowance then) and the windings in the fit, in
+    // order, by role and builds.
+    struct Inputs {
+        struct InFit {
+            std::int32_t role, build_um, after_um, screen_um;
+        };
+        std::int32_t window_width_um = 0, total_build_um = 0, count = 0;
+        std::array<InFit, max_windings> windings{};
+    };
     std::array<Band, 2 * most_columns> bands{};
+    Inputs inputs{};
     bool valid = false;  // the screen still shows them
 };
 
