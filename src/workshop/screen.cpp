@@ -223,7 +223,7 @@ class RowWriter {
   public:
     RowWriter(Pen pen, int row, int column = 2, RowRoom room = inner_room)
         : console_(pen.console),
-          kept_(pen.pieces.row(row)),
+          kept_(pen.pieces.lay_row(row)),
           shown_(kept_.count),
           row_(row),
           column_(column),
@@ -349,8 +349,19 @@ void draw_frame(console::Console& console, std::string_view design_name) {
     draw_picture_legend(console);
 }
 
-void draw_core(Pen pen, const Figures& f, const Settings& settings) {
-    const CoreFigures& c = f.core;
+// The core's name and dimensions, drawn from those alone.
+void draw_core_dimensions(Pen pen, const CoreFigures& c) {
+    struct Inputs {
+        std::uintptr_t name;  // a name stands where its text stays
+        std::uint32_t name_length, tongue, window_width, window_height;  // the floats' bits
+    };
+    const Inputs inputs = {
+        reinterpret_cast<std::uintptr_t>(c.name.data()), static_cast<std::uint32_t>(c.name.size()),
+        std::bit_cast<std::uint32_t>(c.tongue_mm), std::bit_cast<std::uint32_t>(c.window_width_mm),
+        std::bit_cast<std::uint32_t>(c.window_height_mm)};
+    if (pen.pieces.same_inputs(core_row, inputs)) {
+        return;
+    }
     RowWriter(pen, core_row)
         .label(" Lamierino ")
         .figure(cell<"\\       \\">, c.name, bright_white)
@@ -361,6 +372,11 @@ void draw_core(Pen pen, const Figures& f, const Settings& settings) {
         .label(" x ")
         .figure(cell<"##.##">, c.window_height_mm)
         .label(" mm");
+}
+
+void draw_core(Pen pen, const Figures& f, const Settings& settings) {
+    const CoreFigures& c = f.core;
+    draw_core_dimensions(pen, c);
     const float stack = c.stack_mm > 0 ? static_cast<float>(c.stack_mm) : NAN;
     RowWriter stack_row(pen, core_row + 1);
     stack_row.label(" Pacco ");
@@ -469,6 +485,9 @@ int draw_winding(Pen pen, int row, const Winding& w) {
     return 1;
 }
 
+// What a blank row is drawn from.
+constexpr std::uint32_t blank_row = 0;
+
 int rows_of(const Winding& w) {
     return w.role == Role::joined_ht ? 2 : 1;
 }
@@ -487,8 +506,11 @@ void draw_windings(Pen pen, const Figures& f) {
         }
         row += draw_winding(pen, row, w);
     }
+    // The rows left are blank, from nothing at all.
     for (; row <= last_winding_row; ++row) {
-        RowWriter{pen, row};
+        if (!pen.pieces.same_inputs(row, blank_row)) {
+            RowWriter{pen, row};
+        }
     }
 }
 

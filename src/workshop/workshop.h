@@ -467,6 +467,7 @@ class DrawnPieces {
         std::size_t count = 0;
         std::array<unsigned char, most_input_bytes> inputs{};
         bool has_inputs = false;
+        bool inputs_differ = false;  // same_inputs just said so: the row is laid from them now
     };
 
     // A drawing begins; with `trusted` false, the screen is taken to show none of the pieces.
@@ -475,6 +476,7 @@ class DrawnPieces {
             for (Row& row : rows_) {
                 row.count = 0;
                 row.has_inputs = false;
+                row.inputs_differ = false;
             }
         }
     }
@@ -490,10 +492,18 @@ class DrawnPieces {
             kept.has_inputs && std::memcmp(kept.inputs.data(), &inputs, sizeof(Inputs)) == 0;
         std::memcpy(kept.inputs.data(), &inputs, sizeof(Inputs));
         kept.has_inputs = true;
+        kept.inputs_differ = !same;
         return same;
     }
-    // A row (1 to 25), whose pieces a drawing lays over those kept, one by one.
-    Row& row(int row) { return rows_[static_cast<std::size_t>(row - 1)]; }
+    // A row (1 to 25) about to be laid, its pieces over those kept, one by one. Unless it is
+    // laid because its inputs differ, it is not drawn from them, and they are forgotten: a row
+    // can hold what same_inputs skips in one drawing and other pieces in the next.
+    Row& lay_row(int row) {
+        Row& kept = rows_[static_cast<std::size_t>(row - 1)];
+        kept.has_inputs = kept.inputs_differ;
+        kept.inputs_differ = false;
+        return kept;
+    }
 
   private:
     std::array<Row, console::screen_rows> rows_{};
