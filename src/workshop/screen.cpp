@@ -157,29 +157,35 @@ struct Pen {
 using Piece = DrawnPieces::Piece;
 using PieceKind = DrawnPieces::Kind;
 
-// A figure in its format's cell; with `figure_alone`, the texts around it are left as the
-// screen shows them.
-void draw_figure(console::Console& console, int row, const Piece& piece, bool figure_alone) {
+// A figure in its format's cell, with the texts around it.
+void draw_figure(console::Console& console, int row, const Piece& piece) {
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
     console::Screen& screen = console.screen();
-    const int figure_column = piece.column + static_cast<int>(format.before.size());
-    console.move_cursor(row, figure_alone ? figure_column : piece.column);
-    if (!figure_alone) {
-        screen.put_characters_in_row(format.before);
-    }
+    console.move_cursor(row, piece.column);
+    screen.put_characters_in_row(format.before);
     FigureRoom room;
     screen.put_characters_in_row(
         cell_figure(format.field, std::bit_cast<float>(piece.value), room));
-    if (!figure_alone) {
-        screen.put_characters_in_row(format.after);
-    }
+    screen.put_characters_in_row(format.after);
+}
+
+// A figure's number alone, where the screen shows its format's texts around it in its colour:
+// what most keys write. Kept out of line: inlined where each piece is laid, it swells every row's
+// code (about 5,000 instructions more a key, measured).
+[[gnu::noinline]] void draw_number(console::Console& console, int row, const Piece& piece) {
+    const auto& format = *static_cast<const FieldFormat*>(piece.source);
+    console.set_colours(piece.foreground, black);
+    console.move_cursor(row, piece.column + static_cast<int>(format.before.size()));
+    FigureRoom room;
+    console.screen().put_characters_in_row(
+        cell_figure(format.field, std::bit_cast<float>(piece.value), room));
 }
 
 // One piece on the screen, from what it holds alone.
-void draw_piece(console::Console& console, int row, const Piece& piece, bool figure_alone = false) {
+void draw_piece(console::Console& console, int row, const Piece& piece) {
     console.set_colours(piece.foreground, black);
     if (piece.kind == PieceKind::figure) {
-        draw_figure(console, row, piece, figure_alone);
+        draw_figure(console, row, piece);
         return;
     }
     console.move_cursor(row, piece.column);
@@ -285,7 +291,11 @@ class RowWriter {
         if (laid_ > shown_) {
             draw_piece(console_, row_, piece);
         } else if (piece.kind == PieceKind::fresh_text || !same_bytes(kept, piece)) {
-            draw_piece(console_, row_, piece, only_the_figure_differs(kept, piece));
+            if (only_the_figure_differs(kept, piece)) {
+                draw_number(console_, row_, piece);
+            } else {
+                draw_piece(console_, row_, piece);
+            }
         } else {
             return;
         }
