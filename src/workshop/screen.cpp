@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -273,20 +274,18 @@ class RowWriter {
         }
         return *this;
     }
-    // A piece that fits the room.
+    // A piece that fits the room. Each piece laid holds a column of its own at least, so that
+    // a row never lays more pieces than it keeps.
     void add(const void* source, std::uint32_t value, int width, int foreground, PieceKind kind) {
-        if (column_ + width - 1 <= room_.last_column) {
+        if (width > 0 && column_ + width - 1 <= room_.last_column) {
             lay({source, value, static_cast<std::uint8_t>(column_),
                  static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(foreground), kind});
         }
         column_ += width;
     }
-    // Written unless the screen shows it; one beyond what a row keeps is written every time.
+    // Written unless the screen shows it.
     void lay(const Piece& piece) {
-        if (laid_ >= DrawnPieces::most_in_a_row) {
-            draw_piece(console_, row_, piece);
-            return;
-        }
+        assert(laid_ < DrawnPieces::most_in_a_row);
         Piece& kept = kept_.pieces[laid_++];
         if (laid_ > shown_) {
             draw_piece(console_, row_, piece);

@@ -457,11 +457,12 @@ class DrawnPieces {
         friend bool operator==(const Piece&, const Piece&) = default;
     };
     static_assert(sizeof(Piece) == 16 && std::has_unique_object_representations_v<Piece>);
-    static constexpr std::size_t most_in_a_row = 40;
+    // A piece holds one column at least: a row can hold no more.
+    static constexpr std::size_t most_in_a_row = console::screen_columns;
     static constexpr std::size_t most_input_bytes = 40;
 
-    // A row as the last drawing left it: its first `count` pieces (up to most_in_a_row; any
-    // after those are written every time), and the inputs it was drawn from, if any.
+    // A row as the last drawing left it: its first `count` pieces, and the inputs it was drawn
+    // from, if any.
     struct Row {
         std::array<Piece, most_in_a_row> pieces{};
         std::size_t count = 0;
