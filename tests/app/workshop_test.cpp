@@ -1114,5 +1114,60 @@ TEST(WorkshopMeasuredCore, EnterMatchesTheExtraWattsToIt) {
 
 }  // namespace measured
 
+// The figures a key leaves on the screen are those of a fresh opening of the workshop on the
+// same design and settings, whatever the key changed: the design between two F2, the core, the
+// steel or the thickness, a measured core, the extra watts, the windings. Leaving and opening
+// again works every figure out anew; the outcome row, which says what the last key did, is left
+// out of the comparison.
+TEST(WorkshopKeys, EachKeyShowsTheFiguresOfAFreshOpening) {
+    const std::vector<std::vector<std::uint8_t>> keys = {
+        {key::f2, key::esc, key::up, key::keypad_plus, key::f2},
+        {key::f2, key::esc, key::keypad_minus, key::f2},
+        {key::f2, key::g},
+        {key::f2, key::right, key::g, key::g},
+        {key::f2, key::page_up},
+        {key::f2, key::left, key::page_down, key::keypad_minus},
+        {key::f2, key::up, key::right},
+        {key::f2, key::down, key::down},
+        {key::f2, key::enter},
+        {key::f2, key::right, key::right, key::enter, key::del},
+        {key::f2, key::p, key::c, key::e},
+        {key::f2, key::r, key::t},
+        {key::f2, key::up, key::home},
+    };
+    // Every row's text and colours but the outcome row's.
+    const auto figures_shown = [](const console::Screen& screen) {
+        constexpr int outcome_row = 23;
+        std::string shown;
+        for (int row = 1; row <= console::screen_rows; ++row) {
+            if (row != outcome_row) {
+                shown += row_text(screen, row) + '\n' + colour_row(screen, row, workshop_colours);
+            }
+        }
+        return shown;
+    };
+    const auto last_shown = [&](const std::vector<std::uint8_t>& sequence, bool on_measured_core,
+                                bool opened_again) {
+        WorkshopSession session;
+        session.press(sequence);
+        if (on_measured_core) {
+            measured::type_core(session, {"28", "14", "42", "35"});
+        }
+        if (opened_again) {
+            session.press({key::esc, key::f2});
+        }
+        session.run();
+        return figures_shown(session.workshop_frame());
+    };
+    for (const bool on_measured_core : {false, true}) {
+        for (const std::vector<std::uint8_t>& sequence : keys) {
+            SCOPED_TRACE(::testing::Message()
+                         << sequence.size() << " keys, measured core " << on_measured_core);
+            EXPECT_EQ(last_shown(sequence, on_measured_core, false),
+                      last_shown(sequence, on_measured_core, true));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::testing
