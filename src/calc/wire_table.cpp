@@ -23,8 +23,9 @@ constexpr std::array<WireSize, 33> wire_table{{
 // The thickest size below the last, which every diameter above it passes for the last.
 constexpr std::size_t below_the_last = wire_table.size() - 2;
 constexpr int per_mm = 100;  // the sizes' bare diameters are whole hundredths of a millimetre
-constexpr int hundredths_below_the_last =
-    static_cast<int>(wire_table[below_the_last].bare * per_mm + 0.5f);
+constexpr int hundredths_below_the_last = 200;
+static_assert(static_cast<float>(hundredths_below_the_last) / per_mm ==
+              wire_table[below_the_last].bare);
 
 // For a computed diameter of h hundredths of a millimetre or a little more, the number of sizes
 // thinner than h - 1 hundredths: all of them are thinner than the diameter, and at most two more

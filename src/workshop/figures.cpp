@@ -2,8 +2,8 @@
 // the core's window, their wire, weights, resistances, drops and losses. Builds are summed in
 // whole micrometres, so that a build at the window's very edge gets the same verdict anywhere.
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -583,12 +583,9 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
 
 const Results& FigureMemory::results(const Design& design, const SetupParameters& active,
                                      float mains_hz) {
-    CalculationInputs inputs;
-    inputs.values = design.values;
-    inputs.extra_watts = design.extra_watts;
-    inputs.active = active;
-    inputs.mains_hz = mains_hz;
-    if (calculation_ == 0 || std::memcmp(&inputs, &calculated_for_, sizeof inputs) != 0) {
+    const auto inputs = std::bit_cast<CalculationBits>(
+        CalculationInputs{design.values, design.extra_watts, active, mains_hz});
+    if (calculation_ == 0 || inputs != calculated_for_) {
         results_ = calc::calculate(design, active, mains_hz);
         calculated_for_ = inputs;
         ++calculation_;

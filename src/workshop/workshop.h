@@ -373,21 +373,24 @@ class FigureMemory {
                               const CoreChoice& core, const WindingChoice& windings);
 
   private:
-    // What the calculation reads, without padding so that it is compared as its bytes.
+    // What the calculation reads, compared as the bits of its floats.
     struct CalculationInputs {
         std::array<float, design::field_count> values{};
         float extra_watts = 0;
         SetupParameters active{};
         float mains_hz = 0;
     };
-    static_assert(sizeof(CalculationInputs) == (design::field_count + 6) * sizeof(float));
+    using CalculationBits =
+        std::array<std::uint32_t, sizeof(CalculationInputs) / sizeof(std::uint32_t)>;
+    static_assert(sizeof(CalculationInputs) == sizeof(CalculationBits) &&
+                  sizeof(float) == sizeof(std::uint32_t));
 
     // The figures of a core, from the plan in force.
     const Figures& figures_in(const Design& design, const CoreChoice& core,
                               const WindingChoice& windings);
     void plan_for(const Design& design, const WindingChoice& windings);
 
-    CalculationInputs calculated_for_{};
+    CalculationBits calculated_for_{};
     Results results_{};
     std::uint64_t calculation_ = 0;  // counts the calculations; 0 before the first
 
