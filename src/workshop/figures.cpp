@@ -415,6 +415,48 @@ Verdict fit_verdict(int total_build_um, int usable_width_um) {
 
 namespace {
 
+// What the verdict reads of the windings as they are laid out one by one, from the core
+// outwards: whether every turn is known, whether every winding with wire lies in the core, and
+// their builds.
+class BuildTally {
+  public:
+    explicit BuildTally(const CoreChoice& core)
+        : stack_mm_(core.stack_mm), all_laid_(stack_mm_ > 0) {}
+    // Lays out a winding with wire in the window; true when it lies there in a stack, its build
+    // not counted yet.
+    bool lay(Winding& w, int window_height_um) {
+        every_turn_known_ = every_turn_known_ && std::isfinite(w.turns);
+        if (lay_out(w, window_height_um) && stack_mm_ > 0) {
+            return true;
+        }
+        all_laid_ = false;
+        return false;
+    }
+    void count(const Winding& w) { builds_um_ += w.build_um; }
+    int builds_um() const { return builds_um_; }
+
+    // Unknown without a stack or with a winding whose turns are not known; no fit when a winding
+    // does not lie in the core or the stack the design needs is beyond the longest.
+    Verdict verdict(int needed_stack_mm, int usable_width_um) const {
+        if (!every_turn_known_ || stack_mm_ <= 0) {
+            return Verdict::unknown;
+        }
+        const bool stack_made = needed_stack_mm <= longest_stack_mm;
+        return all_laid_ && stack_made ? fit_verdict(builds_um_, usable_width_um)
+                                       : Verdict::does_not_fit;
+    }
+
+  private:
+    int stack_mm_;
+    bool all_laid_;
+    bool every_turn_known_ = true;
+    int builds_um_ = 0;
+};
+
+int usable_width_um(int window_width_um) {
+    return window_width_um - bobbin_wall_um;
+}
+
 // The figures of a plan in a core, made anew in `f`: built where they are kept, since an
 // assignment from new figures would build them aside and copy them over.
 void figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
@@ -423,31 +465,23 @@ void figures_of_plan(const Design& design, const Results& results, const CoreCho
     std::construct_at(&f);
     f.core = core_figures(design, results, core);
     const int window_height_um = f.core.window_height_um;
-    f.usable_width_um = f.core.window_width_um - bobbin_wall_um;
+    f.usable_width_um = usable_width_um(f.core.window_width_um);
 
-    bool all_laid = core.stack_mm > 0;
-    bool every_turn_known = true;
-    int inner_builds_um = 0;
+    BuildTally tally(core);
     for (const Winding& planned :
          std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         Winding& w = f.windings[static_cast<std::size_t>(f.winding_count++)];
         w = planned;
-        if (w.has_wire) {
-            every_turn_known = every_turn_known && std::isfinite(w.turns);
-            if (lay_out(w, window_height_um) && core.stack_mm > 0) {
-                const float stack_mm = static_cast<float>(core.stack_mm);
-                if (w.role == Role::joined_ht) {
-                    halves_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
-                } else {
-                    wire_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
-                }
-                inner_builds_um += w.build_um;
-                add_wire_to_buy(f, w);
-                f.copper_loss_w += w.copper_loss_w;
+        if (w.has_wire && tally.lay(w, window_height_um)) {
+            const float stack_mm = static_cast<float>(core.stack_mm);
+            if (w.role == Role::joined_ht) {
+                halves_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
             } else {
-                all_laid = false;
-                no_figures(w);
+                wire_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
             }
+            tally.count(w);
+            add_wire_to_buy(f, w);
+            f.copper_loss_w += w.copper_loss_w;
         } else {
             no_figures(w);
         }
@@ -457,22 +491,37 @@ void figures_of_plan(const Design& design, const Results& results, const CoreCho
     primary_connection(f, design);
     voltages(f, design);
 
-    f.total_build_um = inner_builds_um;
+    f.total_build_um = tally.builds_um();
     f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
                      static_cast<float>(f.usable_width_um) * 100.0f;
     f.iron_loss_w = f.core.iron_loss_w;
-    if (!every_turn_known || core.stack_mm <= 0) {
-        f.verdict = Verdict::unknown;
+    f.verdict = tally.verdict(f.core.needed_stack_mm, f.usable_width_um);
+    if (f.verdict == Verdict::unknown) {
         f.fill_percent = f.copper_loss_w = nan;
     } else {
-        const bool stack_made = f.core.needed_stack_mm <= longest_stack_mm;
-        f.verdict = all_laid && stack_made ? fit_verdict(f.total_build_um, f.usable_width_um)
-                                           : Verdict::does_not_fit;
         f.fit = read_fit(f.total_build_um, f.usable_width_um);
         if (f.verdict == Verdict::does_not_fit) {
             f.fit.band = FitBand::does_not_fit;
         }
     }
+}
+
+// The verdict of figures_of_plan, from the windings' layout alone: what the pick asks of each
+// size it tries.
+Verdict verdict_of_plan(const Results& results, const CoreChoice& core, const Plan& plan) {
+    const CoreShape shape = shape_of(core);
+    BuildTally tally(core);
+    for (const Winding& planned :
+         std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
+        if (planned.has_wire) {
+            Winding w = planned;
+            if (tally.lay(w, shape.window_height_um)) {
+                tally.count(w);
+            }
+        }
+    }
+    return tally.verdict(stack_for_section(results.core_section, shape, core.stacking),
+                         usable_width_um(shape.window_width_um));
 }
 
 bool adjustable(const Winding& w) {
@@ -576,6 +625,9 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
     const Plan plan = plan_windings(design, results, windings);
     Figures f;
     return pick_core(results, core, [&](const CoreChoice& pick) {
+        if (!windings.turns_for_load) {
+            return verdict_of_plan(results, pick, plan);
+        }
         figures_in_core(design, results, pick, plan, windings.turns_for_load, f);
         return f.verdict;
     });
@@ -624,8 +676,10 @@ CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParamet
                                         float mains_hz, const CoreChoice& core,
                                         const WindingChoice& windings) {
     results(design, active, mains_hz);
+    plan_for(design, windings);
     return pick_core(results_, core, [&](const CoreChoice& pick) {
-        return figures_in(design, pick, windings).verdict;
+        return windings.turns_for_load ? figures_in(design, pick, windings).verdict
+                                       : verdict_of_plan(results_, pick, plan_);
     });
 }
 

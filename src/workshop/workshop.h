@@ -367,8 +367,7 @@ class FigureMemory {
     // workshop_figures(design, results(design, active, mains_hz), core, windings).
     const Figures& figures(const Design& design, const SetupParameters& active, float mains_hz,
                            const CoreChoice& core, const WindingChoice& windings);
-    // automatic_pick(design, results(design, active, mains_hz), core, windings); the figures of
-    // the last core it tries are kept, which are the pick's when one fits.
+    // automatic_pick(design, results(design, active, mains_hz), core, windings).
     CoreChoice automatic_pick(const Design& design, const SetupParameters& active, float mains_hz,
                               const CoreChoice& core, const WindingChoice& windings);
 
