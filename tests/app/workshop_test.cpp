@@ -1115,25 +1115,32 @@ TEST(WorkshopMeasuredCore, EnterMatchesTheExtraWattsToIt) {
 }  // namespace measured
 
 // The figures a key leaves on the screen are those of a fresh opening of the workshop on the
-// same design and settings, whatever the key changed: the design between two F2, the core, the
-// steel or the thickness, a measured core, the extra watts, the windings. Leaving and opening
-// again works every figure out anew; the outcome row, which says what the last key did, is left
-// out of the comparison.
+// same design and settings, whatever the key changed: the design between two F2 (against a
+// session that opens the workshop only after the change), the core, the steel or the
+// thickness, a measured core (N after the keys), the extra watts, the windings (against the
+// same keys, then Esc and F2). The outcome row, which says what the last key did, is left out.
 TEST(WorkshopKeys, EachKeyShowsTheFiguresOfAFreshOpening) {
-    const std::vector<std::vector<std::uint8_t>> keys = {
-        {key::f2, key::esc, key::up, key::keypad_plus, key::f2},
-        {key::f2, key::esc, key::keypad_minus, key::f2},
-        {key::f2, key::g},
-        {key::f2, key::right, key::g, key::g},
-        {key::f2, key::page_up},
-        {key::f2, key::left, key::page_down, key::keypad_minus},
-        {key::f2, key::up, key::right},
-        {key::f2, key::down, key::down},
-        {key::f2, key::enter},
-        {key::f2, key::right, key::right, key::enter, key::del},
-        {key::f2, key::p, key::c, key::e},
-        {key::f2, key::r, key::t},
-        {key::f2, key::up, key::home},
+    using Keys = std::vector<std::uint8_t>;
+    struct Case {
+        Keys keys;
+        Keys fresh;  // none: the same keys, then Esc and F2
+    };
+    const std::vector<Case> cases = {
+        {{key::f2, key::esc, key::up, key::keypad_plus, key::f2},
+         {key::up, key::keypad_plus, key::f2}},
+        {{key::f2, key::esc, key::down, key::keypad_minus, key::f2},
+         {key::down, key::keypad_minus, key::f2}},
+        {{key::f2, key::g}, {}},
+        {{key::f2, key::right, key::g, key::g}, {}},
+        {{key::f2, key::page_up}, {}},
+        {{key::f2, key::left, key::page_down, key::keypad_minus}, {}},
+        {{key::f2, key::up, key::right}, {}},
+        {{key::f2, key::down, key::down}, {}},
+        {{key::f2, key::enter}, {}},
+        {{key::f2, key::right, key::right, key::enter, key::del}, {}},
+        {{key::f2, key::p, key::c, key::e}, {}},
+        {{key::f2, key::r, key::t}, {}},
+        {{key::f2, key::up, key::home}, {}},
     };
     // Every row's text and colours but the outcome row's.
     const auto figures_shown = [](const console::Screen& screen) {
@@ -1146,10 +1153,9 @@ TEST(WorkshopKeys, EachKeyShowsTheFiguresOfAFreshOpening) {
         }
         return shown;
     };
-    const auto last_shown = [&](const std::vector<std::uint8_t>& sequence, bool on_measured_core,
-                                bool opened_again) {
+    const auto last_shown = [&](const Keys& keys, bool on_measured_core, bool opened_again) {
         WorkshopSession session;
-        session.press(sequence);
+        session.press(keys);
         if (on_measured_core) {
             measured::type_core(session, {"28", "14", "42", "35"});
         }
@@ -1160,11 +1166,17 @@ TEST(WorkshopKeys, EachKeyShowsTheFiguresOfAFreshOpening) {
         return figures_shown(session.workshop_frame());
     };
     for (const bool on_measured_core : {false, true}) {
-        for (const std::vector<std::uint8_t>& sequence : keys) {
+        for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message()
-                         << sequence.size() << " keys, measured core " << on_measured_core);
-            EXPECT_EQ(last_shown(sequence, on_measured_core, false),
-                      last_shown(sequence, on_measured_core, true));
+                         << c.keys.size() << " keys, measured core " << on_measured_core);
+            const std::string fresh = c.fresh.empty()
+                                          ? last_shown(c.keys, on_measured_core, true)
+                                          : last_shown(c.fresh, on_measured_core, false);
+            EXPECT_EQ(last_shown(c.keys, on_measured_core, false), fresh);
+            if (!c.fresh.empty()) {
+                // The change shows: figures kept from the first opening would not pass.
+                EXPECT_NE(fresh, last_shown({key::f2}, on_measured_core, false));
+            }
         }
     }
 }
