@@ -358,8 +358,9 @@ struct WindingPlan {
 // parameters or the mains frequency did; the windings' plan when the calculation or any choice
 // of how the windings are made did (T too, which only the figures read); the figures when the
 // plan or the core did, so that Right or Left only lays the plan in the new stack. The
-// calculation's inputs are compared as their bytes (a zero's sign counts in it), and each stage
-// reads nothing but its inputs: what the memory gives is what working everything out anew gives.
+// calculation's inputs are compared as the bits of their floats (a zero's sign counts in it), and
+// each stage reads nothing but its inputs: what the memory gives is what working everything out
+// anew gives.
 class FigureMemory {
   public:
     // calc::calculate(design, active, mains_hz).
