@@ -230,8 +230,9 @@ constexpr int most_quick_places = 9;
 // A magnitude rounded to `places` in double precision, for the quick route: the magnitude times
 // 10^k, k up to 9, is exact in a double (the float's 24 bits times the 21 of 5^9, the powers of two
 // apart), and so are the whole part of a double below 2^53 and what is left after it; the
-// rounding decides exactly as the division does. Nothing from 2^53 on. Inlined into the quick
-// route: a key of the workshop writes some forty figures.
+// rounding decides exactly as the division does. Nothing from 2^53 on, nor for NaN or an infinity,
+// which fail the comparison. Inlined into the quick route: a key of the workshop writes some forty
+// figures.
 constexpr std::array<double, most_quick_places + 1> double_powers_of_ten = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr double double_whole_limit = 9007199254740992.0;  // 2^53
@@ -510,32 +511,26 @@ constexpr std::array<char, widest_quick_field> quick_blanks = [] {
     return blanks;
 }();
 
-// A number that the double route rounds and that is not far too wide for a field of modest width,
-// as the rules below write it, from its last character back to its first, at the end of `text`; its
-// length, or 0 for any other number.
-[[gnu::always_inline]] inline std::size_t write_quickly(float magnitude, const NumericField& field,
-                                                        bool negative, QuickNumberText& text) {
-    const auto scaled = double_scaled(magnitude, field.decimals);
-    if (!scaled || field.width() > widest_quick_field) {
-        return 0;
-    }
-    char* const end = text.data() + text.size();
-    // The blanks that pad the field are laid first, in a few wide stores, and written over.
-    std::memcpy(end - widest_quick_field, quick_blanks.data(), widest_quick_field);
+// The digits of a scaled number, its last `decimals` after a point where the field has one, from
+// `end` back; the place of its first digit, and in `whole_end` the end of its whole part. In the
+// width of the number: a 32-bit division by 100 is a few instructions shorter.
+template <typename Scaled>
+[[gnu::always_inline]] inline char* write_scaled_digits(char* const end, Scaled rest,
+                                                        const NumericField field,
+                                                        const char*& whole_end) {
     char* at = end;
-    std::uint64_t rest = *scaled;
-    int place = 0;
-    for (; place + 2 <= field.decimals; place += 2, rest /= 100) {
+    int decimals_left = field.decimals;
+    for (; decimals_left >= 2; decimals_left -= 2, rest /= 100) {
         at = write_digit_pair(at, rest % 100);
     }
-    if (place < field.decimals) {
+    if (decimals_left != 0) {
         *--at = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
     if (field.has_point) {
         *--at = '.';
     }
-    const char* const whole_end = at;
+    whole_end = at;
     // Pairs while two digits are left, so that the first pair never starts with a zero.
     for (; rest >= 10; rest /= 100) {
         at = write_digit_pair(at, rest % 100);
@@ -543,11 +538,32 @@ constexpr std::array<char, widest_quick_field> quick_blanks = [] {
     if (rest != 0) {
         *--at = static_cast<char>('0' + rest);
     }
+    return at;
+}
+
+// A number that the double route rounds and that is not far too wide for a field of modest width,
+// as the rules below write it, from its last character back to its first, at the end of `text`;
+// empty for any other number, NaN and the infinities among them. The field is taken as a copy, so
+// that the compiler need not read it again after each character written.
+[[gnu::always_inline]] inline std::string_view write_quickly(float magnitude,
+                                                             const NumericField field,
+                                                             bool negative, QuickNumberText& text) {
+    const auto scaled = double_scaled(magnitude, field.decimals);
+    if (!scaled || field.width() > widest_quick_field) {
+        return {};
+    }
+    char* const end = text.data() + text.size();
+    // The blanks that pad the field are laid first, in a few wide stores, and written over.
+    std::memcpy(end - widest_quick_field, quick_blanks.data(), widest_quick_field);
+    const char* whole_end = end;
+    char* at = *scaled <= std::numeric_limits<std::uint32_t>::max()
+                   ? write_scaled_digits(end, static_cast<std::uint32_t>(*scaled), field, whole_end)
+                   : write_scaled_digits(end, *scaled, field, whole_end);
     const int whole_digits = static_cast<int>(whole_end - at);
     const int sign = sign_width(negative);
     const int excess = whole_digits + sign - field.integer_positions;
     if (excess > percent_growth_limit) {
-        return 0;
+        return {};
     }
     if (whole_digits == 0 && field.integer_positions > sign) {
         *--at = '0';  // the lone zero
@@ -559,7 +575,7 @@ constexpr std::array<char, widest_quick_field> quick_blanks = [] {
         *--at = '%';
     }
     at = std::min(at, end - field.width());
-    return static_cast<std::size_t>(end - at);
+    return {at, static_cast<std::size_t>(end - at)};
 }
 
 // The quick route where it decides, unless told otherwise; then the digits of the rounding.
@@ -575,8 +591,9 @@ void write_formatted_number(float value, const NumericField& field, TextSink& ou
     const float magnitude = std::fabs(value);
     QuickNumberText text;
     if (route == Route::quick_first) {
-        if (const std::size_t length = write_quickly(magnitude, field, negative, text)) {
-            out.write({text.data() + text.size() - length, length});
+        if (const std::string_view quick = write_quickly(magnitude, field, negative, text);
+            !quick.empty()) {
+            out.write(quick);
             return;
         }
     }
@@ -751,11 +768,7 @@ void format_number(float value, const NumericField& field, TextSink& out) {
 
 std::string_view format_number_quickly(float value, const NumericField& field,
                                        QuickNumberText& text) {
-    if (!std::isfinite(value)) {
-        return {};
-    }
-    const std::size_t length = write_quickly(std::fabs(value), field, value < 0, text);
-    return {text.data() + text.size() - length, length};
+    return write_quickly(std::fabs(value), field, value < 0, text);
 }
 
 namespace rounding {

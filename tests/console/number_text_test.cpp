@@ -327,6 +327,34 @@ TEST(NumberRounding, TheQuickFieldTextIsTheTextByDigits) {
     EXPECT_GT(decided, 300'000);
 }
 
+// The quick route writes its digits in 32 bits below 2^32 once scaled and in 64 bits from there:
+// the floats on either side of that edge, for each count of places, write as the digits of the
+// rounding do; and what is no number is left to the full route.
+TEST(NumberRounding, TheQuickFieldTextIsTheTextByDigitsOnEitherSideOf32Bits) {
+    int decided = 0;
+    for (int places = 0; places <= 9; ++places) {
+        const console::NumericField field{12, places > 0, places};
+        const float edge = 4294967296.0f / static_cast<float>(std::pow(10.0, places));
+        float value = edge;
+        for (int step = 0; step < 200; ++step) {
+            value = std::nextafter(value, 0.0f);
+        }
+        for (int step = 0; step < 400; ++step, value = std::nextafter(value, infinity)) {
+            for (const float signed_value : {value, -value}) {
+                if (const auto quick = rounding::quick_field_text(signed_value, field)) {
+                    ++decided;
+                    ASSERT_EQ(*quick, rounding::field_text_by_digits(signed_value, field))
+                        << signed_value << " to " << places << " places";
+                }
+            }
+        }
+    }
+    EXPECT_GT(decided, 7'000);
+    for (const float value : {quiet_nan, -quiet_nan, infinity, -infinity}) {
+        EXPECT_FALSE(rounding::quick_field_text(value, {3, true, 2})) << value;
+    }
+}
+
 TEST(NumberFromText, ConvertsToTheNearestSingle) {
     const ReadCase cases[] = {
         {"220", 220.0f},
