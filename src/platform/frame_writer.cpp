@@ -122,6 +122,13 @@ void FrameWriter::spell_out_sequences() {
     for (int count = 0; count <= screen_columns; ++count) {
         sequences_.right.push_back(expand_capability(strings_.move_right, count));
     }
+    sequences_.to_column_length[0] = no_motion;
+    for (std::size_t at = 0; at <= screen_columns; ++at) {
+        sequences_.right_length[at] = length_or_none(sequences_.right[at]);
+        if (at > 0) {
+            sequences_.to_column_length[at] = length_or_none(sequences_.to_column[at - 1]);
+        }
+    }
     sequences_.foreground.resize(16);
     sequences_.background.resize(8);
     sequences_.colour_pair.resize(16 * 8);
@@ -193,6 +200,21 @@ void FrameWriter::spell_into(std::string& kept, Sequence sequence, int index) {
             break;
         }
     }
+}
+
+// A colour sequence not kept in place yet: spelled, kept where it fits, and sent.
+void FrameWriter::put_colour_sequence_spelled(std::size_t sequence) {
+    const int index = static_cast<int>(sequence);
+    const std::string& bytes =
+        sequence < 16   ? foreground(index)
+        : sequence < 24 ? background(index - 16)
+                        : spelled(sequences_.colour_pair, Sequence::colour_pair, index - 24);
+    ColourBytes& kept = colour_bytes_[sequence];
+    if (bytes.size() <= kept.bytes.size()) {
+        std::copy(bytes.begin(), bytes.end(), kept.bytes.begin());
+        kept.length = static_cast<std::uint8_t>(bytes.size());
+    }
+    bytes_.append(bytes);
 }
 
 void FrameWriter::forget_contents() {
@@ -579,24 +601,28 @@ bool FrameWriter::rewrite_long_glyphs(const Shown* cells, std::size_t count, std
 
 // Rightwards along the row: the shortest of the motions, or the cells between sent again where
 // that is shorter than the whole motion and no longer than the others. The rewrite is tried
-// only where its fewest bytes could win, and goes out as it is tried.
+// only where its fewest bytes could win, and goes out as it is tried. Of the two motions along
+// the row, the count wins a tie.
 void FrameWriter::move_right(Position target) {
-    const int distance = target.column - cursor_.column;
+    const auto distance = static_cast<std::size_t>(target.column - cursor_.column);
+    const std::size_t by_count = sequences_.right_length[distance];
+    const std::size_t by_column =
+        sequences_.to_column_length[static_cast<std::size_t>(target.column)];
+    const std::size_t along = std::min(by_count, by_column);
     const std::string_view whole_motion = to_cell(target);
-    std::string_view best = whole_motion;
-    for (const std::string* along : {&right(distance), &to_column(target.column)}) {
-        if (!along->empty() && along->size() < best.size()) {
-            best = *along;
-        }
-    }
     // Every cell between takes shortest_glyph_ bytes at least.
-    const std::size_t limit = std::min(whole_motion.size(), best.size() + 1);
-    if (static_cast<std::size_t>(distance) * shortest_glyph_ < limit &&
-        rewrite_to(target.column, limit)) {
+    const std::size_t limit = std::min(whole_motion.size(), along + 1);
+    if (distance * shortest_glyph_ < limit && rewrite_to(target.column, limit)) {
         return;
     }
     leave_attributes_for_motion();
-    bytes_.append(best);
+    if (along >= whole_motion.size()) {
+        bytes_.append(whole_motion);
+    } else if (by_count <= by_column) {
+        bytes_.append(right(static_cast<int>(distance)));
+    } else {
+        bytes_.append(to_column(target.column));
+    }
 }
 
 // Leftwards along the row, along a column or elsewhere: the shortest of the motions, steps to

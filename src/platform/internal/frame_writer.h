@@ -4,6 +4,7 @@
 // motion the terminal offers, with only the attribute changes those cells need.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -237,6 +238,12 @@ class FrameWriter {
         cursor_ = target;
     }
     void move_right(Position target);
+    // The length of each motion along the row that move_right chooses among, no_motion where
+    // the terminal lacks it: worked out once, so that choosing compares numbers alone.
+    static constexpr std::size_t no_motion = 0xffff;
+    static std::size_t length_or_none(const std::string& motion) {
+        return motion.empty() ? no_motion : std::min(motion.size(), no_motion - 1);
+    }
     void move_otherwise(Position target);
     void leave_attributes_for_motion();
     bool rewrite_to(int column, std::size_t limit);
@@ -258,9 +265,10 @@ class FrameWriter {
         // foreground, the background or both.
         if (target.foreground >= 0 && target.background >= 0 &&
             target.attributes == current_.attributes) {
-            bytes_.append(target.foreground == current_.foreground   ? background(target.background)
-                          : target.background == current_.background ? foreground(target.foreground)
-                                                                     : colour_pair(target));
+            put_colour_sequence(
+                target.foreground == current_.foreground   ? background_sequence(target.background)
+                : target.background == current_.background ? foreground_sequence(target.foreground)
+                                                           : colour_pair_sequence(target));
             current_ = target;
         } else {
             set_style(target);
@@ -274,13 +282,32 @@ class FrameWriter {
         const bool new_background =
             target.background >= 0 && target.background != current_.background;
         if (new_foreground && new_background) {
-            bytes_.append(colour_pair(target));
+            put_colour_sequence(colour_pair_sequence(target));
         } else if (new_foreground) {
-            bytes_.append(foreground(target.foreground));
+            put_colour_sequence(foreground_sequence(target.foreground));
         } else if (new_background) {
-            bytes_.append(background(target.background));
+            put_colour_sequence(background_sequence(target.background));
         }
     }
+    // The colour sequences by one number: the foregrounds, the backgrounds, then the pairs.
+    static std::size_t foreground_sequence(int colour) { return static_cast<std::size_t>(colour); }
+    static std::size_t background_sequence(int colour) {
+        return 16 + static_cast<std::size_t>(colour);
+    }
+    static std::size_t colour_pair_sequence(const Style& style) {
+        return 24 + static_cast<std::size_t>(style.foreground * 8 + style.background);
+    }
+    static constexpr std::size_t colour_sequences = 24 + 16 * 8;
+    // A colour sequence: where it is kept in place, all its block's bytes are moved at once.
+    void put_colour_sequence(std::size_t sequence) {
+        const ColourBytes& kept = colour_bytes_[sequence];
+        if (kept.length != 0) {
+            bytes_.append_first(kept.bytes, kept.length);
+        } else {
+            put_colour_sequence_spelled(sequence);
+        }
+    }
+    void put_colour_sequence_spelled(std::size_t sequence);
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
@@ -326,10 +353,12 @@ class FrameWriter {
         std::unique_ptr<std::array<char, 15>[]> to_cell;
         std::vector<std::uint8_t> to_cell_length;
         std::string long_to_cell;
-        std::vector<std::string> to_row;      // by row
-        std::vector<std::string> to_column;   // by column
-        std::vector<std::string> right;       // by count, 0 to 80
-        std::vector<std::string> foreground;  // by PC colour
+        std::vector<std::string> to_row;                               // by row
+        std::vector<std::string> to_column;                            // by column
+        std::vector<std::string> right;                                // by count, 0 to 80
+        std::array<std::size_t, screen_columns + 1> to_column_length;  // by column, 1 to 80
+        std::array<std::size_t, screen_columns + 1> right_length;      // by count
+        std::vector<std::string> foreground;                           // by PC colour
         std::vector<std::string> background;
         std::vector<std::string> colour_pair;  // both at once, by foreground x 8 + background
     };
@@ -344,6 +373,13 @@ class FrameWriter {
         std::uint8_t length = 0;
     };
     std::array<GlyphBytes, 256> glyph_bytes_{};
+    // Each colour sequence's bytes kept in place once spelled, where they fit; 0 bytes here for
+    // one not spelled yet or longer, sent from the sequences' strings.
+    struct ColourBytes {
+        std::array<char, 31> bytes{};
+        std::uint8_t length = 0;
+    };
+    std::array<ColourBytes, colour_sequences> colour_bytes_{};
     std::size_t shortest_glyph_ = 1;  // the fewest bytes of any glyph
     bool short_glyphs_ = true;        // every glyph is in glyph_bytes_
     std::array<std::uint8_t, 256> same_look_{};
