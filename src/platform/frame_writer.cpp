@@ -258,13 +258,6 @@ std::string_view FrameWriter::write(const Screen& screen) {
     return bytes_.view();
 }
 
-void FrameWriter::look_of(const Cell& cell, Shown& look) const {
-    const std::size_t pair = (std::size_t{cell.colours.foreground} & 15) * 8 +
-                             (std::size_t{cell.colours.background} & 7);
-    look = looks_[pair * glyph_kinds + glyph_kind_[cell.character]];
-    look.glyph = same_look_[cell.character];
-}
-
 // The styles of the colour pairs at the terminal's depth, worked out once.
 void FrameWriter::work_out_styles() {
     for (std::int8_t foreground = 0; foreground < 16; ++foreground) {

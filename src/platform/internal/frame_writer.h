@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -81,18 +82,27 @@ class FrameWriter {
         std::uint8_t glyph = 0;  // the first code page 437 byte of the same look
         bool known = false;
         std::uint16_t unused = 0;
+        static constexpr int glyph_shift = 32;  // where the glyph lies in the look as a number
         // `wanted` is always known, so that equal numbers mean a known cell.
         bool shows(const Shown& wanted) const {
             return std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(wanted);
         }
     };
     static_assert(sizeof(Style) == 4 && sizeof(Shown) == 8);
+    static_assert(std::endian::native == std::endian::little && offsetof(Shown, glyph) == 4);
     struct Position {
         int row, column;
         friend bool operator==(const Position&, const Position&) = default;
     };
 
-    void look_of(const Cell& cell, Shown& look) const;
+    void look_of(const Cell& cell, Shown& look) const {
+        const std::size_t pair = (std::size_t{cell.colours.foreground} & 15) * 8 +
+                                 (std::size_t{cell.colours.background} & 7);
+        // The looks by colours hold glyph 0: the glyph goes in by an or, in a register.
+        look = std::bit_cast<Shown>(
+            std::bit_cast<std::uint64_t>(looks_[pair * glyph_kinds + glyph_kind_[cell.character]]) |
+            std::uint64_t{same_look_[cell.character]} << Shown::glyph_shift);
+    }
     // Whether a known cell shows in the terminal's attributes as they are, with nothing but
     // its glyph sent: a cell in those attributes, or a blank in their background, whose
     // foreground and boldness cannot be seen. Compared as one number, the glyph left out.
@@ -113,7 +123,7 @@ class FrameWriter {
         }
 
       private:
-        static constexpr std::uint64_t glyph_bits = std::uint64_t{0xff} << 32;
+        static constexpr std::uint64_t glyph_bits = std::uint64_t{0xff} << Shown::glyph_shift;
         static std::uint64_t bits_of(const Shown& cell) {
             return std::bit_cast<std::uint64_t>(cell);
         }
