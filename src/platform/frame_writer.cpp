@@ -369,8 +369,10 @@ void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
     row_sent_[index] = unshown.empty() || write_looks(row, unshown);
 }
 
-// The cells of `columns` that the terminal does not show as they are now.
-FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
+// The cells of `columns` that the terminal does not show as they are now. Inline, as
+// rewrite_to below: each has one caller, which the compiler then builds without a call.
+inline FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells,
+                                                       ColumnSet columns) const {
     // Each word is built in a register of its own: a word chosen by index would be built in
     // memory.
     std::uint64_t low = 0;
@@ -550,7 +552,7 @@ bool FrameWriter::can_insert() const {
 // them needs an attribute change and their bytes come to fewer than `limit`; false, with
 // nothing sent, otherwise. The glyphs go into the room at the end of the bytes as they are
 // tried, and are kept only where the rewrite wins.
-bool FrameWriter::rewrite_to(int column, std::size_t limit) {
+inline bool FrameWriter::rewrite_to(int column, std::size_t limit) {
     const Shown* const cells = &shown_[cell_index(cursor_)];
     const auto count = static_cast<std::size_t>(column - cursor_.column);
     if (!short_glyphs_) {
