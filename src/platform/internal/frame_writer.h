@@ -207,8 +207,15 @@ class FrameWriter {
         return end;
     }
     // The glyphs of `count` cells, which the terminal shows from then on: where every glyph is
-    // kept in place, eight bytes moved for each through a pointer of our own.
+    // kept in place, eight bytes moved for each through a pointer of our own. A run of one
+    // cell, as most are in a picture of many colours, is one move.
     void put_run(const Shown* wanted, Shown* shown, std::size_t count) {
+        if (count == 1 && short_glyphs_) {
+            const GlyphBytes& glyph = glyph_bytes_[wanted->glyph];
+            bytes_.append_first(glyph.bytes, glyph.length);
+            *shown = *wanted;
+            return;
+        }
         if (!short_glyphs_) {
             for (std::size_t at = 0; at < count; ++at) {
                 put_glyph(wanted[at]);
