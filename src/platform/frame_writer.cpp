@@ -479,6 +479,14 @@ void FrameWriter::erase_rest_of_row(int row, int column, const Shown& blank) {
     }
 }
 
+// The run in `style` goes on from `end` past the cells up to `limit` that join it.
+int FrameWriter::joined_run_end(const Shown* wanted, int end, int limit, Style& style) const {
+    while (end <= limit && joins_run(style, wanted[end - 1].style)) {
+        ++end;
+    }
+    return end;
+}
+
 // Where both colours go in one SGR, blanks and the cells after them in the same background
 // make one run, in the foreground of those cells: one change instead of a background and then a
 // foreground. The run's style takes that foreground; false when `next` cannot join it.

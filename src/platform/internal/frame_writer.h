@@ -196,16 +196,22 @@ class FrameWriter {
     void erase_rest_of_row(int row, int column, const Shown& blank);
     bool joins_run(Style& run, const Style& next) const;
     // Where the run that starts at `column` ends: past the cells up to `limit` whose style is
-    // its own or joins it.
+    // its own or, where the colour mode lets cells join a run, joins it. The cells of its own
+    // style are counted here; the joining, which may change the run's style, goes on in a copy
+    // of it, so that `style` can stay in a register.
     int run_end(const Shown* wanted, int column, int limit, Style& style) const {
         int end = column + 1;
-        while (end <= limit &&
-               (wanted[end - 1].style == style ||
-                (colour_mode_ != ColourMode::palette && joins_run(style, wanted[end - 1].style)))) {
+        while (end <= limit && wanted[end - 1].style == style) {
             ++end;
+        }
+        if (colour_mode_ != ColourMode::palette && end <= limit) {
+            Style joined = style;
+            end = joined_run_end(wanted, end, limit, joined);
+            style = joined;
         }
         return end;
     }
+    int joined_run_end(const Shown* wanted, int end, int limit, Style& style) const;
     // The glyphs of `count` cells, which the terminal shows from then on: where every glyph is
     // kept in place, eight bytes moved for each through a pointer of our own. A run of one
     // cell, as most are in a picture of many colours, is one move.
