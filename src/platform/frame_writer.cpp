@@ -431,6 +431,11 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
         reach({row, column});
         for (int at = column; at <= last;) {  // a run of one style after another
             Style style = wanted[at - 1].style;
+            if (colour_mode_ == ColourMode::palette) {
+                change_style(style);
+                at = put_cells_in(style, wanted, shown, at, last);
+                continue;
+            }
             const int end = run_end(wanted, at, last, style);
             change_style(style);
             put_run(&wanted[at - 1], &shown[at - 1], static_cast<std::size_t>(end - at));

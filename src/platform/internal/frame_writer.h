@@ -238,6 +238,31 @@ class FrameWriter {
         }
         bytes_.keep_up_to(out);
     }
+    // The cells from `column` on, up to `last`, that are in `style`, the terminal's now: their
+    // glyphs go out, found and sent in one pass, and they show from then on. Where they end.
+    int put_cells_in(Style style, const Shown* wanted, Shown* shown, int column, int last) {
+        int at = column;
+        if (!short_glyphs_) {
+            do {
+                put_glyph(wanted[at - 1]);
+                shown[at - 1] = wanted[at - 1];
+                ++at;
+            } while (at <= last && wanted[at - 1].style == style);
+            return at;
+        }
+        char* out =
+            bytes_.room(static_cast<std::size_t>(last - column + 1) * GlyphBytes{}.bytes.size());
+        do {
+            const Shown& cell = wanted[at - 1];
+            const GlyphBytes& glyph = glyph_bytes_[cell.glyph];
+            std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+            out += glyph.length;
+            shown[at - 1] = cell;
+            ++at;
+        } while (at <= last && wanted[at - 1].style == style);
+        bytes_.keep_up_to(out);
+        return at;
+    }
     bool write_last_cell(const Shown& last, const Shown& before_last);
     bool can_insert() const;
     void put_glyph(const Shown& cell) {
