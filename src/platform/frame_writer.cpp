@@ -370,7 +370,8 @@ void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
 }
 
 // The cells of `columns` that the terminal does not show as they are now. Inline, as
-// rewrite_to below: each has one caller, which the compiler then builds without a call.
+// blank_tail_start and rewrite_to below: each has one caller, which the compiler then builds
+// without a call.
 inline FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells,
                                                        ColumnSet columns) const {
     // Each word is built in a register of its own: a word chosen by index would be built in
@@ -453,7 +454,7 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
 
 // The first column from which a row is blank in one background to its end, past the row when
 // erasing cannot draw it. The search goes no further left than `from`.
-int FrameWriter::blank_tail_start(const Shown* row, int from) const {
+inline int FrameWriter::blank_tail_start(const Shown* row, int from) const {
     int start = screen_columns + 1;
     if (!erasing_draws_) {
         return start;
