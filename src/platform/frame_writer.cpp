@@ -406,7 +406,7 @@ FrameWriter::Unshown FrameWriter::unshown_in_row(const RowCells& cells) const {
 
 // The cells of `unshown`, the only ones of the row that do not show what they should, go out.
 // True when every cell of the row shows what it should afterwards.
-bool FrameWriter::write_looks(int row, Unshown unshown) {
+inline bool FrameWriter::write_looks(int row, Unshown unshown) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());

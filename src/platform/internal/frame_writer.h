@@ -190,7 +190,9 @@ class FrameWriter {
         cells.wanted[at] = look;
         return !cells.shown[at].shows(look);
     }
-    bool write_looks(int row, Unshown unshown);
+    // Built into write_row, its one caller, as the compiler would not do of itself for a
+    // function of this size: a call and its return cost some 50 instructions a row.
+    [[gnu::always_inline]] bool write_looks(int row, Unshown unshown);
     int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(Unshown unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
