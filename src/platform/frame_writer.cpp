@@ -243,13 +243,11 @@ std::string_view FrameWriter::write(const Screen& screen) {
     frame_sent_ = screen.frame();
     for (int row = clear_to_blank(screen, changes_known) ? screen_rows + 1 : 1; row <= screen_rows;
          ++row) {
-        if (changes_known && row_sent_[static_cast<std::size_t>(row - 1)]) {
-            const ColumnSet changed = screen.changed_columns(row);
-            if (!changed.empty()) {
-                write_row(screen, row, changed);
-            }
-        } else {
-            write_row(screen, row, ColumnSet::all());
+        const ColumnSet columns = changes_known && row_sent_[static_cast<std::size_t>(row - 1)]
+                                      ? screen.changed_columns(row)
+                                      : ColumnSet::all();
+        if (!columns.empty()) {
+            write_row(screen, row, columns);
         }
     }
     if (screen.cursor_visible()) {
