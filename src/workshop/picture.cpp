@@ -15,13 +15,56 @@ using namespace console::colour;
 constexpr int mark_rows = 2;
 constexpr std::uint8_t full_block = 0xDB, left_half = 0xDD, right_half = 0xDE, medium_shade = 0xB1;
 
-int colour_of(Band band) {
-    return look_of(band).colour;
-}
-
 // Backgrounds take only the eight dark colours: the allowance's grey stands in front.
 bool can_stand_behind(Band band) {
     return band.kind != Band::allowance;
+}
+
+// How a band shows in the picture: its colour, and its mark in that colour's cell.
+struct BandCell {
+    std::uint8_t mark;
+    std::uint8_t colour;
+    std::uint8_t mark_foreground, mark_background;
+};
+
+BandCell cell_of_look(Band band) {
+    const BandLook look = look_of(band);
+    const auto colour = static_cast<std::uint8_t>(look.colour);
+    const auto mark = static_cast<std::uint8_t>(look.mark);
+    // The allowance's grey cannot stand behind: its mark stands on black, in its grey.
+    if (can_stand_behind(band) && look.colour != black) {
+        const auto on_it =
+            static_cast<std::uint8_t>(look.colour == light_grey ? black : bright_white);
+        return {mark, colour, on_it, colour};
+    }
+    return {mark, colour, colour, black};
+}
+
+constexpr std::size_t roles = static_cast<std::size_t>(Role::joined_ht) + 1;
+constexpr std::size_t band_kinds = static_cast<std::size_t>(Band::free) + 1;
+using BandCells = std::array<BandCell, band_kinds * roles>;
+
+[[gnu::noinline]] BandCells all_band_cells() {
+    BandCells all{};
+    for (std::size_t kind = 0; kind < band_kinds; ++kind) {
+        for (std::size_t role = 0; role < roles; ++role) {
+            all[kind * roles + role] =
+                cell_of_look({static_cast<Band::Kind>(kind), static_cast<Role>(role)});
+        }
+    }
+    return all;
+}
+
+// Every band's cell, worked out once: the picture asks for them cell by cell.
+const BandCell& cell_of(Band band) {
+    static const BandCells cells = all_band_cells();
+    return cells[static_cast<std::size_t>(band.kind) * roles + static_cast<std::size_t>(band.role)];
+}
+
+void put_mark(console::Screen& screen, const BandCell& cell, int row, int column) {
+    screen.set_colours(cell.mark_foreground, cell.mark_background);
+    screen.move_cursor(row, column);
+    screen.put_character(cell.mark);
 }
 
 // One column of the picture: the marks of its inner and outer step on the two rows on top, and
@@ -30,21 +73,23 @@ void draw_picture_column(console::Screen& screen, std::array<Band, 2> steps, int
                          int rows) {
     const Band inner = steps[0];
     const Band outer = steps[1];
-    draw_band_mark(screen, inner, top, column);
-    draw_band_mark(screen, outer, top + 1, column);
+    const BandCell& inner_cell = cell_of(inner);
+    const BandCell& outer_cell = cell_of(outer);
+    put_mark(screen, inner_cell, top, column);
+    put_mark(screen, outer_cell, top + 1, column);
     std::uint8_t character = ' ';
-    int foreground = colour_of(inner), background = black;
+    int foreground = inner_cell.colour, background = black;
     if (inner == outer) {
         character = inner.kind == Band::free        ? ' '
                     : inner.kind == Band::allowance ? medium_shade
                                                     : full_block;
     } else if (can_stand_behind(outer)) {
         character = left_half;
-        background = colour_of(outer);
+        background = outer_cell.colour;
     } else {
         character = right_half;
-        foreground = colour_of(outer);
-        background = colour_of(inner);
+        foreground = outer_cell.colour;
+        background = inner_cell.colour;
     }
     screen.set_colours(foreground, background);
     screen.put_column(top + mark_rows, column, rows - mark_rows, character);
@@ -93,13 +138,29 @@ long long middle_of_step(const Figures& figures, int step, int steps) {
     return (2LL * step + 1) * figures.core.window_width_um / (2LL * steps);
 }
 
-// The bands of every step across the window, one for each place in `bands`.
-void bands_across(const Figures& figures, std::span<Band> bands) {
-    BandWalk walk(figures);
-    const auto steps = static_cast<int>(bands.size());
-    for (int step = 0; step < steps; ++step) {
-        bands[static_cast<std::size_t>(step)] = walk.at(middle_of_step(figures, step, steps));
+// Whether the memory's bands are those the figures give: the screen shows them, and they were
+// found from the same inputs. The inputs are kept in their place for the next drawing.
+bool same_bands(PictureMemory& shown, const Figures& figures) {
+    PictureMemory::Inputs& kept = shown.inputs;
+    bool same = shown.valid;
+    const auto keep = [&same](std::int32_t& kept_value, std::int32_t value) {
+        same &= kept_value == value;
+        kept_value = value;
+    };
+    keep(kept.window_width_um, figures.core.window_width_um);
+    keep(kept.total_build_um, figures.verdict != Verdict::unknown ? figures.total_build_um : -1);
+    std::int32_t count = 0;
+    for (const Winding& w : figures.listed()) {
+        if (w.in_fit()) {
+            PictureMemory::Inputs::InFit& in_fit = kept.windings[static_cast<std::size_t>(count++)];
+            keep(in_fit.role, static_cast<std::int32_t>(w.role));
+            keep(in_fit.build_um, w.build_um);
+            keep(in_fit.after_um, w.after_um);
+            keep(in_fit.screen_um, w.screen_um);
+        }
     }
+    keep(kept.count, count);
+    return same;
 }
 
 }  // namespace
@@ -110,46 +171,36 @@ Band band_at(const Figures& figures, int step, int steps) {
 
 void draw_window_picture(console::Console& console, const Figures& figures, int top, int left,
                          int rows, int columns, PictureMemory* shown) {
-    console::Screen& screen = console.screen();
-    if (columns > PictureMemory::most_columns) {
-        if (shown != nullptr) {
-            shown->valid = false;
-        }
-        for (int column = 0; column < columns; ++column) {
-            draw_picture_column(screen,
-                                {band_at(figures, 2 * column, 2 * columns),
-                                 band_at(figures, 2 * column + 1, 2 * columns)},
-                                top, left + column, rows);
-        }
+    PictureMemory* const kept = columns <= PictureMemory::most_columns ? shown : nullptr;
+    if (kept == nullptr && shown != nullptr) {
+        shown->valid = false;
+    }
+    if (kept != nullptr && same_bands(*kept, figures)) {
         return;
     }
-    std::array<Band, 2 * PictureMemory::most_columns> bands;
-    const auto steps = std::span(bands).first(static_cast<std::size_t>(2 * columns));
-    bands_across(figures, steps);
-    const bool as_shown = shown != nullptr && shown->valid;
+    const bool as_shown = kept != nullptr && kept->valid;
+    BandWalk walk(figures);
+    const int steps = 2 * columns;
     for (int column = 0; column < columns; ++column) {
-        const auto pair = steps.subspan(static_cast<std::size_t>(2 * column), 2);
-        if (as_shown && std::equal(pair.begin(), pair.end(), shown->bands.begin() + 2 * column)) {
-            continue;
+        const std::array<Band, 2> pair = {walk.at(middle_of_step(figures, 2 * column, steps)),
+                                          walk.at(middle_of_step(figures, 2 * column + 1, steps))};
+        if (kept != nullptr) {
+            Band* const kept_pair = &kept->bands[static_cast<std::size_t>(2 * column)];
+            if (as_shown && kept_pair[0] == pair[0] && kept_pair[1] == pair[1]) {
+                continue;
+            }
+            kept_pair[0] = pair[0];
+            kept_pair[1] = pair[1];
         }
-        draw_picture_column(screen, {pair[0], pair[1]}, top, left + column, rows);
+        draw_picture_column(console.screen(), pair, top, left + column, rows);
     }
-    if (shown != nullptr) {
-        std::copy(steps.begin(), steps.end(), shown->bands.begin());
-        shown->valid = true;
+    if (kept != nullptr) {
+        kept->valid = true;
     }
 }
 
 void draw_band_mark(console::Screen& screen, Band band, int row, int column) {
-    const BandLook look = look_of(band);
-    // The allowance's grey cannot stand behind: its mark stands on black, in its grey.
-    if (can_stand_behind(band) && look.colour != black) {
-        screen.set_colours(look.colour == light_grey ? black : bright_white, look.colour);
-    } else {
-        screen.set_colours(look.colour, black);
-    }
-    screen.move_cursor(row, column);
-    screen.put_character(static_cast<std::uint8_t>(look.mark));
+    put_mark(screen, cell_of(band), row, column);
 }
 
 }  // namespace trasfo::workshop

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -157,29 +158,35 @@ struct Pen {
 using Piece = DrawnPieces::Piece;
 using PieceKind = DrawnPieces::Kind;
 
-// A figure in its format's cell; with `figure_alone`, the texts around it are left as the
-// screen shows them.
-void draw_figure(console::Console& console, int row, const Piece& piece, bool figure_alone) {
+// A figure in its format's cell, with the texts around it.
+void draw_figure(console::Console& console, int row, const Piece& piece) {
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
     console::Screen& screen = console.screen();
-    const int figure_column = piece.column + static_cast<int>(format.before.size());
-    console.move_cursor(row, figure_alone ? figure_column : piece.column);
-    if (!figure_alone) {
-        screen.put_characters_in_row(format.before);
-    }
+    console.move_cursor(row, piece.column);
+    screen.put_characters_in_row(format.before);
     FigureRoom room;
     screen.put_characters_in_row(
         cell_figure(format.field, std::bit_cast<float>(piece.value), room));
-    if (!figure_alone) {
-        screen.put_characters_in_row(format.after);
-    }
+    screen.put_characters_in_row(format.after);
+}
+
+// A figure's number alone, where the screen shows its format's texts around it in its colour:
+// what most keys write. Kept out of line: inlined where each piece is laid, it swells every row's
+// code (about 5,000 instructions more a key, measured).
+[[gnu::noinline]] void draw_number(console::Console& console, int row, const Piece& piece) {
+    const auto& format = *static_cast<const FieldFormat*>(piece.source);
+    console.set_colours(piece.foreground, black);
+    console.move_cursor(row, piece.column + static_cast<int>(format.before.size()));
+    FigureRoom room;
+    console.screen().put_characters_in_row(
+        cell_figure(format.field, std::bit_cast<float>(piece.value), room));
 }
 
 // One piece on the screen, from what it holds alone.
-void draw_piece(console::Console& console, int row, const Piece& piece, bool figure_alone = false) {
+void draw_piece(console::Console& console, int row, const Piece& piece) {
     console.set_colours(piece.foreground, black);
     if (piece.kind == PieceKind::figure) {
-        draw_figure(console, row, piece, figure_alone);
+        draw_figure(console, row, piece);
         return;
     }
     console.move_cursor(row, piece.column);
@@ -207,30 +214,6 @@ bool same_bytes(const Piece& a, const Piece& b) {
     return std::memcmp(&a, &b, sizeof(Piece)) == 0;
 }
 
-// A row's pieces: those the screen does not show as the last drawing left them are written.
-// The screen shows a piece when the last drawing wrote the same piece at the same place in the
-// row's order; a row just as it was is told by its bytes at once.
-void write_row(Pen pen, int row, std::span<const Piece> pieces, bool has_fresh_text) {
-    const std::span<const Piece> shown = pen.pieces.shown(row);
-    if (!has_fresh_text && shown.size() == pieces.size() &&
-        std::memcmp(shown.data(), pieces.data(), pieces.size_bytes()) == 0) {
-        return;
-    }
-    const std::size_t both = std::min(shown.size(), pieces.size());
-    for (std::size_t i = 0; i < both; ++i) {
-        const Piece& piece = pieces[i];
-        if (piece.kind == PieceKind::fresh_text) {
-            draw_piece(pen.console, row, piece);
-        } else if (!same_bytes(shown[i], piece)) {
-            draw_piece(pen.console, row, piece, only_the_figure_differs(shown[i], piece));
-        }
-    }
-    for (const Piece& piece : pieces.subspan(both)) {
-        draw_piece(pen.console, row, piece);
-    }
-    pen.pieces.remember(row, pieces);
-}
-
 // A row's room: from column 2 to its last column, over what the frame shows there.
 struct RowRoom {
     int last_column;
@@ -238,14 +221,20 @@ struct RowRoom {
 };
 constexpr RowRoom inner_room{text_last_column, blanks};
 
-// Labels in the frame's green, figures in the calculation's cyan, laid left to right and
-// written when the row is done. The row ends at its room's last column, the frame put back after
-// its last piece, so that nothing of a longer row drawn before stays; nothing goes past that
-// column. Every text a row holds stays in place until the row is written.
+// Labels in the frame's green, figures in the calculation's cyan, laid left to right, each
+// written at once unless the last drawing laid the same piece at the same place in the row's
+// order: the screen shows it then. The row ends at its room's last column, the frame put back
+// after its last piece, so that nothing of a longer row drawn before stays; nothing goes past
+// that column.
 class RowWriter {
   public:
     RowWriter(Pen pen, int row, int column = 2, RowRoom room = inner_room)
-        : pen_(pen), row_(row), column_(column), room_(room) {}
+        : console_(pen.console),
+          kept_(pen.pieces.lay_row(row)),
+          shown_(kept_.count),
+          row_(row),
+          column_(column),
+          room_(room) {}
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
     ~RowWriter() {
@@ -253,7 +242,7 @@ class RowWriter {
             label(room_.frame.substr(static_cast<std::size_t>(column_ - 2),
                                      static_cast<std::size_t>(room_.last_column + 1 - column_)));
         }
-        write_row(pen_, row_, std::span(pieces_).first(count_), has_fresh_text_);
+        kept_.count = laid_;
     }
 
     RowWriter& label(std::string_view text) { return this->text(text, green); }
@@ -262,7 +251,6 @@ class RowWriter {
     }
     // A text whose characters can change where it stands, such as a file's name.
     RowWriter& fresh_text(std::string_view cp437_text, int foreground) {
-        has_fresh_text_ = true;
         return add_text(cp437_text, foreground, PieceKind::fresh_text);
     }
     // A number always fills its field's width and no more: too wide, it loses decimals, then
@@ -286,31 +274,40 @@ class RowWriter {
         }
         return *this;
     }
-    // A piece that fits the room; one beyond what a row remembers is written at once.
+    // A piece that fits the room. Each piece laid holds a column of its own at least, so that
+    // a row never lays more pieces than it keeps.
     void add(const void* source, std::uint32_t value, int width, int foreground, PieceKind kind) {
-        if (column_ + width - 1 <= room_.last_column) {
-            const Piece piece{source,
-                              value,
-                              static_cast<std::uint8_t>(column_),
-                              static_cast<std::uint8_t>(width),
-                              static_cast<std::uint8_t>(foreground),
-                              kind};
-            if (count_ < pieces_.size()) {
-                pieces_[count_++] = piece;
-            } else {
-                draw_piece(pen_.console, row_, piece);
-            }
+        if (width > 0 && column_ + width - 1 <= room_.last_column) {
+            lay({source, value, static_cast<std::uint8_t>(column_),
+                 static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(foreground), kind});
         }
         column_ += width;
     }
+    // Written unless the screen shows it.
+    void lay(const Piece& piece) {
+        assert(laid_ < DrawnPieces::most_in_a_row);
+        Piece& kept = kept_.pieces[laid_++];
+        if (laid_ > shown_) {
+            draw_piece(console_, row_, piece);
+        } else if (piece.kind == PieceKind::fresh_text || !same_bytes(kept, piece)) {
+            if (only_the_figure_differs(kept, piece)) {
+                draw_number(console_, row_, piece);
+            } else {
+                draw_piece(console_, row_, piece);
+            }
+        } else {
+            return;
+        }
+        kept = piece;
+    }
 
-    Pen pen_;
+    console::Console& console_;
+    DrawnPieces::Row& kept_;  // the pieces before laid_ are this drawing's, the rest the last's
+    std::size_t shown_;       // how many pieces the last drawing kept
     int row_;
     int column_;
     RowRoom room_;
-    std::array<Piece, DrawnPieces::most_in_a_row> pieces_;  // the first count_ are laid
-    std::size_t count_ = 0;
-    bool has_fresh_text_ = false;
+    std::size_t laid_ = 0;
 };
 
 // Under the picture, each band that is not a winding by its mark; the windings' marks are in
@@ -361,8 +358,19 @@ void draw_frame(console::Console& console, std::string_view design_name) {
     draw_picture_legend(console);
 }
 
-void draw_core(Pen pen, const Figures& f, const Settings& settings) {
-    const CoreFigures& c = f.core;
+// The core's name and dimensions, drawn from those alone.
+void draw_core_dimensions(Pen pen, const CoreFigures& c) {
+    struct Inputs {
+        std::uintptr_t name;  // a name stands where its text stays
+        std::uint32_t name_length, tongue, window_width, window_height;  // the floats' bits
+    };
+    const Inputs inputs = {
+        reinterpret_cast<std::uintptr_t>(c.name.data()), static_cast<std::uint32_t>(c.name.size()),
+        std::bit_cast<std::uint32_t>(c.tongue_mm), std::bit_cast<std::uint32_t>(c.window_width_mm),
+        std::bit_cast<std::uint32_t>(c.window_height_mm)};
+    if (pen.pieces.same_inputs(core_row, inputs)) {
+        return;
+    }
     RowWriter(pen, core_row)
         .label(" Lamierino ")
         .figure(cell<"\\       \\">, c.name, bright_white)
@@ -373,6 +381,11 @@ void draw_core(Pen pen, const Figures& f, const Settings& settings) {
         .label(" x ")
         .figure(cell<"##.##">, c.window_height_mm)
         .label(" mm");
+}
+
+void draw_core(Pen pen, const Figures& f, const Settings& settings) {
+    const CoreFigures& c = f.core;
+    draw_core_dimensions(pen, c);
     const float stack = c.stack_mm > 0 ? static_cast<float>(c.stack_mm) : NAN;
     RowWriter stack_row(pen, core_row + 1);
     stack_row.label(" Pacco ");
@@ -481,6 +494,9 @@ int draw_winding(Pen pen, int row, const Winding& w) {
     return 1;
 }
 
+// What a blank row is drawn from.
+constexpr std::uint32_t blank_row = 0;
+
 int rows_of(const Winding& w) {
     return w.role == Role::joined_ht ? 2 : 1;
 }
@@ -499,8 +515,11 @@ void draw_windings(Pen pen, const Figures& f) {
         }
         row += draw_winding(pen, row, w);
     }
+    // The rows left are blank, from nothing at all.
     for (; row <= last_winding_row; ++row) {
-        RowWriter{pen, row};
+        if (!pen.pieces.same_inputs(row, blank_row)) {
+            RowWriter{pen, row};
+        }
     }
 }
 

@@ -378,10 +378,21 @@ BandLook look_of(Band band);
 Band band_at(const Figures& figures, int step, int steps);
 
 // The bands of the picture's columns as last drawn, so that a column is drawn again only when
-// its bands changed.
+// its bands changed, and what they were found from, so that the same inputs skip the walk.
 struct PictureMemory {
     static constexpr int most_columns = 16;
+    // All the bands depend on: the window's width, the total build that the allowance follows
+    // (-1 while the verdict is unknown: no allowance then) and the windings in the fit, in
+    // order, by role and builds.
+    struct Inputs {
+        struct InFit {
+            std::int32_t role, build_um, after_um, screen_um;
+        };
+        std::int32_t window_width_um = 0, total_build_um = 0, count = 0;
+        std::array<InFit, max_windings> windings{};
+    };
     std::array<Band, 2 * most_columns> bands{};
+    Inputs inputs{};
     bool valid = false;  // the screen still shows them
 };
 
@@ -423,9 +434,10 @@ struct Message {
 };
 
 // What each row of the last drawing of the workshop wrote, piece by piece in the order drawn: a
-// text or a figure at a column, in some colours. A piece that would write just that again is
-// left as it is, and a row whose pieces are all as drawn is left whole; that holds because the
-// pieces of one drawing never share a cell and cover the same columns of their row every time.
+// text or a figure at a column, in some colours. A drawing lays each row's pieces over those of
+// the last drawing, in the same order, and writes a piece only where it differs from the one it
+// replaces; that holds because the pieces of one drawing never share a cell and cover the same
+// columns of their row every time.
 class DrawnPieces {
   public:
     enum class Kind : std::uint8_t {
@@ -434,7 +446,7 @@ class DrawnPieces {
         figure,
         fresh_text,  // a text whose characters can change where it stands: always written
     };
-    // Sixteen bytes without padding, so that a row of pieces is compared as its bytes.
+    // Sixteen bytes without padding, so that two pieces are compared as their bytes.
     struct Piece {
         const void* source;   // the text, or the figure's format
         std::uint32_t value;  // a figure's bits, or the length of a text field's text
@@ -445,7 +457,19 @@ class DrawnPieces {
         friend bool operator==(const Piece&, const Piece&) = default;
     };
     static_assert(sizeof(Piece) == 16 && std::has_unique_object_representations_v<Piece>);
-    static constexpr std::size_t most_in_a_row = 40;
+    // A piece holds one column at least: a row can hold no more.
+    static constexpr std::size_t most_in_a_row = console::screen_columns;
+    static constexpr std::size_t most_input_bytes = 40;
+
+    // A row as the last drawing left it: its first `count` pieces, and the inputs it was drawn
+    // from, if any.
+    struct Row {
+        std::array<Piece, most_in_a_row> pieces{};
+        std::size_t count = 0;
+        std::array<unsigned char, most_input_bytes> inputs{};
+        bool has_inputs = false;
+        bool inputs_differ = false;  // same_inputs just said so: the row is laid from them now
+    };
 
     // A drawing begins; with `trusted` false, the screen is taken to show none of the pieces.
     void begin(bool trusted) {
@@ -453,6 +477,7 @@ class DrawnPieces {
             for (Row& row : rows_) {
                 row.count = 0;
                 row.has_inputs = false;
+                row.inputs_differ = false;
             }
         }
     }
@@ -468,28 +493,20 @@ class DrawnPieces {
             kept.has_inputs && std::memcmp(kept.inputs.data(), &inputs, sizeof(Inputs)) == 0;
         std::memcpy(kept.inputs.data(), &inputs, sizeof(Inputs));
         kept.has_inputs = true;
+        kept.inputs_differ = !same;
         return same;
     }
-    // The pieces on a row (1 to 25) as the last drawing wrote them.
-    std::span<const Piece> shown(int row) const {
-        const Row& kept = rows_[static_cast<std::size_t>(row - 1)];
-        return std::span(kept.pieces).first(kept.count);
-    }
-    // Remembers the pieces a row shows now, up to most_in_a_row of them.
-    void remember(int row, std::span<const Piece> pieces) {
+    // A row (1 to 25) about to be laid, its pieces over those kept, one by one. Unless it is
+    // laid because its inputs differ, it is not drawn from them, and they are forgotten: a row
+    // can hold what same_inputs skips in one drawing and other pieces in the next.
+    Row& lay_row(int row) {
         Row& kept = rows_[static_cast<std::size_t>(row - 1)];
-        kept.count = std::min(pieces.size(), most_in_a_row);
-        std::copy_n(pieces.begin(), kept.count, kept.pieces.begin());
+        kept.has_inputs = kept.inputs_differ;
+        kept.inputs_differ = false;
+        return kept;
     }
 
   private:
-    static constexpr std::size_t most_input_bytes = 40;
-    struct Row {
-        std::array<Piece, most_in_a_row> pieces{};
-        std::size_t count = 0;
-        std::array<unsigned char, most_input_bytes> inputs{};
-        bool has_inputs = false;
-    };
     std::array<Row, console::screen_rows> rows_{};
 };
 

@@ -101,6 +101,77 @@ TEST(WorkshopPicture, EveryBandCarriesItsMarkWithoutColours) {
     }
 }
 
+// The built-in design's figures, changed in one of the things the bands are found from.
+struct PictureChange {
+    const char* what;
+    void (*change)(Figures&);
+};
+
+Winding& second_winding(Figures& f) {
+    return f.windings[1];
+}
+
+const PictureChange picture_changes[] = {
+    {"a winding's build", [](Figures& f) { second_winding(f).build_um += 1500; }},
+    {"its insulation within the same build", [](Figures& f) { second_winding(f).after_um += 600; }},
+    {"its screen within the same build", [](Figures& f) { second_winding(f).screen_um += 600; }},
+    {"its role", [](Figures& f) { second_winding(f).role = Role::bt3; }},
+    {"a winding out of the fit", [](Figures& f) { second_winding(f).layers = 0; }},
+    {"the outermost winding out of the fit",
+     [](Figures& f) { f.windings[static_cast<std::size_t>(f.winding_count - 1)].layers = 0; }},
+    {"the total build the allowance follows", [](Figures& f) { f.total_build_um += 6000; }},
+    {"the verdict unknown", [](Figures& f) { f.verdict = Verdict::unknown; }},
+    {"the window's width", [](Figures& f) { f.core.window_width_um += 2000; }},
+};
+
+Figures built_in_figures() {
+    design::Design design;
+    design::set_default_design(design);
+    const design::SetupParameters setup{80, 1.35f, 4.5f, 1.3f};
+    const calc::Results results = calc::calculate(design, setup, calc::italian_mains_hz);
+    return workshop_figures(design, results, automatic_pick(design, results, CoreChoice{}));
+}
+
+bool same_cells(const console::Screen& a, const console::Screen& b) {
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        for (int column = 1; column <= console::screen_columns; ++column) {
+            if (a.cell(row, column) != b.cell(row, column)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A picture drawn again over the last one with its memory, the figures changed in any one thing
+// its bands come from, shows what the picture drawn whole shows; and so does the way back.
+TEST(WorkshopPicture, DrawnAgainWithItsMemoryItShowsTheWholeDrawing) {
+    const Figures before = built_in_figures();
+    ASSERT_TRUE(before.windings[1].in_fit());
+    const auto whole = [](const Figures& figures) {
+        auto console =
+            std::make_unique<console::Console>(std::make_unique<console::HeadlessTerminal>());
+        draw_window_picture(*console, figures, 1, 1, picture_rows, picture_columns);
+        return console;
+    };
+    for (const PictureChange& c : picture_changes) {
+        SCOPED_TRACE(c.what);
+        const Figures after = [&] {
+            Figures changed = before;
+            c.change(changed);
+            return changed;
+        }();
+        ASSERT_FALSE(same_cells(whole(before)->screen(), whole(after)->screen()))
+            << "the change shows in the picture";
+        console::Console console{std::make_unique<console::HeadlessTerminal>()};
+        PictureMemory shown;
+        for (const Figures* figures : {&before, &after, &after, &before}) {
+            draw_window_picture(console, *figures, 1, 1, picture_rows, picture_columns, &shown);
+            EXPECT_TRUE(same_cells(console.screen(), whole(*figures)->screen()));
+        }
+    }
+}
+
 // A winding's colour stands behind a half block, and is neither the labels' green, the figures'
 // cyan, the free space's black nor the insulation's grey; the roles that lie side by side in
 // the usual sets differ.
