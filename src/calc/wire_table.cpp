@@ -1,7 +1,7 @@
 // The standard sizes of enamelled copper winding wire, and the choice of one for a winding.
-#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "calc/calc.h"
@@ -20,26 +20,55 @@ constexpr std::array<WireSize, 33> wire_table{{
     {1.80f, 1.868f}, {2.00f, 2.07f},  {2.50f, 2.591f},
 }};
 
+// The thickest size below the last, which every diameter above it passes for the last.
+constexpr std::size_t below_the_last = wire_table.size() - 2;
+constexpr int per_mm = 100;  // the sizes' bare diameters are whole hundredths of a millimetre
+constexpr int hundredths_below_the_last = 200;
+static_assert(static_cast<float>(hundredths_below_the_last) / per_mm ==
+              wire_table[below_the_last].bare);
+
+// For a computed diameter of h hundredths of a millimetre or a little more, the number of sizes
+// thinner than h - 1 hundredths: all of them are thinner than the diameter, and at most two more
+// sizes lie between them and it. Worked out in the floats of the table.
+constexpr std::array<unsigned char, hundredths_below_the_last + 1> sizes_thinner_than = [] {
+    std::array<unsigned char, hundredths_below_the_last + 1> counts{};
+    for (int h = 0; h <= hundredths_below_the_last; ++h) {
+        const float below = static_cast<float>(h - 1) / static_cast<float>(per_mm);
+        std::size_t count = 0;
+        while (count <= below_the_last && wire_table[count].bare < below) {
+            ++count;
+        }
+        counts[static_cast<std::size_t>(h)] = static_cast<unsigned char>(count);
+    }
+    return counts;
+}();
+
 }  // namespace
 
 WireSize wire_lookup(float computed_bare_diameter) {
-    if (!std::isfinite(computed_bare_diameter)) {
+    const float d = computed_bare_diameter;
+    if (!std::isfinite(d)) {
         // A wire that cannot be computed must not pass for the thickest size.
         constexpr float unknown = std::numeric_limits<float>::quiet_NaN();
         return {unknown, unknown};
     }
-    // The last size thinner than the computed diameter, up to the size below the thickest,
-    // has the wanted size just above it; diameters beyond the table get the thickest size.
-    const auto thinner = std::partition_point(
-        wire_table.begin(), wire_table.end() - 1,
-        [&](const WireSize& size) { return size.bare < computed_bare_diameter; });
-    if (thinner != wire_table.begin()) {
-        return *thinner;
+    if (!(d > 0)) {
+        if (d == 0) {
+            return {};  // an empty winding; also keeps a negative zero off the form
+        }
+        return {d, 0};
     }
-    if (computed_bare_diameter == 0) {
-        return {};  // an empty winding; also keeps a negative zero off the form
+    // Diameters beyond the size below the thickest get the thickest size.
+    if (d > wire_table[below_the_last].bare) {
+        return wire_table.back();
     }
-    return {computed_bare_diameter, 0};
+    // The first size not thinner than the diameter, found from the sizes surely thinner than its
+    // hundredths (d x 100 is below 201 here) in at most three steps, rather than by a search.
+    std::size_t size = sizes_thinner_than[static_cast<std::size_t>(d * per_mm)];
+    while (wire_table[size].bare < d) {
+        ++size;
+    }
+    return wire_table[size];
 }
 
 }  // namespace trasfo::calc

@@ -112,7 +112,7 @@ bool TerminalPainter::window_fits() const {
 }
 
 void TerminalPainter::show(const console::Screen& screen) {
-    shown_ = screen;
+    shown_ = &screen;
     paint();
 }
 
@@ -128,7 +128,7 @@ void TerminalPainter::forget_terminal() {
 // A resize repaints the screen last shown at once, also while a key is awaited.
 void TerminalPainter::repaint() {
     forget_terminal();
-    if (shown_) {
+    if (shown_ != nullptr) {
         paint();
     }
 }
@@ -139,7 +139,7 @@ void TerminalPainter::clear_in_default_colours() {
     write_all(STDOUT_FILENO, hand_over());
     write_all(STDOUT_FILENO, terminal_capability("clear"));
     writer_->forget_contents();
-    shown_.reset();
+    shown_ = nullptr;
     curses_clears_next_ = true;
 }
 

@@ -2,9 +2,12 @@
 // the core's window, their wire, weights, resistances, drops and losses. Builds are summed in
 // whole micrometres, so that a build at the window's very edge gets the same verdict anywhere.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <type_traits>
 
 #include "calc/calc.h"
 #include "workshop/core_shape.h"
@@ -29,8 +32,12 @@ float mm(int um) {
     return static_cast<float>(um) / um_per_mm;
 }
 
+// To whole micrometres, halves away from zero as std::lround rounds, without its library call:
+// the float's micrometres plus or less a half are exact in double, and the conversion truncates.
+// For finite values below 2^31 micrometres, as every wire's diameter is.
 int to_um(float millimetres) {
-    return static_cast<int>(std::lround(millimetres * um_per_mm));
+    const double um = millimetres * um_per_mm;
+    return static_cast<int>(um + (um < 0 ? -0.5 : 0.5));
 }
 
 float stacking_factor(int hundredths) {
@@ -76,12 +83,11 @@ Winding winding_of(const Design& design, const Results& results, Role role) {
     return w;
 }
 
-// The windings to lay, in winding order, before they are laid.
-struct Plan {
-    std::array<Winding, max_windings> windings{};
-    int count = 0;
-    void add(const Winding& w) { windings[static_cast<std::size_t>(count++)] = w; }
-};
+using Plan = WindingPlan;
+
+void add(Plan& plan, const Winding& w) {
+    plan.windings[static_cast<std::size_t>(plan.count++)] = w;
+}
 
 // The sections of a tapped primary from the core outwards. Tap k has the whole turns of the
 // turns per volt at its voltage; section k runs from tap k-1 to tap k and has the primary's
@@ -104,7 +110,7 @@ void plan_sections(Plan& plan, const Results& results, const TapSet& set, int fo
         w.current = static_cast<int>(k) <= form_tap ? results.primary_current : 0.0f;
         w.has_wire = w.rated_current > 0 && w.enamelled > 0 && std::isfinite(w.enamelled);
         w.calculated_turns = w.turns;
-        plan.add(w);
+        add(plan, w);
     }
 }
 
@@ -160,7 +166,7 @@ Plan plan_windings(const Design& design, const Results& results, const WindingCh
         }
         w.heater = secondary_of(role) == heater && heater != no_heater;
         w.calculated_turns = w.turns;
-        plan.add(w);
+        add(plan, w);
     }
     insulate(plan, choice.screen);
     return plan;
@@ -409,36 +415,73 @@ Verdict fit_verdict(int total_build_um, int usable_width_um) {
 
 namespace {
 
-Figures figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
-                        const Plan& plan) {
-    Figures f;
+// What the verdict reads of the windings as they are laid out one by one, from the core
+// outwards: whether every turn is known, whether every winding with wire lies in the core, and
+// their builds.
+class BuildTally {
+  public:
+    explicit BuildTally(const CoreChoice& core)
+        : stack_mm_(core.stack_mm), all_laid_(stack_mm_ > 0) {}
+    // Lays out a winding with wire in the window; true when it lies there in a stack, its build
+    // not counted yet.
+    bool lay(Winding& w, int window_height_um) {
+        every_turn_known_ = every_turn_known_ && std::isfinite(w.turns);
+        if (lay_out(w, window_height_um) && stack_mm_ > 0) {
+            return true;
+        }
+        all_laid_ = false;
+        return false;
+    }
+    void count(const Winding& w) { builds_um_ += w.build_um; }
+    int builds_um() const { return builds_um_; }
+
+    // Unknown without a stack or with a winding whose turns are not known; no fit when a winding
+    // does not lie in the core or the stack the design needs is beyond the longest.
+    Verdict verdict(int needed_stack_mm, int usable_width_um) const {
+        if (!every_turn_known_ || stack_mm_ <= 0) {
+            return Verdict::unknown;
+        }
+        const bool stack_made = needed_stack_mm <= longest_stack_mm;
+        return all_laid_ && stack_made ? fit_verdict(builds_um_, usable_width_um)
+                                       : Verdict::does_not_fit;
+    }
+
+  private:
+    int stack_mm_;
+    bool all_laid_;
+    bool every_turn_known_ = true;
+    int builds_um_ = 0;
+};
+
+int usable_width_um(int window_width_um) {
+    return window_width_um - bobbin_wall_um;
+}
+
+// The figures of a plan in a core, made anew in `f`: built where they are kept, since an
+// assignment from new figures would build them aside and copy them over.
+void figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
+                     const Plan& plan, Figures& f) {
+    static_assert(std::is_trivially_destructible_v<Figures>);
+    std::construct_at(&f);
     f.core = core_figures(design, results, core);
     const int window_height_um = f.core.window_height_um;
-    f.usable_width_um = f.core.window_width_um - bobbin_wall_um;
+    f.usable_width_um = usable_width_um(f.core.window_width_um);
 
-    bool all_laid = core.stack_mm > 0;
-    bool every_turn_known = true;
-    int inner_builds_um = 0;
+    BuildTally tally(core);
     for (const Winding& planned :
          std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         Winding& w = f.windings[static_cast<std::size_t>(f.winding_count++)];
         w = planned;
-        if (w.has_wire) {
-            every_turn_known = every_turn_known && std::isfinite(w.turns);
-            if (lay_out(w, window_height_um) && core.stack_mm > 0) {
-                const float stack_mm = static_cast<float>(core.stack_mm);
-                if (w.role == Role::joined_ht) {
-                    halves_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
-                } else {
-                    wire_figures(w, f.core.tongue_mm, stack_mm, inner_builds_um);
-                }
-                inner_builds_um += w.build_um;
-                add_wire_to_buy(f, w);
-                f.copper_loss_w += w.copper_loss_w;
+        if (w.has_wire && tally.lay(w, window_height_um)) {
+            const float stack_mm = static_cast<float>(core.stack_mm);
+            if (w.role == Role::joined_ht) {
+                halves_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
             } else {
-                all_laid = false;
-                no_figures(w);
+                wire_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
             }
+            tally.count(w);
+            add_wire_to_buy(f, w);
+            f.copper_loss_w += w.copper_loss_w;
         } else {
             no_figures(w);
         }
@@ -448,23 +491,37 @@ Figures figures_of_plan(const Design& design, const Results& results, const Core
     primary_connection(f, design);
     voltages(f, design);
 
-    f.total_build_um = inner_builds_um;
+    f.total_build_um = tally.builds_um();
     f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
                      static_cast<float>(f.usable_width_um) * 100.0f;
     f.iron_loss_w = f.core.iron_loss_w;
-    if (!every_turn_known || core.stack_mm <= 0) {
-        f.verdict = Verdict::unknown;
+    f.verdict = tally.verdict(f.core.needed_stack_mm, f.usable_width_um);
+    if (f.verdict == Verdict::unknown) {
         f.fill_percent = f.copper_loss_w = nan;
     } else {
-        const bool stack_made = f.core.needed_stack_mm <= longest_stack_mm;
-        f.verdict = all_laid && stack_made ? fit_verdict(f.total_build_um, f.usable_width_um)
-                                           : Verdict::does_not_fit;
         f.fit = read_fit(f.total_build_um, f.usable_width_um);
         if (f.verdict == Verdict::does_not_fit) {
             f.fit.band = FitBand::does_not_fit;
         }
     }
-    return f;
+}
+
+// The verdict of figures_of_plan, from the windings' layout alone: what the pick asks of each
+// size it tries.
+Verdict verdict_of_plan(const Results& results, const CoreChoice& core, const Plan& plan) {
+    const CoreShape shape = shape_of(core);
+    BuildTally tally(core);
+    for (const Winding& planned :
+         std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
+        if (planned.has_wire) {
+            Winding w = planned;
+            if (tally.lay(w, shape.window_height_um)) {
+                tally.count(w);
+            }
+        }
+    }
+    return tally.verdict(stack_for_section(results.core_section, shape, core.stacking),
+                         usable_width_um(shape.window_width_um));
 }
 
 bool adjustable(const Winding& w) {
@@ -482,8 +539,8 @@ float fitted_voltage(const Winding& w) {
 // AT 4+5 is fitted as one winding by its half, so that the tap stays in the middle. When ten
 // rounds do not settle, each winding keeps the smallest N met that gives its voltage.
 constexpr int most_rounds = 10;
-Figures fitted_to_load(const Design& design, const Results& results, const CoreChoice& core,
-                       Plan plan, Figures f) {
+void fitted_to_load(const Design& design, const Results& results, const CoreChoice& core, Plan plan,
+                    Figures& f) {
     const auto count = static_cast<std::size_t>(plan.count);
     std::array<float, max_windings> smallest_enough{};
     smallest_enough.fill(nan);
@@ -508,12 +565,12 @@ Figures fitted_to_load(const Design& design, const Results& results, const CoreC
         }
         if (!changed) {
             f.load_turns = LoadTurns::settled;
-            return f;
+            return;
         }
         if (round == most_rounds) {
             break;
         }
-        f = figures_of_plan(design, results, core, plan);
+        figures_of_plan(design, results, core, plan, f);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const float share = plan.windings[i].role == Role::joined_ht ? 2.0f : 1.0f;
@@ -521,26 +578,23 @@ Figures fitted_to_load(const Design& design, const Results& results, const CoreC
             plan.windings[i].turns = smallest_enough[i] * share;
         }
     }
-    f = figures_of_plan(design, results, core, plan);
+    figures_of_plan(design, results, core, plan, f);
     f.load_turns = LoadTurns::unsettled;
-    return f;
 }
 
-}  // namespace
-
-Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
-                         const WindingChoice& windings) {
-    const Plan plan = plan_windings(design, results, windings);
-    // Each returned as it is made, so that the figures are not copied.
-    if (!windings.turns_for_load) {
-        return figures_of_plan(design, results, core, plan);
+// The figures of a plan in a core, the turns fitted to the voltage at load when asked.
+void figures_in_core(const Design& design, const Results& results, const CoreChoice& core,
+                     const Plan& plan, bool turns_for_load, Figures& f) {
+    figures_of_plan(design, results, core, plan, f);
+    if (turns_for_load) {
+        fitted_to_load(design, results, core, plan, f);
     }
-    return fitted_to_load(design, results, core, plan,
-                          figures_of_plan(design, results, core, plan));
 }
 
-CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
-                          const WindingChoice& windings) {
+// The smallest lamination whose stack is at most twice its tongue and whose windings fit, by
+// the verdict `verdict_of` gives a core; the largest when none does.
+template <typename VerdictOf>
+CoreChoice pick_core(const Results& results, const CoreChoice& core, VerdictOf verdict_of) {
     CoreChoice pick = core;
     const auto count = static_cast<int>(laminations().size());
     for (int i = 0; i < count; ++i) {
@@ -549,12 +603,84 @@ CoreChoice automatic_pick(const Design& design, const Results& results, const Co
         pick.stack_mm =
             std::min(needed_stack_mm(results, lamination, core.stacking), longest_stack_mm);
         const bool stack_in_proportion = pick.stack_mm * um_per_mm <= 2 * tongue_um(lamination);
-        if (pick.stack_mm > 0 && stack_in_proportion &&
-            workshop_figures(design, results, pick, windings).verdict == Verdict::fits) {
+        if (pick.stack_mm > 0 && stack_in_proportion && verdict_of(pick) == Verdict::fits) {
             return pick;
         }
     }
     return pick;  // the largest, with its verdict
+}
+
+}  // namespace
+
+Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
+                         const WindingChoice& windings) {
+    Figures f;
+    figures_in_core(design, results, core, plan_windings(design, results, windings),
+                    windings.turns_for_load, f);
+    return f;
+}
+
+CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
+                          const WindingChoice& windings) {
+    const Plan plan = plan_windings(design, results, windings);
+    Figures f;
+    return pick_core(results, core, [&](const CoreChoice& pick) {
+        if (!windings.turns_for_load) {
+            return verdict_of_plan(results, pick, plan);
+        }
+        figures_in_core(design, results, pick, plan, windings.turns_for_load, f);
+        return f.verdict;
+    });
+}
+
+const Results& FigureMemory::results(const Design& design, const SetupParameters& active,
+                                     float mains_hz) {
+    const auto inputs = std::bit_cast<CalculationBits>(
+        CalculationInputs{design.values, design.extra_watts, active, mains_hz});
+    if (calculation_ == 0 || inputs != calculated_for_) {
+        results_ = calc::calculate(design, active, mains_hz);
+        calculated_for_ = inputs;
+        ++calculation_;
+    }
+    return results_;
+}
+
+void FigureMemory::plan_for(const Design& design, const WindingChoice& windings) {
+    if (plans_ == 0 || plan_calculation_ != calculation_ || !(planned_for_ == windings)) {
+        plan_ = plan_windings(design, results_, windings);
+        planned_for_ = windings;
+        plan_calculation_ = calculation_;
+        ++plans_;
+    }
+}
+
+const Figures& FigureMemory::figures_in(const Design& design, const CoreChoice& core,
+                                        const WindingChoice& windings) {
+    plan_for(design, windings);
+    if (figures_plan_ != plans_ || !(figured_core_ == core)) {
+        figures_in_core(design, results_, core, plan_, windings.turns_for_load, figures_);
+        figured_core_ = core;
+        figures_plan_ = plans_;
+    }
+    return figures_;
+}
+
+const Figures& FigureMemory::figures(const Design& design, const SetupParameters& active,
+                                     float mains_hz, const CoreChoice& core,
+                                     const WindingChoice& windings) {
+    results(design, active, mains_hz);
+    return figures_in(design, core, windings);
+}
+
+CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParameters& active,
+                                        float mains_hz, const CoreChoice& core,
+                                        const WindingChoice& windings) {
+    results(design, active, mains_hz);
+    plan_for(design, windings);
+    return pick_core(results_, core, [&](const CoreChoice& pick) {
+        return windings.turns_for_load ? figures_in(design, pick, windings).verdict
+                                       : verdict_of_plan(results_, pick, plan_);
+    });
 }
 
 bool in_use(const Design& design, int secondary) {

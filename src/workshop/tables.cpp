@@ -48,18 +48,10 @@ constexpr std::array<TapSet, 6> tap_set_table = {{
     {{120, 240}, 2},
 }};
 
-struct RoleSecondary {
-    Role role;
-    int secondary;
-};
-constexpr std::array<RoleSecondary, 6> role_secondaries = {{
-    {Role::primary, 0},
-    {Role::bt1, 1},
-    {Role::bt2, 2},
-    {Role::bt3, 3},
-    {Role::at4, 4},
-    {Role::at5, 5},
-}};
+// The form's secondary each role winds, by role in the order of the enumeration: 0 for the
+// primary and its sections, and for AT 4+5, which winds two.
+constexpr std::array<int, 8> secondary_by_role = {0, 1, 2, 3, 4, 5, 0, 0};
+static_assert(secondary_by_role.size() == role_looks.size());
 
 // The scrapless EI series as IEC 60740-1 (DIN 41302 before it) lists it, each size by its
 // module x, the width of the window; the tongue is 2x. Two sizes of the series are inch sizes,
@@ -144,12 +136,9 @@ BandLook look_of(Band band) {
 }
 
 int secondary_of(Role role) {
-    for (const RoleSecondary& entry : role_secondaries) {
-        if (entry.role == role) {
-            return entry.secondary;
-        }
-    }
-    return 0;
+    const auto index = static_cast<std::size_t>(role);
+    assert(index < secondary_by_role.size());
+    return secondary_by_role[index];
 }
 
 int interlayer_paper_um(int enamelled_um) {

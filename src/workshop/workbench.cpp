@@ -1,5 +1,6 @@
-// The workshop's keys. The turns and wires are recomputed from the design on every key, so
-// that the extra watts set by Enter show at once; nothing here allocates but the sheet.
+// The workshop's keys. The figures are worked out again from what a key changed (FigureMemory):
+// the calculation only when the design did, as with Enter, whose extra watts show at once;
+// nothing here allocates but the sheet.
 #include <algorithm>
 #include <array>
 
@@ -298,15 +299,18 @@ bool act(Workbench& bench, std::uint8_t key_code, const Results& results, const 
 void run_workshop(Workbench& bench) {
     Message message;
     WattsUndo undo;
+    FigureMemory memory;
     drop_what_no_longer_matches(bench.settings, bench.design, message);
     for (;;) {
-        const Results results = calc::calculate(bench.design, bench.active, bench.mains_hz);
+        const Design& design = bench.design;
         Settings& settings = bench.settings;
+        const Results& results = memory.results(design, bench.active, bench.mains_hz);
         if (!settings.chosen_by_hand) {
-            settings.core = automatic_pick(bench.design, results, settings.core, settings.windings);
+            settings.core = memory.automatic_pick(design, bench.active, bench.mains_hz,
+                                                  settings.core, settings.windings);
         }
-        const Figures figures =
-            workshop_figures(bench.design, results, settings.core, settings.windings);
+        const Figures& figures =
+            memory.figures(design, bench.active, bench.mains_hz, settings.core, settings.windings);
         draw_workshop(bench.console, bench.shown, bench.design, settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;

@@ -346,6 +346,64 @@ Figures workshop_figures(const Design& design, const Results& results, const Cor
 CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
                           const WindingChoice& windings = {});
 
+// The windings a design gives, in winding order and insulated, before they are laid in a core:
+// what the figures of every core start from.
+struct WindingPlan {
+    std::array<Winding, max_windings> windings{};
+    int count = 0;
+};
+
+// The workshop's figures kept from one key to the next, each stage worked out again only when
+// what it reads changed: the calculation when the design's values or extra watts, the setup
+// parameters or the mains frequency did; the windings' plan when the calculation or any choice
+// of how the windings are made did (T too, which only the figures read); the figures when the
+// plan or the core did, so that Right or Left only lays the plan in the new stack. The
+// calculation's inputs are compared as the bits of their floats (a zero's sign counts in it), and
+// each stage reads nothing but its inputs: what the memory gives is what working everything out
+// anew gives.
+class FigureMemory {
+  public:
+    // calc::calculate(design, active, mains_hz).
+    const Results& results(const Design& design, const SetupParameters& active, float mains_hz);
+    // workshop_figures(design, results(design, active, mains_hz), core, windings).
+    const Figures& figures(const Design& design, const SetupParameters& active, float mains_hz,
+                           const CoreChoice& core, const WindingChoice& windings);
+    // automatic_pick(design, results(design, active, mains_hz), core, windings).
+    CoreChoice automatic_pick(const Design& design, const SetupParameters& active, float mains_hz,
+                              const CoreChoice& core, const WindingChoice& windings);
+
+  private:
+    // What the calculation reads, compared as the bits of its floats.
+    struct CalculationInputs {
+        std::array<float, design::field_count> values{};
+        float extra_watts = 0;
+        SetupParameters active{};
+        float mains_hz = 0;
+    };
+    using CalculationBits =
+        std::array<std::uint32_t, sizeof(CalculationInputs) / sizeof(std::uint32_t)>;
+    static_assert(sizeof(CalculationInputs) == sizeof(CalculationBits) &&
+                  sizeof(float) == sizeof(std::uint32_t));
+
+    // The figures of a core, from the plan in force.
+    const Figures& figures_in(const Design& design, const CoreChoice& core,
+                              const WindingChoice& windings);
+    void plan_for(const Design& design, const WindingChoice& windings);
+
+    CalculationBits calculated_for_{};
+    Results results_{};
+    std::uint64_t calculation_ = 0;  // counts the calculations; 0 before the first
+
+    WindingPlan plan_{};
+    WindingChoice planned_for_{};
+    std::uint64_t plan_calculation_ = 0;  // the calculation it was planned from
+    std::uint64_t plans_ = 0;             // counts the plans; 0 before the first
+
+    Figures figures_{};
+    CoreChoice figured_core_{};
+    std::uint64_t figures_plan_ = 0;  // the plan they were laid from
+};
+
 // The build times the allowance, against the usable width, in whole micrometres.
 Verdict fit_verdict(int total_build_um, int usable_width_um);
 

@@ -1114,5 +1114,72 @@ TEST(WorkshopMeasuredCore, EnterMatchesTheExtraWattsToIt) {
 
 }  // namespace measured
 
+// The figures a key leaves on the screen are those of a fresh opening of the workshop on the
+// same design and settings, whatever the key changed: the design between two F2 (against a
+// session that opens the workshop only after the change), the core, the steel or the
+// thickness, a measured core (N after the keys), the extra watts, the windings (against the
+// same keys, then Esc and F2). The outcome row, which says what the last key did, is left out.
+TEST(WorkshopKeys, EachKeyShowsTheFiguresOfAFreshOpening) {
+    using Keys = std::vector<std::uint8_t>;
+    struct Case {
+        Keys keys;
+        Keys fresh;  // none: the same keys, then Esc and F2
+    };
+    const std::vector<Case> cases = {
+        {{key::f2, key::esc, key::up, key::keypad_plus, key::f2},
+         {key::up, key::keypad_plus, key::f2}},
+        {{key::f2, key::esc, key::down, key::keypad_minus, key::f2},
+         {key::down, key::keypad_minus, key::f2}},
+        {{key::f2, key::g}, {}},
+        {{key::f2, key::right, key::g, key::g}, {}},
+        {{key::f2, key::page_up}, {}},
+        {{key::f2, key::left, key::page_down, key::keypad_minus}, {}},
+        {{key::f2, key::up, key::right}, {}},
+        {{key::f2, key::down, key::down}, {}},
+        {{key::f2, key::enter}, {}},
+        {{key::f2, key::right, key::right, key::enter, key::del}, {}},
+        {{key::f2, key::p, key::c, key::e}, {}},
+        {{key::f2, key::r, key::t}, {}},
+        {{key::f2, key::up, key::home}, {}},
+    };
+    // Every row's text and colours but the outcome row's.
+    const auto figures_shown = [](const console::Screen& screen) {
+        constexpr int outcome_row = 23;
+        std::string shown;
+        for (int row = 1; row <= console::screen_rows; ++row) {
+            if (row != outcome_row) {
+                shown += row_text(screen, row) + '\n' + colour_row(screen, row, workshop_colours);
+            }
+        }
+        return shown;
+    };
+    const auto last_shown = [&](const Keys& keys, bool on_measured_core, bool opened_again) {
+        WorkshopSession session;
+        session.press(keys);
+        if (on_measured_core) {
+            measured::type_core(session, {"28", "14", "42", "35"});
+        }
+        if (opened_again) {
+            session.press({key::esc, key::f2});
+        }
+        session.run();
+        return figures_shown(session.workshop_frame());
+    };
+    for (const bool on_measured_core : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.keys.size() << " keys, measured core " << on_measured_core);
+            const std::string fresh = c.fresh.empty()
+                                          ? last_shown(c.keys, on_measured_core, true)
+                                          : last_shown(c.fresh, on_measured_core, false);
+            EXPECT_EQ(last_shown(c.keys, on_measured_core, false), fresh);
+            if (!c.fresh.empty()) {
+                // The change shows: figures kept from the first opening would not pass.
+                EXPECT_NE(fresh, last_shown({key::f2}, on_measured_core, false));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::testing

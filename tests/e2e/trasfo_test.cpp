@@ -237,6 +237,25 @@ TEST_F(Trasfo, KeysWaitWhileTheWindowIsTooSmall) {
     EXPECT_FALSE(fs::exists(directory / "perso.dat")) << "a key before Esc acted unseen";
 }
 
+// A window made too small and then large again while a key is awaited shows the form at once as
+// it was left, the last key's changes and the highlighted field included, with no key pressed.
+TEST_F(Trasfo, AWindowLargeAgainShowsTheFormAsItWasLeft) {
+    write_file(directory / "param.dat", usual_parameters);
+    start();
+    session->send_keys({"KP+", "Right"});
+    ASSERT_TRUE(shows(7, 26, "  9.1")) << session->screen_text();
+    ASSERT_TRUE(session->resize(60, 15));
+    ASSERT_TRUE(session->wait_for_text("Finestra troppo piccola")) << session->screen_text();
+    ASSERT_TRUE(session->resize(80, 25));
+    EXPECT_TRUE(shows(7, 26, "  9.1")) << session->screen_text();
+    EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+    const PaneCell highlight = session->screen_cells().at(6).at(27);
+    EXPECT_EQ(highlight.background, 7) << "the field being edited, light grey";
+    ASSERT_TRUE(session->resize(100, 30));
+    EXPECT_TRUE(shows(7, 26, "  9.1")) << session->screen_text();
+    EXPECT_EQ(cells(1, 58, 6), "ULTIMO");
+}
+
 // trasfo --officina super5: the design opens, "0,06" typed on a current is 0.060 A, Esc gives
 // up a prompt with "annullato", and Esc asks before the unsaved change is lost.
 TEST_F(Trasfo, TheBenchOpensANamedDesignTakesTypedValuesAndAsksBeforeQuitting) {

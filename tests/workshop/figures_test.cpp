@@ -644,6 +644,68 @@ TEST(AutomaticPick, LargestWhenNothingFitsAndNoStackWithoutASection) {
     EXPECT_EQ(workshop_figures(design, results, none).verdict, Verdict::unknown);
 }
 
+// The pick tries each size by its windings' layout alone: it is the size the rule gives by the
+// verdicts of the sizes' whole figures, for designs that fit a small size, a large one, none
+// (a thick winding, a winding that cannot be laid), none within twice the tongue, no section,
+// a 6.3 V winding from 0.5 to 10 A in steps of 50 mA (whose picks change size by size, some
+// at the window's edge), and for every way of making the windings, at both ends of the
+// stacking factor.
+TEST(AutomaticPick, TheRulesSizeByTheVerdictsOfTheWholeFigures) {
+    const auto by_the_rule = [](const design::Design& design, const calc::Results& results,
+                                const CoreChoice& core, const WindingChoice& windings) {
+        CoreChoice pick = core;
+        for (int i = 0; i < static_cast<int>(laminations().size()); ++i) {
+            pick.lamination = i;
+            pick.stack_mm = std::min(needed_stack_mm(results, lamination_at(i), core.stacking),
+                                     longest_stack_mm);
+            if (pick.stack_mm > 0 && pick.stack_mm * 1000 <= 2 * 2 * lamination_at(i).module_um &&
+                workshop_figures(design, results, pick, windings).verdict == Verdict::fits) {
+                break;
+            }
+        }
+        return pick;
+    };
+    std::vector<design::Design> designs(6, radio_set());
+    designs[1].value(design::Design::current_field(2)) = 9.99f;
+    designs[1].value(design::Design::voltage_field(2)) = 200;
+    designs[2].value(design::Design::current_field(1)) = 3;
+    designs[3].value(design::Design::voltage_field(1)) = 1e6f;  // turns beyond any window
+    designs[4].value(design::flux_density_field) = 0;           // no turns
+    designs[5].extra_watts = 400;
+    for (int milliamperes = 500; milliamperes <= 10'000; milliamperes += 50) {
+        design::Design swept = radio_set();
+        swept.value(design::Design::current_field(2)) = static_cast<float>(milliamperes) / 1000;
+        designs.push_back(swept);
+    }
+    for (float volts : {320.0f, 500.0f}) {
+        design::Design high = radio_set();
+        for (int k = 1; k <= 5; ++k) {
+            high.value(design::Design::voltage_field(k)) = k == 4 ? volts : 0;
+            high.value(design::Design::current_field(k)) = k == 4 ? 10.0f : 0;
+        }
+        designs.push_back(high);
+    }
+    const std::vector<WindingChoice> choices = {
+        {},
+        {.heater = heater_first},
+        {.tap_set = 1, .joined_ht = true, .heater = heater_first, .screen = true},
+        {.tap_set = 2, .screen = true},
+        {.turns_for_load = true},
+    };
+    for (std::size_t d = 0; d < designs.size(); ++d) {
+        const calc::Results results = calc::calculate(designs[d], setup, calc::italian_mains_hz);
+        for (const WindingChoice& windings : choices) {
+            for (const int stacking : {lowest_stacking, highest_stacking}) {
+                const CoreChoice core{.stacking = stacking};
+                EXPECT_EQ(automatic_pick(designs[d], results, core, windings),
+                          by_the_rule(designs[d], results, core, windings))
+                    << "design " << d << ", tap set " << windings.tap_set << ", stacking "
+                    << stacking;
+            }
+        }
+    }
+}
+
 design::Design high_voltage_only(float volts, float amperes, int windings) {
     design::Design design = radio_set();
     for (int k = 1; k <= 5; ++k) {

@@ -19,7 +19,9 @@ class TerminalPainter {
     // settings and the terminal's description choose (whether it has RGB is learnt here).
     TerminalPainter(bool utf8_locale, ColourSettings colours);
 
-    // The screen, shown at once and again after a resize.
+    // The screen, shown at once and again after a resize: it must outlive the painter, as the
+    // console's own screen does. Kept by reference, not copied on every frame: between frames
+    // it is the frame last shown, and a repaint draws whatever it holds whole.
     void show(const console::Screen& screen);
     // The terminal's contents and its size may have changed (a resize, a command, a stop):
     // the next frame is drawn whole, at the size the terminal has now.
@@ -59,7 +61,7 @@ class TerminalPainter {
     std::array<short, 16 * 8> pairs_{};
     short next_pair_ = 1;
     int cursor_shown_ = -1;
-    std::optional<console::Screen> shown_;
+    const console::Screen* shown_ = nullptr;
 };
 
 }  // namespace trasfo::platform
