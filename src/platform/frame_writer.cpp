@@ -122,6 +122,13 @@ void FrameWriter::spell_out_sequences() {
     for (int count = 0; count <= screen_columns; ++count) {
         sequences_.right.push_back(expand_capability(strings_.move_right, count));
     }
+    sequences_.to_column_length[0] = no_motion;
+    for (std::size_t at = 0; at <= screen_columns; ++at) {
+        sequences_.right_length[at] = length_or_none(sequences_.right[at]);
+        if (at > 0) {
+            sequences_.to_column_length[at] = length_or_none(sequences_.to_column[at - 1]);
+        }
+    }
     sequences_.foreground.resize(16);
     sequences_.background.resize(8);
     sequences_.colour_pair.resize(16 * 8);
@@ -195,6 +202,21 @@ void FrameWriter::spell_into(std::string& kept, Sequence sequence, int index) {
     }
 }
 
+// A colour sequence not kept in place yet: spelled, kept where it fits, and sent.
+void FrameWriter::put_colour_sequence_spelled(std::size_t sequence) {
+    const int index = static_cast<int>(sequence);
+    const std::string& bytes =
+        sequence < 16   ? foreground(index)
+        : sequence < 24 ? background(index - 16)
+                        : spelled(sequences_.colour_pair, Sequence::colour_pair, index - 24);
+    ColourBytes& kept = colour_bytes_[sequence];
+    if (bytes.size() <= kept.bytes.size()) {
+        std::copy(bytes.begin(), bytes.end(), kept.bytes.begin());
+        kept.length = static_cast<std::uint8_t>(bytes.size());
+    }
+    bytes_.append(bytes);
+}
+
 void FrameWriter::forget_contents() {
     std::fill(shown_.begin(), shown_.end(), Shown{});
     row_sent_.fill(false);
@@ -221,26 +243,17 @@ std::string_view FrameWriter::write(const Screen& screen) {
     frame_sent_ = screen.frame();
     for (int row = clear_to_blank(screen, changes_known) ? screen_rows + 1 : 1; row <= screen_rows;
          ++row) {
-        if (changes_known && row_sent_[static_cast<std::size_t>(row - 1)]) {
-            const ColumnSet changed = screen.changed_columns(row);
-            if (!changed.empty()) {
-                write_row(screen, row, changed);
-            }
-        } else {
-            write_row(screen, row, ColumnSet::all());
+        const ColumnSet columns = changes_known && row_sent_[static_cast<std::size_t>(row - 1)]
+                                      ? screen.changed_columns(row)
+                                      : ColumnSet::all();
+        if (!columns.empty()) {
+            write_row(screen, row, columns);
         }
     }
     if (screen.cursor_visible()) {
         reach({screen.cursor_row(), std::min(screen.cursor_column(), screen_columns)});
     }
     return bytes_.view();
-}
-
-void FrameWriter::look_of(const Cell& cell, Shown& look) const {
-    const std::size_t pair = (std::size_t{cell.colours.foreground} & 15) * 8 +
-                             (std::size_t{cell.colours.background} & 7);
-    look = looks_[pair * glyph_kinds + glyph_kind_[cell.character]];
-    look.glyph = same_look_[cell.character];
 }
 
 // The styles of the colour pairs at the terminal's depth, worked out once.
@@ -354,8 +367,11 @@ void FrameWriter::write_row(const Screen& screen, int row, ColumnSet columns) {
     row_sent_[index] = unshown.empty() || write_looks(row, unshown);
 }
 
-// The cells of `columns` that the terminal does not show as they are now.
-FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells, ColumnSet columns) const {
+// The cells of `columns` that the terminal does not show as they are now. Inline, as
+// blank_tail_start and rewrite_to below: each has one caller, which the compiler then builds
+// without a call.
+inline FrameWriter::Unshown FrameWriter::unshown_among(const RowCells& cells,
+                                                       ColumnSet columns) const {
     // Each word is built in a register of its own: a word chosen by index would be built in
     // memory.
     std::uint64_t low = 0;
@@ -388,7 +404,7 @@ FrameWriter::Unshown FrameWriter::unshown_in_row(const RowCells& cells) const {
 
 // The cells of `unshown`, the only ones of the row that do not show what they should, go out.
 // True when every cell of the row shows what it should afterwards.
-bool FrameWriter::write_looks(int row, Unshown unshown) {
+inline bool FrameWriter::write_looks(int row, Unshown unshown) {
     const Shown* const wanted = &wanted_[cell_index({row, 1})];
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
@@ -414,6 +430,11 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
         reach({row, column});
         for (int at = column; at <= last;) {  // a run of one style after another
             Style style = wanted[at - 1].style;
+            if (colour_mode_ == ColourMode::palette) {
+                change_style(style);
+                at = put_cells_in(style, wanted, shown, at, last);
+                continue;
+            }
             const int end = run_end(wanted, at, last, style);
             change_style(style);
             put_run(&wanted[at - 1], &shown[at - 1], static_cast<std::size_t>(end - at));
@@ -431,7 +452,7 @@ bool FrameWriter::write_looks(int row, Unshown unshown) {
 
 // The first column from which a row is blank in one background to its end, past the row when
 // erasing cannot draw it. The search goes no further left than `from`.
-int FrameWriter::blank_tail_start(const Shown* row, int from) const {
+inline int FrameWriter::blank_tail_start(const Shown* row, int from) const {
     int start = screen_columns + 1;
     if (!erasing_draws_) {
         return start;
@@ -460,6 +481,14 @@ void FrameWriter::erase_rest_of_row(int row, int column, const Shown& blank) {
     for (int at = column; at <= screen_columns; ++at) {
         shown_at(row, at) = blank;
     }
+}
+
+// The run in `style` goes on from `end` past the cells up to `limit` that join it.
+int FrameWriter::joined_run_end(const Shown* wanted, int end, int limit, Style& style) const {
+    while (end <= limit && joins_run(style, wanted[end - 1].style)) {
+        ++end;
+    }
+    return end;
 }
 
 // Where both colours go in one SGR, blanks and the cells after them in the same background
@@ -535,7 +564,7 @@ bool FrameWriter::can_insert() const {
 // them needs an attribute change and their bytes come to fewer than `limit`; false, with
 // nothing sent, otherwise. The glyphs go into the room at the end of the bytes as they are
 // tried, and are kept only where the rewrite wins.
-bool FrameWriter::rewrite_to(int column, std::size_t limit) {
+inline bool FrameWriter::rewrite_to(int column, std::size_t limit) {
     const Shown* const cells = &shown_[cell_index(cursor_)];
     const auto count = static_cast<std::size_t>(column - cursor_.column);
     if (!short_glyphs_) {
@@ -579,24 +608,28 @@ bool FrameWriter::rewrite_long_glyphs(const Shown* cells, std::size_t count, std
 
 // Rightwards along the row: the shortest of the motions, or the cells between sent again where
 // that is shorter than the whole motion and no longer than the others. The rewrite is tried
-// only where its fewest bytes could win, and goes out as it is tried.
+// only where its fewest bytes could win, and goes out as it is tried. Of the two motions along
+// the row, the count wins a tie.
 void FrameWriter::move_right(Position target) {
-    const int distance = target.column - cursor_.column;
+    const auto distance = static_cast<std::size_t>(target.column - cursor_.column);
+    const std::size_t by_count = sequences_.right_length[distance];
+    const std::size_t by_column =
+        sequences_.to_column_length[static_cast<std::size_t>(target.column)];
+    const std::size_t along = std::min(by_count, by_column);
     const std::string_view whole_motion = to_cell(target);
-    std::string_view best = whole_motion;
-    for (const std::string* along : {&right(distance), &to_column(target.column)}) {
-        if (!along->empty() && along->size() < best.size()) {
-            best = *along;
-        }
-    }
     // Every cell between takes shortest_glyph_ bytes at least.
-    const std::size_t limit = std::min(whole_motion.size(), best.size() + 1);
-    if (static_cast<std::size_t>(distance) * shortest_glyph_ < limit &&
-        rewrite_to(target.column, limit)) {
+    const std::size_t limit = std::min(whole_motion.size(), along + 1);
+    if (distance * shortest_glyph_ < limit && rewrite_to(target.column, limit)) {
         return;
     }
     leave_attributes_for_motion();
-    bytes_.append(best);
+    if (along >= whole_motion.size()) {
+        bytes_.append(whole_motion);
+    } else if (by_count <= by_column) {
+        bytes_.append(right(static_cast<int>(distance)));
+    } else {
+        bytes_.append(to_column(target.column));
+    }
 }
 
 // Leftwards along the row, along a column or elsewhere: the shortest of the motions, steps to

@@ -241,6 +241,38 @@ TEST(FrameWriter, SendsColoursAsTheModeSays) {
     }
 }
 
+// A colour sequence is kept once spelled, where it is short enough: the second time a pair, a
+// foreground or a background goes out, it must be the same bytes as the first, for a short
+// sequence (kept) and a long one (spelled out each time) alike.
+TEST(FrameWriter, SendsAColourTheSameWayEveryTime) {
+    const struct {
+        ColourMode mode;
+        const char* pair_a;  // light green on blue
+        const char* pair_b;  // bright white on brown, the longer
+        const char* fore;    // to yellow, on brown
+        const char* back;    // to a blue background, in yellow
+    } cases[] = {
+        {ColourMode::palette, "\\e[92m\\e[44m", "\\e[97m\\e[43m", "\\e[93m", "\\e[44m"},
+        {ColourMode::rgb, "\\e[38;2;85;255;85;48;2;0;0;170m", "\\e[38;2;255;255;255;48;2;170;85;0m",
+         "\\e[38;2;255;255;85m", "\\e[48;2;0;0;170m"},
+        {ColourMode::palette_by_sgr, "\\e[92;44m", "\\e[97;43m", "\\e[93m", "\\e[44m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Written written("xterm-256color", ColourDepth::sixteen, c.mode);
+        const std::string once = std::string(c.pair_a) + "A" + c.pair_b + "B" + c.fore + "C" +
+                                 c.back + "D" + c.pair_b + "E";
+        for (const int row : {1, 2}) {
+            put(written.screen, row, 1, "A", colour::light_green, colour::blue);
+            put(written.screen, row, 2, "B", colour::bright_white, colour::brown);
+            put(written.screen, row, 3, "C", colour::yellow, colour::brown);
+            put(written.screen, row, 4, "D", colour::yellow, colour::blue);
+            put(written.screen, row, 5, "E", colour::bright_white, colour::brown);
+        }
+        EXPECT_EQ(written.next(), once + "\\e[2;1H" + once);
+    }
+}
+
 TEST(ColourMode, ChosenFromTheAskTheEnvironmentAndTheDescription) {
     const struct {
         const char* name;

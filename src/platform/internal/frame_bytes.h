@@ -28,13 +28,14 @@ class FrameBytes {
         at_ += bytes.size();
     }
 
-    // The first `count` bytes of `block`: all eight are moved, and what follows them is written
-    // over next.
-    void append_first(const std::array<char, 8>& block, std::size_t count) {
-        if (end_ - at_ < 8) {
-            grow(8);
+    // The first `count` bytes of `block`: all of its bytes are moved, and what follows those
+    // counted is written over next.
+    template <std::size_t size>
+    void append_first(const std::array<char, size>& block, std::size_t count) {
+        if (static_cast<std::size_t>(end_ - at_) < size) {
+            grow(size);
         }
-        std::memcpy(at_, block.data(), 8);
+        std::memcpy(at_, block.data(), size);
         at_ += count;
     }
 

@@ -4,8 +4,10 @@
 // motion the terminal offers, with only the attribute changes those cells need.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,18 +82,27 @@ class FrameWriter {
         std::uint8_t glyph = 0;  // the first code page 437 byte of the same look
         bool known = false;
         std::uint16_t unused = 0;
+        static constexpr int glyph_shift = 32;  // where the glyph lies in the look as a number
         // `wanted` is always known, so that equal numbers mean a known cell.
         bool shows(const Shown& wanted) const {
             return std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(wanted);
         }
     };
     static_assert(sizeof(Style) == 4 && sizeof(Shown) == 8);
+    static_assert(std::endian::native == std::endian::little && offsetof(Shown, glyph) == 4);
     struct Position {
         int row, column;
         friend bool operator==(const Position&, const Position&) = default;
     };
 
-    void look_of(const Cell& cell, Shown& look) const;
+    void look_of(const Cell& cell, Shown& look) const {
+        const std::size_t pair = (std::size_t{cell.colours.foreground} & 15) * 8 +
+                                 (std::size_t{cell.colours.background} & 7);
+        // The looks by colours hold glyph 0: the glyph goes in by an or, in a register.
+        look = std::bit_cast<Shown>(
+            std::bit_cast<std::uint64_t>(looks_[pair * glyph_kinds + glyph_kind_[cell.character]]) |
+            std::uint64_t{same_look_[cell.character]} << Shown::glyph_shift);
+    }
     // Whether a known cell shows in the terminal's attributes as they are, with nothing but
     // its glyph sent: a cell in those attributes, or a blank in their background, whose
     // foreground and boldness cannot be seen. Compared as one number, the glyph left out.
@@ -112,7 +123,7 @@ class FrameWriter {
         }
 
       private:
-        static constexpr std::uint64_t glyph_bits = std::uint64_t{0xff} << 32;
+        static constexpr std::uint64_t glyph_bits = std::uint64_t{0xff} << Shown::glyph_shift;
         static std::uint64_t bits_of(const Shown& cell) {
             return std::bit_cast<std::uint64_t>(cell);
         }
@@ -179,25 +190,40 @@ class FrameWriter {
         cells.wanted[at] = look;
         return !cells.shown[at].shows(look);
     }
-    bool write_looks(int row, Unshown unshown);
+    // Built into write_row, its one caller, as the compiler would not do of itself for a
+    // function of this size: a call and its return cost some 50 instructions a row.
+    [[gnu::always_inline]] bool write_looks(int row, Unshown unshown);
     int blank_tail_start(const Shown* row, int from) const;
     bool erasing_pays(Unshown unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
     bool joins_run(Style& run, const Style& next) const;
     // Where the run that starts at `column` ends: past the cells up to `limit` whose style is
-    // its own or joins it.
+    // its own or, where the colour mode lets cells join a run, joins it. The cells of its own
+    // style are counted here; the joining, which may change the run's style, goes on in a copy
+    // of it, so that `style` can stay in a register.
     int run_end(const Shown* wanted, int column, int limit, Style& style) const {
         int end = column + 1;
-        while (end <= limit &&
-               (wanted[end - 1].style == style ||
-                (colour_mode_ != ColourMode::palette && joins_run(style, wanted[end - 1].style)))) {
+        while (end <= limit && wanted[end - 1].style == style) {
             ++end;
+        }
+        if (colour_mode_ != ColourMode::palette && end <= limit) {
+            Style joined = style;
+            end = joined_run_end(wanted, end, limit, joined);
+            style = joined;
         }
         return end;
     }
+    int joined_run_end(const Shown* wanted, int end, int limit, Style& style) const;
     // The glyphs of `count` cells, which the terminal shows from then on: where every glyph is
-    // kept in place, eight bytes moved for each through a pointer of our own.
+    // kept in place, eight bytes moved for each through a pointer of our own. A run of one
+    // cell, as most are in a picture of many colours, is one move.
     void put_run(const Shown* wanted, Shown* shown, std::size_t count) {
+        if (count == 1 && short_glyphs_) {
+            const GlyphBytes& glyph = glyph_bytes_[wanted->glyph];
+            bytes_.append_first(glyph.bytes, glyph.length);
+            *shown = *wanted;
+            return;
+        }
         if (!short_glyphs_) {
             for (std::size_t at = 0; at < count; ++at) {
                 put_glyph(wanted[at]);
@@ -213,6 +239,31 @@ class FrameWriter {
             shown[at] = wanted[at];
         }
         bytes_.keep_up_to(out);
+    }
+    // The cells from `column` on, up to `last`, that are in `style`, the terminal's now: their
+    // glyphs go out, found and sent in one pass, and they show from then on. Where they end.
+    int put_cells_in(Style style, const Shown* wanted, Shown* shown, int column, int last) {
+        int at = column;
+        if (!short_glyphs_) {
+            do {
+                put_glyph(wanted[at - 1]);
+                shown[at - 1] = wanted[at - 1];
+                ++at;
+            } while (at <= last && wanted[at - 1].style == style);
+            return at;
+        }
+        char* out =
+            bytes_.room(static_cast<std::size_t>(last - column + 1) * GlyphBytes{}.bytes.size());
+        do {
+            const Shown& cell = wanted[at - 1];
+            const GlyphBytes& glyph = glyph_bytes_[cell.glyph];
+            std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
+            out += glyph.length;
+            shown[at - 1] = cell;
+            ++at;
+        } while (at <= last && wanted[at - 1].style == style);
+        bytes_.keep_up_to(out);
+        return at;
     }
     bool write_last_cell(const Shown& last, const Shown& before_last);
     bool can_insert() const;
@@ -237,6 +288,12 @@ class FrameWriter {
         cursor_ = target;
     }
     void move_right(Position target);
+    // The length of each motion along the row that move_right chooses among, no_motion where
+    // the terminal lacks it: worked out once, so that choosing compares numbers alone.
+    static constexpr std::size_t no_motion = 0xffff;
+    static std::size_t length_or_none(const std::string& motion) {
+        return motion.empty() ? no_motion : std::min(motion.size(), no_motion - 1);
+    }
     void move_otherwise(Position target);
     void leave_attributes_for_motion();
     bool rewrite_to(int column, std::size_t limit);
@@ -258,9 +315,10 @@ class FrameWriter {
         // foreground, the background or both.
         if (target.foreground >= 0 && target.background >= 0 &&
             target.attributes == current_.attributes) {
-            bytes_.append(target.foreground == current_.foreground   ? background(target.background)
-                          : target.background == current_.background ? foreground(target.foreground)
-                                                                     : colour_pair(target));
+            put_colour_sequence(
+                target.foreground == current_.foreground   ? background_sequence(target.background)
+                : target.background == current_.background ? foreground_sequence(target.foreground)
+                                                           : colour_pair_sequence(target));
             current_ = target;
         } else {
             set_style(target);
@@ -274,13 +332,32 @@ class FrameWriter {
         const bool new_background =
             target.background >= 0 && target.background != current_.background;
         if (new_foreground && new_background) {
-            bytes_.append(colour_pair(target));
+            put_colour_sequence(colour_pair_sequence(target));
         } else if (new_foreground) {
-            bytes_.append(foreground(target.foreground));
+            put_colour_sequence(foreground_sequence(target.foreground));
         } else if (new_background) {
-            bytes_.append(background(target.background));
+            put_colour_sequence(background_sequence(target.background));
         }
     }
+    // The colour sequences by one number: the foregrounds, the backgrounds, then the pairs.
+    static std::size_t foreground_sequence(int colour) { return static_cast<std::size_t>(colour); }
+    static std::size_t background_sequence(int colour) {
+        return 16 + static_cast<std::size_t>(colour);
+    }
+    static std::size_t colour_pair_sequence(const Style& style) {
+        return 24 + static_cast<std::size_t>(style.foreground * 8 + style.background);
+    }
+    static constexpr std::size_t colour_sequences = 24 + 16 * 8;
+    // A colour sequence: where it is kept in place, all its block's bytes are moved at once.
+    void put_colour_sequence(std::size_t sequence) {
+        const ColourBytes& kept = colour_bytes_[sequence];
+        if (kept.length != 0) {
+            bytes_.append_first(kept.bytes, kept.length);
+        } else {
+            put_colour_sequence_spelled(sequence);
+        }
+    }
+    void put_colour_sequence_spelled(std::size_t sequence);
     void reset_attributes();
     Shown& shown_at(int row, int column);
 
@@ -326,10 +403,12 @@ class FrameWriter {
         std::unique_ptr<std::array<char, 15>[]> to_cell;
         std::vector<std::uint8_t> to_cell_length;
         std::string long_to_cell;
-        std::vector<std::string> to_row;      // by row
-        std::vector<std::string> to_column;   // by column
-        std::vector<std::string> right;       // by count, 0 to 80
-        std::vector<std::string> foreground;  // by PC colour
+        std::vector<std::string> to_row;                               // by row
+        std::vector<std::string> to_column;                            // by column
+        std::vector<std::string> right;                                // by count, 0 to 80
+        std::array<std::size_t, screen_columns + 1> to_column_length;  // by column, 1 to 80
+        std::array<std::size_t, screen_columns + 1> right_length;      // by count
+        std::vector<std::string> foreground;                           // by PC colour
         std::vector<std::string> background;
         std::vector<std::string> colour_pair;  // both at once, by foreground x 8 + background
     };
@@ -344,6 +423,13 @@ class FrameWriter {
         std::uint8_t length = 0;
     };
     std::array<GlyphBytes, 256> glyph_bytes_{};
+    // Each colour sequence's bytes kept in place once spelled, where they fit; 0 bytes here for
+    // one not spelled yet or longer, sent from the sequences' strings.
+    struct ColourBytes {
+        std::array<char, 31> bytes{};
+        std::uint8_t length = 0;
+    };
+    std::array<ColourBytes, colour_sequences> colour_bytes_{};
     std::size_t shortest_glyph_ = 1;  // the fewest bytes of any glyph
     bool short_glyphs_ = true;        // every glyph is in glyph_bytes_
     std::array<std::uint8_t, 256> same_look_{};
