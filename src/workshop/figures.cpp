@@ -457,12 +457,22 @@ int usable_width_um(int window_width_um) {
     return window_width_um - bobbin_wall_um;
 }
 
+// Figures made anew in `f`, as a fresh one holds them, but for the windings from `listed` on:
+// those the caller writes whole. The windings the figures listed before beyond them are cleared.
+void clear_figures(Figures& f, int listed) {
+    for (auto i = static_cast<std::size_t>(listed); i < static_cast<std::size_t>(f.winding_count);
+         ++i) {
+        std::construct_at(&f.windings[i]);
+    }
+    static_cast<FigureTotals&>(f) = FigureTotals{};
+}
+
 // The figures of a plan in a core, made anew in `f`: built where they are kept, since an
 // assignment from new figures would build them aside and copy them over.
 void figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
                      const Plan& plan, Figures& f) {
-    static_assert(std::is_trivially_destructible_v<Figures>);
-    std::construct_at(&f);
+    static_assert(std::is_trivially_destructible_v<Winding>);
+    clear_figures(f, plan.count);
     f.core = core_figures(design, results, core);
     const int window_height_um = f.core.window_height_um;
     f.usable_width_um = usable_width_um(f.core.window_width_um);

@@ -307,9 +307,11 @@ struct CoreFigures {
     float iron_loss_w = 0;
 };
 
-struct Figures {
+// The figures but the windings' own. A build makes these anew as a whole, and writes each
+// winding it lists whole from the plan, so that only the windings a build before it listed
+// beyond its own have to be cleared, rather than all of them.
+struct FigureTotals {
     CoreFigures core;
-    std::array<Winding, max_windings> windings{};
     int winding_count = 0;
     int total_build_um = 0;
     int usable_width_um = 0;
@@ -325,6 +327,10 @@ struct Figures {
     float primary_voltage = 0;
     float primary_turns = 0;
     float primary_drop_v = 0;
+};
+
+struct Figures : FigureTotals {
+    std::array<Winding, max_windings> windings{};
 
     std::span<const Winding> listed() const {
         return std::span(windings).first(static_cast<std::size_t>(winding_count));

@@ -186,5 +186,30 @@ TEST(FigureMemory, ThePickAndItsFiguresAreThoseWorkedOutAnew) {
     }
 }
 
+// A build that lists fewer windings than the one before leaves those beyond its own as fresh
+// figures hold them, byte for byte, and so does one that lists more again.
+TEST(FigureMemory, WindingsNoLongerListedAreAsInFreshFigures) {
+    const Inputs fewer = radio_set_on_its_pick();
+    Inputs more = fewer;
+    more.design.value(Design::voltage_field(3)) = 12.6f;
+    more.design.value(Design::current_field(3)) = 0.3f;
+    more.windings.tap_set = 1;
+    ASSERT_GT(fresh_figures(more).winding_count, fresh_figures(fewer).winding_count);
+
+    FigureMemory memory;
+    const Inputs& more_windings = more;
+    for (const Inputs* in : {&more_windings, &fewer, &more_windings, &fewer}) {
+        const Figures& kept =
+            memory.figures(in->design, in->active, in->mains_hz, in->core, in->windings);
+        const Figures fresh = fresh_figures(*in);
+        ASSERT_EQ(kept.winding_count, fresh.winding_count);
+        for (auto i = static_cast<std::size_t>(kept.winding_count); i < kept.windings.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::memcmp(&kept.windings[i], &fresh.windings[i], sizeof(Winding)), 0);
+        }
+        EXPECT_EQ(shown(*in, kept), shown(*in, fresh));
+    }
+}
+
 }  // namespace
 }  // namespace trasfo::workshop
