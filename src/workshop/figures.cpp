@@ -682,15 +682,30 @@ const Figures& FigureMemory::figures(const Design& design, const SetupParameters
     return figures_in(design, core, windings);
 }
 
-CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParameters& active,
-                                        float mains_hz, const CoreChoice& core,
-                                        const WindingChoice& windings) {
-    results(design, active, mains_hz);
+CoreChoice FigureMemory::pick_in(const Design& design, const CoreChoice& core,
+                                 const WindingChoice& windings) {
     plan_for(design, windings);
     return pick_core(results_, core, [&](const CoreChoice& pick) {
         return windings.turns_for_load ? figures_in(design, pick, windings).verdict
                                        : verdict_of_plan(results_, pick, plan_);
     });
+}
+
+CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParameters& active,
+                                        float mains_hz, const CoreChoice& core,
+                                        const WindingChoice& windings) {
+    results(design, active, mains_hz);
+    return pick_in(design, core, windings);
+}
+
+FigureMemory::ForAKey FigureMemory::for_a_key(const Design& design, const SetupParameters& active,
+                                              float mains_hz, CoreChoice& core, bool pick,
+                                              const WindingChoice& windings) {
+    results(design, active, mains_hz);
+    if (pick) {
+        core = pick_in(design, core, windings);
+    }
+    return {results_, figures_in(design, core, windings)};
 }
 
 bool in_use(const Design& design, int secondary) {

@@ -378,6 +378,16 @@ class FigureMemory {
     CoreChoice automatic_pick(const Design& design, const SetupParameters& active, float mains_hz,
                               const CoreChoice& core, const WindingChoice& windings);
 
+    // What a key of the workshop reads and shows, the calculation's inputs compared once rather
+    // than by each of the calls above: the results, and the figures of `core`, which becomes the
+    // automatic pick from it first when `pick`.
+    struct ForAKey {
+        const Results& results;
+        const Figures& figures;
+    };
+    ForAKey for_a_key(const Design& design, const SetupParameters& active, float mains_hz,
+                      CoreChoice& core, bool pick, const WindingChoice& windings);
+
   private:
     // What the calculation reads, compared as the bits of its floats.
     struct CalculationInputs {
@@ -395,6 +405,8 @@ class FigureMemory {
     const Figures& figures_in(const Design& design, const CoreChoice& core,
                               const WindingChoice& windings);
     void plan_for(const Design& design, const WindingChoice& windings);
+    // The automatic pick from the results in force.
+    CoreChoice pick_in(const Design& design, const CoreChoice& core, const WindingChoice& windings);
 
     CalculationBits calculated_for_{};
     Results results_{};

@@ -183,6 +183,22 @@ TEST(FigureMemory, ThePickAndItsFiguresAreThoseWorkedOutAnew) {
         EXPECT_EQ(
             shown(in, memory.figures(in.design, in.active, in.mains_hz, in.core, in.windings)),
             shown(in, fresh_figures(in)));
+
+        // What a key reads, picked or on the core asked for, from a memory that worked out
+        // another core before.
+        for (const bool picked : {true, false}) {
+            SCOPED_TRACE(picked ? "picked" : "as asked");
+            CoreChoice core = in.core;
+            const auto [results, figures] =
+                memory.for_a_key(in.design, in.active, in.mains_hz, core, picked, in.windings);
+            EXPECT_EQ(core, picked
+                                ? automatic_pick(in.design, fresh_results(in), in.core, in.windings)
+                                : in.core);
+            EXPECT_TRUE(same_bits(results, fresh_results(in)));
+            Inputs on_core = in;
+            on_core.core = core;
+            EXPECT_EQ(shown(on_core, figures), shown(on_core, fresh_figures(on_core)));
+        }
     }
 }
 
