@@ -271,50 +271,51 @@ void no_figures(Winding& w) {
 // The primary carries the current that flows: what the secondaries deliver and lose and the
 // iron loss, not the form's current with its extra watts, through the windings or sections that
 // carry current. Its wire stays the form's.
-void flowing_primary_current(Figures& f, const Results& results) {
-    const auto windings = std::span(f.windings).first(static_cast<std::size_t>(f.winding_count));
+PrimaryLoad flowing_load(const Figures& f, const Results& results) {
     float secondaries_copper_w = 0;
     float warm = 0;
-    for (const Winding& w : windings) {
+    for (const Winding& w : f.listed()) {
         if (!is_primary(w.role)) {
             secondaries_copper_w += w.has_wire ? w.copper_loss_w : 0.0f;
         } else if (w.has_wire && w.current > 0) {
             warm += w.resistance_warm;
         }
     }
-    const PrimaryLoad load = primary_load({results.delivered_power, secondaries_copper_w,
-                                           f.core.iron_loss_w, f.primary_voltage, warm});
-    for (Winding& w : windings) {
-        if (is_primary(w.role) && w.has_wire && w.current > 0) {
-            f.copper_loss_w -= w.copper_loss_w;
-            w.current = load.current;
-            w.drop_v = load.current * w.resistance_warm;
-            w.copper_loss_w = load.current * load.current * w.resistance_warm;
-            f.copper_loss_w += w.copper_loss_w;
-        }
+    return primary_load({results.delivered_power, secondaries_copper_w, f.core.iron_loss_w,
+                         f.primary_voltage, warm});
+}
+
+void carry_flowing_current(Figures& f, Winding& w, const PrimaryLoad& load) {
+    if (w.has_wire && w.current > 0) {
+        f.copper_loss_w -= w.copper_loss_w;
+        w.current = load.current;
+        w.drop_v = load.current * w.resistance_warm;
+        w.copper_loss_w = load.current * load.current * w.resistance_warm;
+        f.copper_loss_w += w.copper_loss_w;
     }
 }
 
+// The resistances from the start of the primary to the tap reached.
+struct FromTheStart {
+    float cold = 0;
+    float warm = 0;
+};
+
 // The taps' resistances from the start, and the primary as connected: its turns at the form's
 // voltage and its drop, the sum of the sections that carry the current.
-void primary_connection(Figures& f, const Design& design) {
-    const float form_volts = design.value(design::primary_voltage_field);
-    f.primary_voltage = form_volts;
-    float cold = 0, warm = 0;
-    for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
-        if (w.role == Role::primary) {
-            f.primary_turns = w.turns;
-            f.primary_drop_v = w.has_wire ? w.drop_v : 0.0f;
-        } else if (w.role == Role::primary_section) {
-            cold += w.resistance_cold;
-            warm += w.resistance_warm;
-            w.tap_resistance_cold = cold;
-            w.tap_resistance_warm = warm;
-            if (w.voltage == form_volts) {
-                f.primary_turns = w.tap_turns;
-                f.primary_drop_v = w.has_wire ? w.current * warm : 0.0f;
-            }
-        }
+void connect_primary(Figures& f, Winding& w, FromTheStart& start) {
+    if (w.role == Role::primary) {
+        f.primary_turns = w.turns;
+        f.primary_drop_v = w.has_wire ? w.drop_v : 0.0f;
+        return;
+    }
+    start.cold += w.resistance_cold;
+    start.warm += w.resistance_warm;
+    w.tap_resistance_cold = start.cold;
+    w.tap_resistance_warm = start.warm;
+    if (w.voltage == f.primary_voltage) {
+        f.primary_turns = w.tap_turns;
+        f.primary_drop_v = w.has_wire ? w.current * start.warm : 0.0f;
     }
 }
 
@@ -324,26 +325,37 @@ void full_load(float& full_load_v, float& percent, float no_load_v, float own_dr
     percent = (full_load_v - asked) / asked * 100.0f;
 }
 
-// Each secondary at no load and at full load, its own drop and the primary's referred to it.
-void voltages(Figures& f, const Design& design) {
-    const float primary_volts = design.value(design::primary_voltage_field);
+// A secondary at no load and at full load, its own drop and the primary's referred to it.
+void secondary_voltages(const Figures& f, Winding& w) {
+    const bool joined = w.role == Role::joined_ht;
+    const float turns = joined ? w.turns / 2 : w.turns;
+    const float ratio = turns / f.primary_turns;
+    w.no_load_v = f.primary_voltage * ratio;
+    const float own_drop = w.has_wire ? w.drop_v : 0.0f;
+    full_load(w.full_load_v, w.regulation_percent, w.no_load_v, own_drop, f.primary_drop_v * ratio,
+              w.voltage);
+    if (joined) {
+        for (Half& h : w.halves) {
+            h.no_load_v = w.no_load_v;
+            full_load(h.full_load_v, h.regulation_percent, h.no_load_v,
+                      w.has_wire ? h.drop_v : 0.0f, f.primary_drop_v * ratio, w.voltage);
+        }
+    }
+}
+
+// The primary with the current that flows and as connected, then each secondary's voltages, in
+// one walk: the primary's windings come first in winding order, so that every secondary reads
+// the primary's turns and drop as the whole primary gives them.
+static_assert(winding_order.front() == Role::primary);
+void primary_and_secondaries(Figures& f, const Results& results) {
+    const PrimaryLoad load = flowing_load(f, results);
+    FromTheStart start;
     for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
         if (is_primary(w.role)) {
-            continue;
-        }
-        const bool joined = w.role == Role::joined_ht;
-        const float turns = joined ? w.turns / 2 : w.turns;
-        const float ratio = turns / f.primary_turns;
-        w.no_load_v = primary_volts * ratio;
-        const float own_drop = w.has_wire ? w.drop_v : 0.0f;
-        full_load(w.full_load_v, w.regulation_percent, w.no_load_v, own_drop,
-                  f.primary_drop_v * ratio, w.voltage);
-        if (joined) {
-            for (Half& h : w.halves) {
-                h.no_load_v = w.no_load_v;
-                full_load(h.full_load_v, h.regulation_percent, h.no_load_v,
-                          w.has_wire ? h.drop_v : 0.0f, f.primary_drop_v * ratio, w.voltage);
-            }
+            carry_flowing_current(f, w, load);
+            connect_primary(f, w, start);
+        } else {
+            secondary_voltages(f, w);
         }
     }
 }
@@ -497,9 +509,7 @@ void figures_of_plan(const Design& design, const Results& results, const CoreCho
         }
     }
     f.primary_voltage = design.value(design::primary_voltage_field);
-    flowing_primary_current(f, results);
-    primary_connection(f, design);
-    voltages(f, design);
+    primary_and_secondaries(f, results);
 
     f.total_build_um = tally.builds_um();
     f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
