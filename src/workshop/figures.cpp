@@ -123,7 +123,8 @@ void insulate(Plan& plan, bool screen) {
     for (std::size_t i = 0; i < windings.size(); ++i) {
         Winding& w = windings[i];
         const Winding* next = i + 1 < windings.size() ? &windings[i + 1] : nullptr;
-        const int diameter_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
+        w.enamelled_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
+        const int diameter_um = w.enamelled_um;
         w.paper_um = interlayer_paper_um(diameter_um);
         w.margin_um = diameter_um < end_margin_below_um ? end_margin_um : 0;
         const bool primary = is_primary(w.role);
@@ -178,7 +179,7 @@ bool lay_out(Winding& w, int window_height_um) {
     if (!std::isfinite(w.turns)) {
         return false;
     }
-    const int diameter_um = to_um(w.enamelled);
+    const int diameter_um = w.enamelled_um;
     const long long room_um = std::max(0, window_height_um - 2 * bobbin_wall_um - 2 * w.margin_um);
     w.turns_per_layer = static_cast<int>(lay_factor_percent * room_um / (100LL * diameter_um));
     if (w.turns_per_layer == 0) {
@@ -226,7 +227,7 @@ void wire_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_
 // A centre-tapped winding, half by half: each turn is as long as the mean turn of the layer it
 // lies in, measured at that layer's middle, so that the outer half comes out longer.
 void halves_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_um) {
-    const int diameter_um = to_um(w.enamelled);
+    const int diameter_um = w.enamelled_um;
     const int turns = static_cast<int>(w.turns);
     const int half = turns / 2;
     std::array<double, 2> length_mm{};

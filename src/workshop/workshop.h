@@ -243,6 +243,7 @@ struct Winding {
     float calculated_turns = 0;  // the calculation's whole turns
     float bare = 0;              // mm
     float enamelled = 0;         // mm
+    int enamelled_um = 0;        // in whole micrometres, as builds are summed; 0 when unknown
     int turns_per_layer = 0;
     int layers = 0;
     int build_um = 0;  // layers, interlayer paper and the insulation after it
