@@ -173,12 +173,10 @@ Plan plan_windings(const Design& design, const Results& results, const WindingCh
     return plan;
 }
 
-// Turns per layer, layers and build; false when the winding cannot be laid in this window. A
-// layer holds 95 % of the turns that fill the height between the walls and the end margins.
+// Turns per layer, layers and build of a winding whose turns are known; false when it cannot be
+// laid in this window. A layer holds 95 % of the turns that fill the height between the walls
+// and the end margins.
 bool lay_out(Winding& w, int window_height_um) {
-    if (!std::isfinite(w.turns)) {
-        return false;
-    }
     const int diameter_um = w.enamelled_um;
     const long long room_um = std::max(0, window_height_um - 2 * bobbin_wall_um - 2 * w.margin_um);
     w.turns_per_layer = static_cast<int>(lay_factor_percent * room_um / (100LL * diameter_um));
@@ -438,8 +436,9 @@ class BuildTally {
     // Lays out a winding with wire in the window; true when it lies there in a stack, its build
     // not counted yet.
     bool lay(Winding& w, int window_height_um) {
-        every_turn_known_ = every_turn_known_ && std::isfinite(w.turns);
-        if (lay_out(w, window_height_um) && stack_mm_ > 0) {
+        if (!std::isfinite(w.turns)) {
+            every_turn_known_ = false;
+        } else if (lay_out(w, window_height_um) && stack_mm_ > 0) {
             return true;
         }
         all_laid_ = false;
