@@ -469,22 +469,25 @@ int usable_width_um(int window_width_um) {
     return window_width_um - bobbin_wall_um;
 }
 
-// Figures made anew in `f`, as a fresh one holds them, but for the windings from `listed` on:
-// those the caller writes whole. The windings the figures listed before beyond them are cleared.
-void clear_figures(Figures& f, int listed) {
-    for (auto i = static_cast<std::size_t>(listed); i < static_cast<std::size_t>(f.winding_count);
-         ++i) {
-        std::construct_at(&f.windings[i]);
+// The entries of `list` from `from` up to `to` cleared, as fresh figures hold them.
+template <typename Entry>
+void clear_entries(std::span<Entry, max_windings> list, int from, int to) {
+    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+        std::construct_at(&list[i]);
     }
-    static_cast<FigureTotals&>(f) = FigureTotals{};
 }
 
 // The figures of a plan in a core, made anew in `f`: built where they are kept, since an
 // assignment from new figures would build them aside and copy them over.
 void figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
                      const Plan& plan, Figures& f) {
-    static_assert(std::is_trivially_destructible_v<Winding>);
-    clear_figures(f, plan.count);
+    static_assert(std::is_trivially_destructible_v<Winding> &&
+                  std::is_trivially_destructible_v<WireToBuy>);
+    // Figures made anew, as fresh ones hold them: the windings the plan lists and the wires
+    // bought are written whole as they are figured, those listed before beyond them cleared.
+    clear_entries(std::span(f.windings), plan.count, f.winding_count);
+    const int wires_before = f.wire_count;
+    static_cast<FigureTotals&>(f) = FigureTotals{};
     f.core = core_figures(design, results, core);
     const int window_height_um = f.core.window_height_um;
     f.usable_width_um = usable_width_um(f.core.window_width_um);
@@ -508,6 +511,7 @@ void figures_of_plan(const Design& design, const Results& results, const CoreCho
             no_figures(w);
         }
     }
+    clear_entries(std::span(f.wire), f.wire_count, wires_before);
     f.primary_voltage = design.value(design::primary_voltage_field);
     primary_and_secondaries(f, results);
 

@@ -308,9 +308,9 @@ struct CoreFigures {
     float iron_loss_w = 0;
 };
 
-// The figures but the windings' own. A build makes these anew as a whole, and writes each
-// winding it lists whole from the plan, so that only the windings a build before it listed
-// beyond its own have to be cleared, rather than all of them.
+// The figures but the lists of the windings and of the wire to buy. A build makes these anew as
+// a whole, and writes each winding and each wire it lists whole, so that only those a build
+// before it listed beyond its own have to be cleared, rather than all of them.
 struct FigureTotals {
     CoreFigures core;
     int winding_count = 0;
@@ -319,7 +319,6 @@ struct FigureTotals {
     float fill_percent = 0;  // the build with the allowance, of the usable width
     Verdict verdict = Verdict::unknown;
     FitReading fit;  // the verdict in its band and figures, as shown
-    std::array<WireToBuy, max_windings> wire{};
     int wire_count = 0;
     float copper_loss_w = 0;
     float iron_loss_w = 0;
@@ -332,6 +331,7 @@ struct FigureTotals {
 
 struct Figures : FigureTotals {
     std::array<Winding, max_windings> windings{};
+    std::array<WireToBuy, max_windings> wire{};
 
     std::span<const Winding> listed() const {
         return std::span(windings).first(static_cast<std::size_t>(winding_count));
