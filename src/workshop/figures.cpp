@@ -492,17 +492,18 @@ void figures_of_plan(const Design& design, const Results& results, const CoreCho
     const int window_height_um = f.core.window_height_um;
     f.usable_width_um = usable_width_um(f.core.window_width_um);
 
+    const float tongue_mm = f.core.tongue_mm;
+    const float stack_mm = static_cast<float>(core.stack_mm);
     BuildTally tally(core);
     for (const Winding& planned :
          std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         Winding& w = f.windings[static_cast<std::size_t>(f.winding_count++)];
         w = planned;
         if (w.has_wire && tally.lay(w, window_height_um)) {
-            const float stack_mm = static_cast<float>(core.stack_mm);
             if (w.role == Role::joined_ht) {
-                halves_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
+                halves_figures(w, tongue_mm, stack_mm, tally.builds_um());
             } else {
-                wire_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
+                wire_figures(w, tongue_mm, stack_mm, tally.builds_um());
             }
             tally.count(w);
             add_wire_to_buy(f, w);
