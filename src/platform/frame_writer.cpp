@@ -427,7 +427,9 @@ inline bool FrameWriter::write_looks(int row, Unshown unshown) {
             last = std::min(last, screen_columns - 1);
         }
         last = std::min(last, column + unshown.run_from(column) - 1);
-        reach({row, column});
+        if (!step_over_one(row, column, shown)) {
+            reach({row, column});
+        }
         for (int at = column; at <= last;) {  // a run of one style after another
             Style style = wanted[at - 1].style;
             if (colour_mode_ == ColourMode::palette) {

@@ -288,6 +288,29 @@ class FrameWriter {
         cursor_ = target;
     }
     void move_right(Position target);
+    // The cursor one cell short of `column` on `row`: that cell is sent again where move_right
+    // would choose so (it shows in the terminal's attributes and its bytes are fewer than any
+    // motion's), without the call, as between most runs of a picture or a row of figures.
+    // False, with nothing sent, where move_right is to decide.
+    bool step_over_one(int row, int column, const Shown* shown) {
+        if (cursor_.row != row || cursor_.column != column - 1 || !short_glyphs_) {
+            return false;
+        }
+        const Shown& between = shown[column - 2];
+        const GlyphBytes& glyph = glyph_bytes_[between.glyph];
+        // 0 for a motion to the cell not spelled yet, or too long to keep: move_right's case.
+        const std::size_t whole = sequences_.to_cell_length[cell_index({row, column})];
+        const std::size_t along =
+            std::min(sequences_.right_length[1],
+                     sequences_.to_column_length[static_cast<std::size_t>(column)]);
+        if (whole == 0 || glyph.length >= std::min(whole, along + 1) ||
+            !fits_current_style()(between)) {
+            return false;
+        }
+        bytes_.append_first(glyph.bytes, glyph.length);
+        cursor_ = Position{row, column};
+        return true;
+    }
     // The length of each motion along the row that move_right chooses among, no_motion where
     // the terminal lacks it: worked out once, so that choosing compares numbers alone.
     static constexpr std::size_t no_motion = 0xffff;
