@@ -409,7 +409,8 @@ inline bool FrameWriter::write_looks(int row, Unshown unshown) {
     Shown* const shown = &shown_[cell_index({row, 1})];
     const int blank_tail = blank_tail_start(wanted, unshown.first());
     const bool scrolling_corner = row == screen_rows && last_cell_scrolls_;
-    for (int column = unshown.first(); column <= screen_columns; column = unshown.first()) {
+    while (!unshown.empty()) {
+        const int column = unshown.first();
         const Shown& cell = wanted[column - 1];
         if (column >= blank_tail && erasing_pays(unshown)) {
             erase_rest_of_row(row, column, cell);
