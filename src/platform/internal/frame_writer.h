@@ -420,6 +420,19 @@ class FrameWriter {
 
     const std::string& bytes_as_string();
 
+    struct MotionBytes {
+        std::array<char, 16> bytes{};
+        std::uint8_t length = 0;
+    };
+    // A motion along the row: where it is kept in place, its block's bytes are moved at once.
+    void put_motion(const MotionBytes& kept, const std::string& motion) {
+        if (kept.length != 0) {
+            bytes_.append_first(kept.bytes, kept.length);
+        } else {
+            bytes_.append(motion);
+        }
+    }
+
     struct Sequences {
         // By cell, row by row; length 0 until first used. Kept in place, as there are 2,000
         // of them; a longer one than fits is spelled out each time, into long_to_cell.
@@ -431,7 +444,11 @@ class FrameWriter {
         std::vector<std::string> right;                                // by count, 0 to 80
         std::array<std::size_t, screen_columns + 1> to_column_length;  // by column, 1 to 80
         std::array<std::size_t, screen_columns + 1> right_length;      // by count
-        std::vector<std::string> foreground;                           // by PC colour
+        // The same motions kept in place where they fit, so that each goes out as one move of
+        // its block: length 0 for one that does not, sent from its string.
+        std::array<MotionBytes, screen_columns + 1> to_column_kept;  // by column, 1 to 80
+        std::array<MotionBytes, screen_columns + 1> right_kept;      // by count
+        std::vector<std::string> foreground;                         // by PC colour
         std::vector<std::string> background;
         std::vector<std::string> colour_pair;  // both at once, by foreground x 8 + background
     };
