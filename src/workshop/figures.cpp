@@ -123,7 +123,8 @@ void insulate(Plan& plan, bool screen) {
     for (std::size_t i = 0; i < windings.size(); ++i) {
         Winding& w = windings[i];
         const Winding* next = i + 1 < windings.size() ? &windings[i + 1] : nullptr;
-        const int diameter_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
+        w.enamelled_um = std::isfinite(w.enamelled) ? to_um(w.enamelled) : 0;
+        const int diameter_um = w.enamelled_um;
         w.paper_um = interlayer_paper_um(diameter_um);
         w.margin_um = diameter_um < end_margin_below_um ? end_margin_um : 0;
         const bool primary = is_primary(w.role);
@@ -172,13 +173,11 @@ Plan plan_windings(const Design& design, const Results& results, const WindingCh
     return plan;
 }
 
-// Turns per layer, layers and build; false when the winding cannot be laid in this window. A
-// layer holds 95 % of the turns that fill the height between the walls and the end margins.
+// Turns per layer, layers and build of a winding whose turns are known; false when it cannot be
+// laid in this window. A layer holds 95 % of the turns that fill the height between the walls
+// and the end margins.
 bool lay_out(Winding& w, int window_height_um) {
-    if (!std::isfinite(w.turns)) {
-        return false;
-    }
-    const int diameter_um = to_um(w.enamelled);
+    const int diameter_um = w.enamelled_um;
     const long long room_um = std::max(0, window_height_um - 2 * bobbin_wall_um - 2 * w.margin_um);
     w.turns_per_layer = static_cast<int>(lay_factor_percent * room_um / (100LL * diameter_um));
     if (w.turns_per_layer == 0) {
@@ -226,7 +225,7 @@ void wire_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_
 // A centre-tapped winding, half by half: each turn is as long as the mean turn of the layer it
 // lies in, measured at that layer's middle, so that the outer half comes out longer.
 void halves_figures(Winding& w, float tongue_mm, float stack_mm, int inner_builds_um) {
-    const int diameter_um = to_um(w.enamelled);
+    const int diameter_um = w.enamelled_um;
     const int turns = static_cast<int>(w.turns);
     const int half = turns / 2;
     std::array<double, 2> length_mm{};
@@ -271,50 +270,51 @@ void no_figures(Winding& w) {
 // The primary carries the current that flows: what the secondaries deliver and lose and the
 // iron loss, not the form's current with its extra watts, through the windings or sections that
 // carry current. Its wire stays the form's.
-void flowing_primary_current(Figures& f, const Results& results) {
-    const auto windings = std::span(f.windings).first(static_cast<std::size_t>(f.winding_count));
+PrimaryLoad flowing_load(const Figures& f, const Results& results) {
     float secondaries_copper_w = 0;
     float warm = 0;
-    for (const Winding& w : windings) {
+    for (const Winding& w : f.listed()) {
         if (!is_primary(w.role)) {
             secondaries_copper_w += w.has_wire ? w.copper_loss_w : 0.0f;
         } else if (w.has_wire && w.current > 0) {
             warm += w.resistance_warm;
         }
     }
-    const PrimaryLoad load = primary_load({results.delivered_power, secondaries_copper_w,
-                                           f.core.iron_loss_w, f.primary_voltage, warm});
-    for (Winding& w : windings) {
-        if (is_primary(w.role) && w.has_wire && w.current > 0) {
-            f.copper_loss_w -= w.copper_loss_w;
-            w.current = load.current;
-            w.drop_v = load.current * w.resistance_warm;
-            w.copper_loss_w = load.current * load.current * w.resistance_warm;
-            f.copper_loss_w += w.copper_loss_w;
-        }
+    return primary_load({results.delivered_power, secondaries_copper_w, f.core.iron_loss_w,
+                         f.primary_voltage, warm});
+}
+
+void carry_flowing_current(Figures& f, Winding& w, const PrimaryLoad& load) {
+    if (w.has_wire && w.current > 0) {
+        f.copper_loss_w -= w.copper_loss_w;
+        w.current = load.current;
+        w.drop_v = load.current * w.resistance_warm;
+        w.copper_loss_w = load.current * load.current * w.resistance_warm;
+        f.copper_loss_w += w.copper_loss_w;
     }
 }
 
+// The resistances from the start of the primary to the tap reached.
+struct FromTheStart {
+    float cold = 0;
+    float warm = 0;
+};
+
 // The taps' resistances from the start, and the primary as connected: its turns at the form's
 // voltage and its drop, the sum of the sections that carry the current.
-void primary_connection(Figures& f, const Design& design) {
-    const float form_volts = design.value(design::primary_voltage_field);
-    f.primary_voltage = form_volts;
-    float cold = 0, warm = 0;
-    for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
-        if (w.role == Role::primary) {
-            f.primary_turns = w.turns;
-            f.primary_drop_v = w.has_wire ? w.drop_v : 0.0f;
-        } else if (w.role == Role::primary_section) {
-            cold += w.resistance_cold;
-            warm += w.resistance_warm;
-            w.tap_resistance_cold = cold;
-            w.tap_resistance_warm = warm;
-            if (w.voltage == form_volts) {
-                f.primary_turns = w.tap_turns;
-                f.primary_drop_v = w.has_wire ? w.current * warm : 0.0f;
-            }
-        }
+void connect_primary(Figures& f, Winding& w, FromTheStart& start) {
+    if (w.role == Role::primary) {
+        f.primary_turns = w.turns;
+        f.primary_drop_v = w.has_wire ? w.drop_v : 0.0f;
+        return;
+    }
+    start.cold += w.resistance_cold;
+    start.warm += w.resistance_warm;
+    w.tap_resistance_cold = start.cold;
+    w.tap_resistance_warm = start.warm;
+    if (w.voltage == f.primary_voltage) {
+        f.primary_turns = w.tap_turns;
+        f.primary_drop_v = w.has_wire ? w.current * start.warm : 0.0f;
     }
 }
 
@@ -324,26 +324,37 @@ void full_load(float& full_load_v, float& percent, float no_load_v, float own_dr
     percent = (full_load_v - asked) / asked * 100.0f;
 }
 
-// Each secondary at no load and at full load, its own drop and the primary's referred to it.
-void voltages(Figures& f, const Design& design) {
-    const float primary_volts = design.value(design::primary_voltage_field);
+// A secondary at no load and at full load, its own drop and the primary's referred to it.
+void secondary_voltages(const Figures& f, Winding& w) {
+    const bool joined = w.role == Role::joined_ht;
+    const float turns = joined ? w.turns / 2 : w.turns;
+    const float ratio = turns / f.primary_turns;
+    w.no_load_v = f.primary_voltage * ratio;
+    const float own_drop = w.has_wire ? w.drop_v : 0.0f;
+    full_load(w.full_load_v, w.regulation_percent, w.no_load_v, own_drop, f.primary_drop_v * ratio,
+              w.voltage);
+    if (joined) {
+        for (Half& h : w.halves) {
+            h.no_load_v = w.no_load_v;
+            full_load(h.full_load_v, h.regulation_percent, h.no_load_v,
+                      w.has_wire ? h.drop_v : 0.0f, f.primary_drop_v * ratio, w.voltage);
+        }
+    }
+}
+
+// The primary with the current that flows and as connected, then each secondary's voltages, in
+// one walk: the primary's windings come first in winding order, so that every secondary reads
+// the primary's turns and drop as the whole primary gives them.
+static_assert(winding_order.front() == Role::primary);
+void primary_and_secondaries(Figures& f, const Results& results) {
+    const PrimaryLoad load = flowing_load(f, results);
+    FromTheStart start;
     for (Winding& w : std::span(f.windings).first(static_cast<std::size_t>(f.winding_count))) {
         if (is_primary(w.role)) {
-            continue;
-        }
-        const bool joined = w.role == Role::joined_ht;
-        const float turns = joined ? w.turns / 2 : w.turns;
-        const float ratio = turns / f.primary_turns;
-        w.no_load_v = primary_volts * ratio;
-        const float own_drop = w.has_wire ? w.drop_v : 0.0f;
-        full_load(w.full_load_v, w.regulation_percent, w.no_load_v, own_drop,
-                  f.primary_drop_v * ratio, w.voltage);
-        if (joined) {
-            for (Half& h : w.halves) {
-                h.no_load_v = w.no_load_v;
-                full_load(h.full_load_v, h.regulation_percent, h.no_load_v,
-                          w.has_wire ? h.drop_v : 0.0f, f.primary_drop_v * ratio, w.voltage);
-            }
+            carry_flowing_current(f, w, load);
+            connect_primary(f, w, start);
+        } else {
+            secondary_voltages(f, w);
         }
     }
 }
@@ -425,8 +436,9 @@ class BuildTally {
     // Lays out a winding with wire in the window; true when it lies there in a stack, its build
     // not counted yet.
     bool lay(Winding& w, int window_height_um) {
-        every_turn_known_ = every_turn_known_ && std::isfinite(w.turns);
-        if (lay_out(w, window_height_um) && stack_mm_ > 0) {
+        if (!std::isfinite(w.turns)) {
+            every_turn_known_ = false;
+        } else if (lay_out(w, window_height_um) && stack_mm_ > 0) {
             return true;
         }
         all_laid_ = false;
@@ -457,27 +469,41 @@ int usable_width_um(int window_width_um) {
     return window_width_um - bobbin_wall_um;
 }
 
+// The entries of `list` from `from` up to `to` cleared, as fresh figures hold them.
+template <typename Entry>
+void clear_entries(std::span<Entry, max_windings> list, int from, int to) {
+    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+        std::construct_at(&list[i]);
+    }
+}
+
 // The figures of a plan in a core, made anew in `f`: built where they are kept, since an
 // assignment from new figures would build them aside and copy them over.
 void figures_of_plan(const Design& design, const Results& results, const CoreChoice& core,
                      const Plan& plan, Figures& f) {
-    static_assert(std::is_trivially_destructible_v<Figures>);
-    std::construct_at(&f);
+    static_assert(std::is_trivially_destructible_v<Winding> &&
+                  std::is_trivially_destructible_v<WireToBuy>);
+    // Figures made anew, as fresh ones hold them: the windings the plan lists and the wires
+    // bought are written whole as they are figured, those listed before beyond them cleared.
+    clear_entries(std::span(f.windings), plan.count, f.winding_count);
+    const int wires_before = f.wire_count;
+    static_cast<FigureTotals&>(f) = FigureTotals{};
     f.core = core_figures(design, results, core);
     const int window_height_um = f.core.window_height_um;
     f.usable_width_um = usable_width_um(f.core.window_width_um);
 
+    const float tongue_mm = f.core.tongue_mm;
+    const float stack_mm = static_cast<float>(core.stack_mm);
     BuildTally tally(core);
     for (const Winding& planned :
          std::span(plan.windings).first(static_cast<std::size_t>(plan.count))) {
         Winding& w = f.windings[static_cast<std::size_t>(f.winding_count++)];
         w = planned;
         if (w.has_wire && tally.lay(w, window_height_um)) {
-            const float stack_mm = static_cast<float>(core.stack_mm);
             if (w.role == Role::joined_ht) {
-                halves_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
+                halves_figures(w, tongue_mm, stack_mm, tally.builds_um());
             } else {
-                wire_figures(w, f.core.tongue_mm, stack_mm, tally.builds_um());
+                wire_figures(w, tongue_mm, stack_mm, tally.builds_um());
             }
             tally.count(w);
             add_wire_to_buy(f, w);
@@ -486,10 +512,9 @@ void figures_of_plan(const Design& design, const Results& results, const CoreCho
             no_figures(w);
         }
     }
+    clear_entries(std::span(f.wire), f.wire_count, wires_before);
     f.primary_voltage = design.value(design::primary_voltage_field);
-    flowing_primary_current(f, results);
-    primary_connection(f, design);
-    voltages(f, design);
+    primary_and_secondaries(f, results);
 
     f.total_build_um = tally.builds_um();
     f.fill_percent = static_cast<float>(f.total_build_um) * allowance_factor /
@@ -672,15 +697,30 @@ const Figures& FigureMemory::figures(const Design& design, const SetupParameters
     return figures_in(design, core, windings);
 }
 
-CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParameters& active,
-                                        float mains_hz, const CoreChoice& core,
-                                        const WindingChoice& windings) {
-    results(design, active, mains_hz);
+CoreChoice FigureMemory::pick_in(const Design& design, const CoreChoice& core,
+                                 const WindingChoice& windings) {
     plan_for(design, windings);
     return pick_core(results_, core, [&](const CoreChoice& pick) {
         return windings.turns_for_load ? figures_in(design, pick, windings).verdict
                                        : verdict_of_plan(results_, pick, plan_);
     });
+}
+
+CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParameters& active,
+                                        float mains_hz, const CoreChoice& core,
+                                        const WindingChoice& windings) {
+    results(design, active, mains_hz);
+    return pick_in(design, core, windings);
+}
+
+FigureMemory::ForAKey FigureMemory::for_a_key(const Design& design, const SetupParameters& active,
+                                              float mains_hz, CoreChoice& core, bool pick,
+                                              const WindingChoice& windings) {
+    results(design, active, mains_hz);
+    if (pick) {
+        core = pick_in(design, core, windings);
+    }
+    return {results_, figures_in(design, core, windings)};
 }
 
 bool in_use(const Design& design, int secondary) {

@@ -304,13 +304,9 @@ void run_workshop(Workbench& bench) {
     for (;;) {
         const Design& design = bench.design;
         Settings& settings = bench.settings;
-        const Results& results = memory.results(design, bench.active, bench.mains_hz);
-        if (!settings.chosen_by_hand) {
-            settings.core = memory.automatic_pick(design, bench.active, bench.mains_hz,
-                                                  settings.core, settings.windings);
-        }
-        const Figures& figures =
-            memory.figures(design, bench.active, bench.mains_hz, settings.core, settings.windings);
+        const auto [results, figures] =
+            memory.for_a_key(design, bench.active, bench.mains_hz, settings.core,
+                             !settings.chosen_by_hand, settings.windings);
         draw_workshop(bench.console, bench.shown, bench.design, settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;

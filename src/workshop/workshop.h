@@ -243,6 +243,7 @@ struct Winding {
     float calculated_turns = 0;  // the calculation's whole turns
     float bare = 0;              // mm
     float enamelled = 0;         // mm
+    int enamelled_um = 0;        // in whole micrometres, as builds are summed; 0 when unknown
     int turns_per_layer = 0;
     int layers = 0;
     int build_um = 0;  // layers, interlayer paper and the insulation after it
@@ -307,16 +308,17 @@ struct CoreFigures {
     float iron_loss_w = 0;
 };
 
-struct Figures {
+// The figures but the lists of the windings and of the wire to buy. A build makes these anew as
+// a whole, and writes each winding and each wire it lists whole, so that only those a build
+// before it listed beyond its own have to be cleared, rather than all of them.
+struct FigureTotals {
     CoreFigures core;
-    std::array<Winding, max_windings> windings{};
     int winding_count = 0;
     int total_build_um = 0;
     int usable_width_um = 0;
     float fill_percent = 0;  // the build with the allowance, of the usable width
     Verdict verdict = Verdict::unknown;
     FitReading fit;  // the verdict in its band and figures, as shown
-    std::array<WireToBuy, max_windings> wire{};
     int wire_count = 0;
     float copper_loss_w = 0;
     float iron_loss_w = 0;
@@ -325,6 +327,11 @@ struct Figures {
     float primary_voltage = 0;
     float primary_turns = 0;
     float primary_drop_v = 0;
+};
+
+struct Figures : FigureTotals {
+    std::array<Winding, max_windings> windings{};
+    std::array<WireToBuy, max_windings> wire{};
 
     std::span<const Winding> listed() const {
         return std::span(windings).first(static_cast<std::size_t>(winding_count));
@@ -372,6 +379,16 @@ class FigureMemory {
     CoreChoice automatic_pick(const Design& design, const SetupParameters& active, float mains_hz,
                               const CoreChoice& core, const WindingChoice& windings);
 
+    // What a key of the workshop reads and shows, the calculation's inputs compared once rather
+    // than by each of the calls above: the results, and the figures of `core`, which becomes the
+    // automatic pick from it first when `pick`.
+    struct ForAKey {
+        const Results& results;
+        const Figures& figures;
+    };
+    ForAKey for_a_key(const Design& design, const SetupParameters& active, float mains_hz,
+                      CoreChoice& core, bool pick, const WindingChoice& windings);
+
   private:
     // What the calculation reads, compared as the bits of its floats.
     struct CalculationInputs {
@@ -389,6 +406,8 @@ class FigureMemory {
     const Figures& figures_in(const Design& design, const CoreChoice& core,
                               const WindingChoice& windings);
     void plan_for(const Design& design, const WindingChoice& windings);
+    // The automatic pick from the results in force.
+    CoreChoice pick_in(const Design& design, const CoreChoice& core, const WindingChoice& windings);
 
     CalculationBits calculated_for_{};
     Results results_{};

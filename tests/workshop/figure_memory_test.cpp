@@ -183,6 +183,57 @@ TEST(FigureMemory, ThePickAndItsFiguresAreThoseWorkedOutAnew) {
         EXPECT_EQ(
             shown(in, memory.figures(in.design, in.active, in.mains_hz, in.core, in.windings)),
             shown(in, fresh_figures(in)));
+
+        // What a key reads, picked or on the core asked for, from a memory that worked out
+        // another core before.
+        for (const bool picked : {true, false}) {
+            SCOPED_TRACE(picked ? "picked" : "as asked");
+            CoreChoice core = in.core;
+            const auto [results, figures] =
+                memory.for_a_key(in.design, in.active, in.mains_hz, core, picked, in.windings);
+            EXPECT_EQ(core, picked
+                                ? automatic_pick(in.design, fresh_results(in), in.core, in.windings)
+                                : in.core);
+            EXPECT_TRUE(same_bits(results, fresh_results(in)));
+            Inputs on_core = in;
+            on_core.core = core;
+            EXPECT_EQ(shown(on_core, figures), shown(on_core, fresh_figures(on_core)));
+        }
+    }
+}
+
+// The entries of `kept` from `count` on hold what those of `fresh` hold, byte for byte.
+template <typename Entry, std::size_t size>
+void expect_same_beyond(const std::array<Entry, size>& kept, const std::array<Entry, size>& fresh,
+                        int count) {
+    for (auto i = static_cast<std::size_t>(count); i < size; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::memcmp(&kept[i], &fresh[i], sizeof(Entry)), 0);
+    }
+}
+
+// A build that lists fewer windings and wires than the one before leaves those beyond its own
+// as fresh figures hold them, byte for byte, and so does one that lists more again.
+TEST(FigureMemory, WindingsAndWiresNoLongerListedAreAsInFreshFigures) {
+    const Inputs fewer = radio_set_on_its_pick();
+    Inputs more = fewer;
+    more.design.value(Design::voltage_field(3)) = 12.6f;
+    more.design.value(Design::current_field(3)) = 0.3f;
+    more.windings.tap_set = 1;
+    ASSERT_GT(fresh_figures(more).winding_count, fresh_figures(fewer).winding_count);
+    ASSERT_GT(fresh_figures(more).wire_count, fresh_figures(fewer).wire_count);
+
+    FigureMemory memory;
+    const Inputs& more_windings = more;
+    for (const Inputs* in : {&more_windings, &fewer, &more_windings, &fewer}) {
+        const Figures& kept =
+            memory.figures(in->design, in->active, in->mains_hz, in->core, in->windings);
+        const Figures fresh = fresh_figures(*in);
+        ASSERT_EQ(kept.winding_count, fresh.winding_count);
+        ASSERT_EQ(kept.wire_count, fresh.wire_count);
+        expect_same_beyond(kept.windings, fresh.windings, kept.winding_count);
+        expect_same_beyond(kept.wire, fresh.wire, kept.wire_count);
+        EXPECT_EQ(shown(*in, kept), shown(*in, fresh));
     }
 }
 
