@@ -74,8 +74,11 @@ class Screen {
 
     // Rows and columns count from 1.
     const Cell& cell(int row, int column) const;
-    // The 80 cells of a row.
-    std::span<const Cell, screen_columns> row(int row) const;
+    // The 80 cells of a row. Inline: the frame writer asks for every row it looks at.
+    std::span<const Cell, screen_columns> row(int row) const {
+        return std::span<const Cell, screen_columns>(
+            cells_.data() + static_cast<std::size_t>((row - 1) * screen_columns), screen_columns);
+    }
     Colours colours() const { return colours_; }
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }  // pending_column when pending
