@@ -138,12 +138,19 @@ class Screen {
     }
     // A text that fits in its row from `column` on, in `colours`, cell for cell as
     // put_characters_in_row would write it there, with neither the cursor nor the colours
-    // touched: the workshop writes the characters of a figure that changed so, and sets the
-    // cursor once when its drawing ends.
+    // changed: the workshop writes the figures whose value changed so, and sets the cursor and
+    // the colours once when its drawing ends.
     void put_characters_at(int row, int column, Colours colours, std::string_view text) {
         assert(row >= 1 && row <= screen_rows && column >= 1 &&
                text.size() <= static_cast<std::size_t>(pending_column - column));
-        write_cells(row, column, colours, text);
+        const Colours pen = colours_;
+        const int pen_row = cursor_row_;
+        const int pen_column = cursor_column_;
+        colours_ = colours;
+        move_cursor(row, column);
+        write_in_row(text);
+        colours_ = pen;
+        move_cursor(pen_row, pen_column);
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
@@ -264,15 +271,11 @@ class Screen {
     // The characters of a text that fits in the rest of the cursor's row, in the colours, with
     // the changed cells recorded; the cursor moves past them.
     void write_in_row(std::string_view text) {
-        write_cells(cursor_row_, cursor_column_, colours_, text);
-        cursor_column_ += static_cast<int>(text.size());
-    }
-    // The characters of a text that fits in its row from `first` on, with the changed cells
-    // recorded.
-    void write_cells(int row, int first, Colours colours, std::string_view text) {
         // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
-        Cell* const cells =
-            &cells_[static_cast<std::size_t>((row - 1) * screen_columns + first - 1)];
+        Cell* const cells = &cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
+                                                             cursor_column_ - 1)];
+        const Colours colours = colours_;
+        const int first = cursor_column_;
         ColumnSet changed;
         std::uint64_t changes = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -283,8 +286,9 @@ class Screen {
                 changed.add(first + static_cast<int>(i));
             }
         }
-        changes_by_row_[static_cast<std::size_t>(row - 1)] |= changed;
+        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
         cell_changes_ += changes;
+        cursor_column_ += static_cast<int>(text.size());
     }
     void fit(std::size_t length);
     Cell& at(int row, int column);
