@@ -123,10 +123,18 @@ void FrameWriter::spell_out_sequences() {
         sequences_.right.push_back(expand_capability(strings_.move_right, count));
     }
     sequences_.to_column_length[0] = no_motion;
+    const auto keep = [](const std::string& motion, MotionBytes& kept) {
+        if (motion.size() <= kept.bytes.size()) {
+            std::copy(motion.begin(), motion.end(), kept.bytes.begin());
+            kept.length = static_cast<std::uint8_t>(motion.size());
+        }
+    };
     for (std::size_t at = 0; at <= screen_columns; ++at) {
         sequences_.right_length[at] = length_or_none(sequences_.right[at]);
+        keep(sequences_.right[at], sequences_.right_kept[at]);
         if (at > 0) {
             sequences_.to_column_length[at] = length_or_none(sequences_.to_column[at - 1]);
+            keep(sequences_.to_column[at - 1], sequences_.to_column_kept[at]);
         }
     }
     sequences_.foreground.resize(16);
@@ -427,7 +435,9 @@ inline bool FrameWriter::write_looks(int row, Unshown unshown) {
             last = std::min(last, screen_columns - 1);
         }
         last = std::min(last, column + unshown.run_from(column) - 1);
-        reach({row, column});
+        if (!step_over_one(row, column, shown)) {
+            reach({row, column});
+        }
         for (int at = column; at <= last;) {  // a run of one style after another
             Style style = wanted[at - 1].style;
             if (colour_mode_ == ColourMode::palette) {
@@ -626,9 +636,10 @@ void FrameWriter::move_right(Position target) {
     if (along >= whole_motion.size()) {
         bytes_.append(whole_motion);
     } else if (by_count <= by_column) {
-        bytes_.append(right(static_cast<int>(distance)));
+        put_motion(sequences_.right_kept[distance], right(static_cast<int>(distance)));
     } else {
-        bytes_.append(to_column(target.column));
+        put_motion(sequences_.to_column_kept[static_cast<std::size_t>(target.column)],
+                   to_column(target.column));
     }
 }
 

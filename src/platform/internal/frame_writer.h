@@ -288,6 +288,29 @@ class FrameWriter {
         cursor_ = target;
     }
     void move_right(Position target);
+    // The cursor one cell short of `column` on `row`: that cell is sent again where move_right
+    // would choose so (it shows in the terminal's attributes and its bytes are fewer than any
+    // motion's), without the call, as between most runs of a picture or a row of figures.
+    // False, with nothing sent, where move_right is to decide.
+    bool step_over_one(int row, int column, const Shown* shown) {
+        if (cursor_.row != row || cursor_.column != column - 1 || !short_glyphs_) {
+            return false;
+        }
+        const Shown& between = shown[column - 2];
+        const GlyphBytes& glyph = glyph_bytes_[between.glyph];
+        // 0 for a motion to the cell not spelled yet, or too long to keep: move_right's case.
+        const std::size_t whole = sequences_.to_cell_length[cell_index({row, column})];
+        const std::size_t along =
+            std::min(sequences_.right_length[1],
+                     sequences_.to_column_length[static_cast<std::size_t>(column)]);
+        if (whole == 0 || glyph.length >= std::min(whole, along + 1) ||
+            !fits_current_style()(between)) {
+            return false;
+        }
+        bytes_.append_first(glyph.bytes, glyph.length);
+        cursor_ = Position{row, column};
+        return true;
+    }
     // The length of each motion along the row that move_right chooses among, no_motion where
     // the terminal lacks it: worked out once, so that choosing compares numbers alone.
     static constexpr std::size_t no_motion = 0xffff;
@@ -397,6 +420,19 @@ class FrameWriter {
 
     const std::string& bytes_as_string();
 
+    struct MotionBytes {
+        std::array<char, 16> bytes{};
+        std::uint8_t length = 0;
+    };
+    // A motion along the row: where it is kept in place, its block's bytes are moved at once.
+    void put_motion(const MotionBytes& kept, const std::string& motion) {
+        if (kept.length != 0) {
+            bytes_.append_first(kept.bytes, kept.length);
+        } else {
+            bytes_.append(motion);
+        }
+    }
+
     struct Sequences {
         // By cell, row by row; length 0 until first used. Kept in place, as there are 2,000
         // of them; a longer one than fits is spelled out each time, into long_to_cell.
@@ -408,7 +444,11 @@ class FrameWriter {
         std::vector<std::string> right;                                // by count, 0 to 80
         std::array<std::size_t, screen_columns + 1> to_column_length;  // by column, 1 to 80
         std::array<std::size_t, screen_columns + 1> right_length;      // by count
-        std::vector<std::string> foreground;                           // by PC colour
+        // The same motions kept in place where they fit, so that each goes out as one move of
+        // its block: length 0 for one that does not, sent from its string.
+        std::array<MotionBytes, screen_columns + 1> to_column_kept;  // by column, 1 to 80
+        std::array<MotionBytes, screen_columns + 1> right_kept;      // by count
+        std::vector<std::string> foreground;                         // by PC colour
         std::vector<std::string> background;
         std::vector<std::string> colour_pair;  // both at once, by foreground x 8 + background
     };
