@@ -97,11 +97,6 @@ const Cell& Screen::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
 }
 
-std::span<const Cell, screen_columns> Screen::row(int row) const {
-    return std::span<const Cell, screen_columns>(
-        cells_.data() + static_cast<std::size_t>((row - 1) * screen_columns), screen_columns);
-}
-
 Cell& Screen::at(int row, int column) {
     return cells_[static_cast<std::size_t>((row - 1) * screen_columns + (column - 1))];
 }

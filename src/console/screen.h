@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,8 +75,11 @@ class Screen {
 
     // Rows and columns count from 1.
     const Cell& cell(int row, int column) const;
-    // The 80 cells of a row.
-    std::span<const Cell, screen_columns> row(int row) const;
+    // The 80 cells of a row. Inline: the frame writer asks for every row it looks at.
+    std::span<const Cell, screen_columns> row(int row) const {
+        return std::span<const Cell, screen_columns>(
+            cells_.data() + static_cast<std::size_t>((row - 1) * screen_columns), screen_columns);
+    }
     Colours colours() const { return colours_; }
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }  // pending_column when pending
@@ -131,6 +135,22 @@ class Screen {
             return;
         }
         write_in_row(text);
+    }
+    // A text that fits in its row from `column` on, in `colours`, cell for cell as
+    // put_characters_in_row would write it there, with neither the cursor nor the colours
+    // changed: the workshop writes the figures whose value changed so, and sets the cursor and
+    // the colours once when its drawing ends.
+    void put_characters_at(int row, int column, Colours colours, std::string_view text) {
+        assert(row >= 1 && row <= screen_rows && column >= 1 &&
+               text.size() <= static_cast<std::size_t>(pending_column - column));
+        const Colours pen = colours_;
+        const int pen_row = cursor_row_;
+        const int pen_column = cursor_column_;
+        colours_ = colours;
+        move_cursor(row, column);
+        write_in_row(text);
+        colours_ = pen;
+        move_cursor(pen_row, pen_column);
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);

@@ -171,15 +171,15 @@ void draw_figure(console::Console& console, int row, const Piece& piece) {
 }
 
 // A figure's number alone, where the screen shows its format's texts around it in its colour:
-// what most keys write. Kept out of line: inlined where each piece is laid, it swells every row's
-// code (about 5,000 instructions more a key, measured).
-[[gnu::noinline]] void draw_number(console::Console& console, int row, const Piece& piece) {
+// what most keys write. The cursor and the colours are left as they are: the drawing sets them
+// when it ends. Kept out of line: inlined where each piece is laid, it swells every row's code
+// (about 5,000 instructions more a key, measured).
+[[gnu::noinline]] void draw_number(console::Screen& screen, int row, const Piece& piece) {
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
-    console.set_colours(piece.foreground, black);
-    console.move_cursor(row, piece.column + static_cast<int>(format.before.size()));
     FigureRoom room;
-    console.screen().put_characters_in_row(
-        cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+    screen.put_characters_at(row, piece.column + static_cast<int>(format.before.size()),
+                             {piece.foreground, black},
+                             cell_figure(format.field, std::bit_cast<float>(piece.value), room));
 }
 
 // One piece on the screen, from what it holds alone.
@@ -291,7 +291,7 @@ class RowWriter {
             draw_piece(console_, row_, piece);
         } else if (piece.kind == PieceKind::fresh_text || !same_bytes(kept, piece)) {
             if (only_the_figure_differs(kept, piece)) {
-                draw_number(console_, row_, piece);
+                draw_number(console_.screen(), row_, piece);
             } else {
                 draw_piece(console_, row_, piece);
             }

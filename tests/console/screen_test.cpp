@@ -391,7 +391,8 @@ TEST(Screen, PuttingAColumnRecordsEveryChangedCellExactly) {
 // A text put within its row leaves the cells, the cursor, the changed columns and the change
 // count just as put_characters does: texts that fit, that end at column 80, that start from the
 // pending column or run over the row's end (which go the general way), of characters partly as
-// the screen shows them.
+// the screen shows them. A text that fits, put at a place in given colours, leaves the same
+// cells, changed columns and count, and the cursor and the colours where they were.
 TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
     std::mt19937 random(31);
     Screen screen = full_screen();
@@ -406,11 +407,27 @@ TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
         for (char& character : text) {
             character = "ab  "[random() % 4];
         }
-        screen.set_colours(7, static_cast<int>(random() % 2));
+        const Colours colours{7, static_cast<std::uint8_t>(random() % 2)};
+        Screen at_place = screen;
+        at_place.set_colours(colour::yellow, colour::blue);
+        at_place.move_cursor(screen_rows, 5);
+        screen.set_colours(colours.foreground, colours.background);
         screen.move_cursor(row, column);
         Screen in_general = screen;
         in_general.put_characters(text);
         screen.put_characters_in_row(text);
+        if (column != pending_column &&
+            text.size() <= static_cast<std::size_t>(pending_column - column)) {
+            at_place.put_characters_at(row, column, colours, text);
+            ASSERT_EQ(at_place.cursor_row(), screen_rows) << "round " << round;
+            ASSERT_EQ(at_place.cursor_column(), 5) << "round " << round;
+            ASSERT_EQ(at_place.colours(), (Colours{colour::yellow, colour::blue}));
+            ASSERT_EQ(at_place.cell_changes(), screen.cell_changes()) << "round " << round;
+            for (int r = 1; r <= screen_rows; ++r) {
+                ASSERT_TRUE(std::ranges::equal(at_place.row(r), screen.row(r)));
+                ASSERT_EQ(at_place.changed_columns(r), screen.changed_columns(r));
+            }
+        }
         ASSERT_EQ(screen.cursor_row(), in_general.cursor_row()) << "round " << round;
         ASSERT_EQ(screen.cursor_column(), in_general.cursor_column()) << "round " << round;
         const auto changed = differing_columns(before, screen);
