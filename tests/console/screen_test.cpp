@@ -173,6 +173,25 @@ std::vector<int> members(Screen::ColumnSet set) {
     return columns;
 }
 
+// Whether a screen's record since `before` (each row's changed columns and the change count)
+// names exactly the cells that differ from it.
+::testing::AssertionResult records_exactly_the_changes(const Screen& before, const Screen& after) {
+    const auto changed = differing_columns(before, after);
+    std::size_t changed_cells = 0;
+    for (int row = 1; row <= screen_rows; ++row) {
+        const auto& expected = changed[static_cast<std::size_t>(row - 1)];
+        if (members(after.changed_columns(row)) != expected) {
+            return ::testing::AssertionFailure() << "row " << row << " records other columns";
+        }
+        changed_cells += expected.size();
+    }
+    if (after.cell_changes() - before.cell_changes() != changed_cells) {
+        return ::testing::AssertionFailure() << (after.cell_changes() - before.cell_changes())
+                                             << " changes recorded, " << changed_cells << " made";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A frame records exactly the cells that changed in it, row by row: not the ones written again
 // as they were, and across the word of the set at column 64.
 TEST(Screen, AFrameRecordsTheColumnsWhoseCellsChanged) {
@@ -310,7 +329,6 @@ TEST(Screen, PuttingRowsBackAndClearingRecordEveryChangedCellExactly) {
     for (int round = 0; round < 200; ++round) {
         screen.start_next_frame();
         const Screen before = screen;
-        const std::uint64_t changes = screen.cell_changes();
         const int row = 1 + static_cast<int>(random() % screen_rows);
         std::array<Cell, screen_columns> kept{};
         std::copy(screen.row(row).begin(), screen.row(row).end(), kept.begin());
@@ -336,14 +354,7 @@ TEST(Screen, PuttingRowsBackAndClearingRecordEveryChangedCellExactly) {
             screen.put_row(row, kept);
             ASSERT_TRUE(std::equal(kept.begin(), kept.end(), screen.row(row).begin()));
         }
-        const auto changed = differing_columns(before, screen);
-        std::size_t changed_cells = 0;
-        for (int r = 1; r <= screen_rows; ++r) {
-            const auto& expected = changed[static_cast<std::size_t>(r - 1)];
-            ASSERT_EQ(members(screen.changed_columns(r)), expected) << "round " << round;
-            changed_cells += expected.size();
-        }
-        ASSERT_EQ(screen.cell_changes() - changes, changed_cells) << "round " << round;
+        ASSERT_TRUE(records_exactly_the_changes(before, screen)) << "round " << round;
     }
 }
 
@@ -356,7 +367,6 @@ TEST(Screen, PuttingAColumnRecordsEveryChangedCellExactly) {
     for (int round = 0; round < 300; ++round) {
         screen.start_next_frame();
         const Screen before = screen;
-        const std::uint64_t changes = screen.cell_changes();
         const int top = 1 + static_cast<int>(random() % screen_rows);
         const int rows = static_cast<int>(random() % static_cast<unsigned>(screen_rows + 1 - top));
         const int column = 1 + static_cast<int>(random() % screen_columns);
@@ -374,16 +384,11 @@ TEST(Screen, PuttingAColumnRecordsEveryChangedCellExactly) {
         screen.put_column(top, column, rows, character);
         ASSERT_EQ(screen.cursor_row(), by_characters.cursor_row()) << "round " << round;
         ASSERT_EQ(screen.cursor_column(), by_characters.cursor_column()) << "round " << round;
-        const auto changed = differing_columns(before, screen);
-        std::size_t changed_cells = 0;
         for (int r = 1; r <= screen_rows; ++r) {
             ASSERT_TRUE(std::ranges::equal(screen.row(r), by_characters.row(r)))
                 << "round " << round;
-            const auto& expected = changed[static_cast<std::size_t>(r - 1)];
-            ASSERT_EQ(members(screen.changed_columns(r)), expected) << "round " << round;
-            changed_cells += expected.size();
         }
-        ASSERT_EQ(screen.cell_changes() - changes, changed_cells) << "round " << round;
+        ASSERT_TRUE(records_exactly_the_changes(before, screen)) << "round " << round;
         ASSERT_EQ(screen.cell_changes(), by_characters.cell_changes()) << "round " << round;
     }
 }
@@ -399,7 +404,6 @@ TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
     for (int round = 0; round < 400; ++round) {
         screen.start_next_frame();
         const Screen before = screen;
-        const std::uint64_t changes = screen.cell_changes();
         const int row = 1 + static_cast<int>(random() % (screen_rows - 1));
         const int column =
             round % 10 == 0 ? pending_column : 1 + static_cast<int>(random() % screen_columns);
@@ -430,15 +434,10 @@ TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
         }
         ASSERT_EQ(screen.cursor_row(), in_general.cursor_row()) << "round " << round;
         ASSERT_EQ(screen.cursor_column(), in_general.cursor_column()) << "round " << round;
-        const auto changed = differing_columns(before, screen);
-        std::size_t changed_cells = 0;
         for (int r = 1; r <= screen_rows; ++r) {
             ASSERT_TRUE(std::ranges::equal(screen.row(r), in_general.row(r))) << "round " << round;
-            const auto& expected = changed[static_cast<std::size_t>(r - 1)];
-            ASSERT_EQ(members(screen.changed_columns(r)), expected) << "round " << round;
-            changed_cells += expected.size();
         }
-        ASSERT_EQ(screen.cell_changes() - changes, changed_cells) << "round " << round;
+        ASSERT_TRUE(records_exactly_the_changes(before, screen)) << "round " << round;
     }
 }
 
