@@ -189,7 +189,7 @@ class Screen {
         }
         bool empty() const { return (low_ | high_) == 0; }
         bool contains(int column) const { return (word(column) >> bit(column) & 1) != 0; }
-        // Into one word or the other, without a branch: the frame writer adds cell by cell.
+        // Into one word or the other, without a branch: the screen's writes add cell by cell.
         void add(int column) {
             const std::uint64_t mask = std::uint64_t{1} << bit(column);
             low_ |= column <= 64 ? mask : 0;

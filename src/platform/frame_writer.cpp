@@ -105,8 +105,9 @@ FrameWriter::FrameWriter(TerminalStrings strings, const std::array<TerminalGlyph
     std::fill(wanted_.begin(), wanted_.end(), blank);
 }
 
-// The motions and the colours are spelled out as they are first needed: their tables are made
-// here, empty.
+// The motions to a cell and the palette colours are spelled out as they are first needed, their
+// tables made here empty; the motions along a row or a column and the SGR colours are spelled
+// here.
 void FrameWriter::spell_out_sequences() {
     constexpr auto cells = static_cast<std::size_t>(screen_rows * screen_columns);
     sequences_.to_cell = std::make_unique_for_overwrite<std::array<char, 15>[]>(cells);

@@ -1,7 +1,7 @@
 // How number text rounds a float (private to the console, and to the checks of its two
 // routes): the digits of the magnitude rounded to some significant digits or to some decimal
 // places, halves rounding up. The integer route is quick and decides where 64-bit results and
-// 128-bit arithmetic suffice, the shift and the double routes quicker still for the common figures;
+// 128-bit arithmetic suffice, the double route quicker still for the common figures;
 // the exact decimal expansion decides always, and the routes must agree wherever the quick ones
 // decide.
 #pragma once

@@ -338,10 +338,7 @@ class FrameWriter {
         // foreground, the background or both.
         if (target.foreground >= 0 && target.background >= 0 &&
             target.attributes == current_.attributes) {
-            put_colour_sequence(
-                target.foreground == current_.foreground   ? background_sequence(target.background)
-                : target.background == current_.background ? foreground_sequence(target.foreground)
-                                                           : colour_pair_sequence(target));
+            put_colours(target);
             current_ = target;
         } else {
             set_style(target);
