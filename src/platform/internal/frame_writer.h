@@ -338,7 +338,12 @@ class FrameWriter {
         // foreground, the background or both.
         if (target.foreground >= 0 && target.background >= 0 &&
             target.attributes == current_.attributes) {
-            put_colours(target);
+            // The choice put_colours makes, written out here: through put_colours an Up or
+            // Down cost about 1,600 instructions more (bench/counts).
+            put_colour_sequence(
+                target.foreground == current_.foreground   ? background_sequence(target.background)
+                : target.background == current_.background ? foreground_sequence(target.foreground)
+                                                           : colour_pair_sequence(target));
             current_ = target;
         } else {
             set_style(target);
