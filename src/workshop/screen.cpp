@@ -210,10 +210,6 @@ bool only_the_figure_differs(const Piece& shown, const Piece& piece) {
            shown.foreground == piece.foreground;
 }
 
-bool same_bytes(const Piece& a, const Piece& b) {
-    return std::memcmp(&a, &b, sizeof(Piece)) == 0;
-}
-
 // A row's room: from column 2 to its last column, over what the frame shows there.
 struct RowRoom {
     int last_column;
@@ -289,7 +285,7 @@ class RowWriter {
         Piece& kept = kept_.pieces[laid_++];
         if (laid_ > shown_) {
             draw_piece(console_, row_, piece);
-        } else if (piece.kind == PieceKind::fresh_text || !same_bytes(kept, piece)) {
+        } else if (piece.kind == PieceKind::fresh_text || kept != piece) {
             if (only_the_figure_differs(kept, piece)) {
                 draw_number(console_.screen(), row_, piece);
             } else {

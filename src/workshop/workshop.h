@@ -3,7 +3,6 @@
 // calculation's; the chosen core decides the fit, the lengths, weights, resistances and losses.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -458,7 +457,8 @@ Band band_at(const Figures& figures, int step, int steps);
 // its bands changed, and what they were found from, so that the same inputs skip the walk.
 struct PictureMemory {
     static constexpr int most_columns = 16;
-    // All the bands depend on: the window's width, the total build that the allowance follows
+    // All the bands of a picture of one size depend on: the window's width, the total build that
+    // the allowance follows
     // (-1 while the verdict is unknown: no allowance then) and the windings in the fit, in
     // order, by role and builds.
     struct Inputs {
@@ -531,7 +531,9 @@ class DrawnPieces {
         std::uint8_t width;
         std::uint8_t foreground;
         Kind kind;
-        friend bool operator==(const Piece&, const Piece&) = default;
+        friend bool operator==(const Piece& first, const Piece& second) {
+            return std::memcmp(&first, &second, sizeof(Piece)) == 0;
+        }
     };
     static_assert(sizeof(Piece) == 16 && std::has_unique_object_representations_v<Piece>);
     // A piece holds one column at least: a row can hold no more.
