@@ -700,10 +700,17 @@ const Figures& FigureMemory::figures(const Design& design, const SetupParameters
 CoreChoice FigureMemory::pick_in(const Design& design, const CoreChoice& core,
                                  const WindingChoice& windings) {
     plan_for(design, windings);
-    return pick_core(results_, core, [&](const CoreChoice& pick) {
+    // The pick replaces a core's size and stack and reads the rest of it: picked again from its
+    // own pick under the same plan, a core gives that pick.
+    if (pick_plan_ == plans_ && core == picked_) {
+        return picked_;
+    }
+    picked_ = pick_core(results_, core, [&](const CoreChoice& pick) {
         return windings.turns_for_load ? figures_in(design, pick, windings).verdict
                                        : verdict_of_plan(results_, pick, plan_);
     });
+    pick_plan_ = plans_;
+    return picked_;
 }
 
 CoreChoice FigureMemory::automatic_pick(const Design& design, const SetupParameters& active,

@@ -363,10 +363,10 @@ struct WindingPlan {
 // what it reads changed: the calculation when the design's values or extra watts, the setup
 // parameters or the mains frequency did; the windings' plan when the calculation or any choice
 // of how the windings are made did (T too, which only the figures read); the figures when the
-// plan or the core did, so that Right or Left only lays the plan in the new stack. The
-// calculation's inputs are compared as the bits of their floats (a zero's sign counts in it), and
-// each stage reads nothing but its inputs: what the memory gives is what working everything out
-// anew gives.
+// plan or the core did, so that Right or Left only lays the plan in the new stack; the automatic
+// pick when the plan did or the core is not the last pick. The calculation's inputs are compared
+// as the bits of their floats (a zero's sign counts in it), and each stage reads nothing but its
+// inputs: what the memory gives is what working everything out anew gives.
 class FigureMemory {
   public:
     // calc::calculate(design, active, mains_hz).
@@ -420,6 +420,9 @@ class FigureMemory {
     Figures figures_{};
     CoreChoice figured_core_{};
     std::uint64_t figures_plan_ = 0;  // the plan they were laid from
+
+    CoreChoice picked_{};
+    std::uint64_t pick_plan_ = 0;  // the plan it was picked by; 0 before the first pick
 };
 
 // The build times the allowance, against the usable width, in whole micrometres.
