@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/number_text.h"
+#include "console/quick_number_text.h"
 
 namespace trasfo::workshop {
 
@@ -59,6 +60,9 @@ struct FieldFormat {
     std::string_view after;
     int width = 0;  // of the whole format, as it shows
     bool text = false;
+    // The quick number text worked out for this field alone, where the format is the program's
+    // own (cell<...>); format_number_quickly otherwise.
+    std::string_view (*quick)(float, console::QuickNumberText&) = nullptr;
 };
 // The place of the first character at or after `from` that is not `skipped` (loops written
 // out, which the compiler can also run under the undefined-behaviour checks).
@@ -99,6 +103,25 @@ struct FormatText {
     constexpr std::string_view view() const { return {characters.data(), characters.size()}; }
 };
 template <FormatText format>
-inline constexpr FieldFormat cell = field_format(format.view());
+constexpr FieldFormat with_its_quick_route() {
+    FieldFormat worked_out = field_format(format.view());
+    if constexpr (!field_format(format.view()).text) {
+        worked_out.quick = &console::format_field_quickly<field_format(format.view()).field>;
+    }
+    return worked_out;
+}
+template <FormatText format>
+inline constexpr FieldFormat cell = with_its_quick_route<format>();
+
+// A figure in its format's field, as cell_figure writes it, through the format's quick route.
+inline std::string_view format_figure(const FieldFormat& format, float value, FigureRoom& room) {
+    const std::string_view quick =
+        format.quick != nullptr ? format.quick(value, room.quick)
+                                : console::format_number_quickly(value, format.field, room.quick);
+    if (quick.size() == static_cast<std::size_t>(format.field.width()) && !quick.starts_with('%')) {
+        return quick;
+    }
+    return cell_figure_in_full(format.field, value, room);
+}
 
 }  // namespace trasfo::workshop

@@ -165,8 +165,7 @@ void draw_figure(console::Console& console, int row, const Piece& piece) {
     console.move_cursor(row, piece.column);
     screen.put_characters_in_row(format.before);
     FigureRoom room;
-    screen.put_characters_in_row(
-        cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+    screen.put_characters_in_row(format_figure(format, std::bit_cast<float>(piece.value), room));
     screen.put_characters_in_row(format.after);
 }
 
@@ -179,7 +178,7 @@ void draw_figure(console::Console& console, int row, const Piece& piece) {
     FigureRoom room;
     screen.put_characters_at(row, piece.column + static_cast<int>(format.before.size()),
                              {piece.foreground, black},
-                             cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+                             format_figure(format, std::bit_cast<float>(piece.value), room));
 }
 
 // One piece on the screen, from what it holds alone.

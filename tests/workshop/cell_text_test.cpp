@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace trasfo::workshop {
 namespace {
@@ -64,6 +65,37 @@ TEST(CellFigure, AlwaysTheCellsWidthAndNeverAPercentSign) {
             const CellText text = cell_figure(field, value);
             EXPECT_EQ(text.view().size(), field.size());
             EXPECT_EQ(text.view().find('%'), std::string_view::npos);
+        }
+    }
+}
+
+// A format of the program's own has the quick route worked out for its field: its figures are
+// those its field gives through the route for any field, and so are a format's made while the
+// program runs.
+TEST(CellFigure, AFormatsOwnRouteWritesWhatItsFieldWrites) {
+    static const FieldFormat made_while_running = field_format("##.##");
+    const FieldFormat* const formats[] = {
+        &cell<"#">,      &cell<"###">,    &cell<" ###">,   &cell<"####">,       &cell<"#####">,
+        &cell<" #####">, &cell<"######">, &cell<"#.##">,   &cell<"##.#">,       &cell<" ##.#">,
+        &cell<"##.##">,  &cell<" ##.##">, &cell<"###.#">,  &cell<" ###.#">,     &cell<"#.###">,
+        &cell<" #.###">, &cell<"####.#">, &cell<"P ### ">, &made_while_running,
+    };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f,   -0.0f,   0.005f, 0.0049999f, 0.125f,   2.675f,
+                                 9.995f, 99.95f,  999.5f, -0.004f,    -9.96f,   1e7f,
+                                 -1e7f,  3.4e38f, 1e-45f, nan,        -infinity};
+    for (int step = -3000; step <= 3000; ++step) {
+        values.push_back(static_cast<float>(step) * 0.0371f);
+        values.push_back(static_cast<float>(step) * 13.7f);
+    }
+    for (const FieldFormat* format : formats) {
+        for (const float value : values) {
+            SCOPED_TRACE(testing::Message() << format->field.integer_positions << "."
+                                            << format->field.decimals << " " << value);
+            FigureRoom room;
+            EXPECT_EQ(format_figure(*format, value, room),
+                      cell_figure(format->field, value).view());
         }
     }
 }
