@@ -143,6 +143,16 @@ class Screen {
     void put_characters_at(int row, int column, Colours colours, std::string_view text) {
         assert(row >= 1 && row <= screen_rows && column >= 1 &&
                text.size() <= static_cast<std::size_t>(pending_column - column));
+        write_cells(row, column, colours, std::span(text));
+    }
+    // The same for a text whose length is known when the program is built, such as a figure in
+    // its field: the loop over its characters is laid out in full.
+    template <std::size_t length>
+    void put_characters_at(int row, int column, Colours colours,
+                           std::span<const char, length> text) {
+        static_assert(length != std::dynamic_extent && length <= screen_columns);
+        assert(row >= 1 && row <= screen_rows && column >= 1 &&
+               length <= static_cast<std::size_t>(pending_column - column));
         write_cells(row, column, colours, text);
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
@@ -264,24 +274,37 @@ class Screen {
     // The characters of a text that fits in the rest of the cursor's row, in the colours, with
     // the changed cells recorded; the cursor moves past them.
     void write_in_row(std::string_view text) {
-        write_cells(cursor_row_, cursor_column_, colours_, text);
+        write_cells(cursor_row_, cursor_column_, colours_, std::span(text));
         cursor_column_ += static_cast<int>(text.size());
     }
     // The characters of a text that fits in its row from `column` on, in `colours`, with the
-    // changed cells recorded: the one rule for what changes a cell, wherever the text goes.
+    // changed cells recorded: the one rule for what changes a cell, wherever the text goes. A
+    // text of a length known when the program is built has its loop laid out in full; any other
+    // keeps it a loop (laid out, the form's texts cost more).
+    template <std::size_t length>
     [[gnu::always_inline]] void write_cells(int row, int column, Colours colours,
-                                            std::string_view text) {
+                                            std::span<const char, length> text) {
         // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
         Cell* const cells =
             &cells_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
         ColumnSet changed;
         std::uint64_t changes = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto write_cell = [&](std::size_t i) __attribute__((always_inline)) {
             const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
             if (cells[i] != cell) {
                 cells[i] = cell;
                 ++changes;
                 changed.add(column + static_cast<int>(i));
+            }
+        };
+        if constexpr (length == std::dynamic_extent) {
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                write_cell(i);
+            }
+        } else {
+#pragma GCC unroll 80
+            for (std::size_t i = 0; i < length; ++i) {
+                write_cell(i);
             }
         }
         changes_by_row_[static_cast<std::size_t>(row - 1)] |= changed;

@@ -8,6 +8,7 @@
 
 #include "console/number_text.h"
 #include "console/quick_number_text.h"
+#include "console/screen.h"
 
 namespace trasfo::workshop {
 
@@ -60,9 +61,11 @@ struct FieldFormat {
     std::string_view after;
     int width = 0;  // of the whole format, as it shows
     bool text = false;
-    // The quick number text worked out for this field alone, where the format is the program's
-    // own (cell<...>); format_number_quickly otherwise.
-    std::string_view (*quick)(float, console::QuickNumberText&) = nullptr;
+    // Puts a value's figure, as cell_figure writes it in the field, at a place of a screen in
+    // some colours (Screen::put_characters_at): worked out for this field alone where the format
+    // is the program's own (cell<...>), none otherwise (put_figure then takes the general way).
+    void (*put_number)(console::Screen& screen, int row, int column, console::Colours colours,
+                       float value) = nullptr;
 };
 // The place of the first character at or after `from` that is not `skipped` (loops written
 // out, which the compiler can also run under the undefined-behaviour checks).
@@ -92,6 +95,36 @@ constexpr FieldFormat field_format(std::string_view format) {
             false};
 }
 
+// A value's figure in a field at a place of a screen, by the general way.
+void put_figure_in_full(console::Screen& screen, int row, int column, console::Colours colours,
+                        const console::NumericField& field, float value);
+
+// The same, the quick route and the write worked out for one field: its figure's width is known,
+// and so the screen's loop over its characters is laid out for it.
+template <console::NumericField field>
+void put_field_figure(console::Screen& screen, int row, int column, console::Colours colours,
+                      float value) {
+    console::QuickNumberText text;
+    const std::string_view quick = console::format_field_quickly<field>(value, text);
+    constexpr auto width = static_cast<std::size_t>(field.width());
+    if (quick.size() == width && quick.front() != '%') {
+        screen.put_characters_at(row, column, colours,
+                                 std::span<const char, width>(quick.data(), width));
+        return;
+    }
+    put_figure_in_full(screen, row, column, colours, field, value);
+}
+
+// A format's figure at a place of a screen, as cell_figure writes it in the format's field.
+inline void put_figure(const FieldFormat& format, console::Screen& screen, int row, int column,
+                       console::Colours colours, float value) {
+    if (format.put_number != nullptr) {
+        format.put_number(screen, row, column, colours, value);
+    } else {
+        put_figure_in_full(screen, row, column, colours, format.field, value);
+    }
+}
+
 // A format written as a template argument, so that each one is worked out once, when the
 // program is built, and stands at one address.
 template <std::size_t size>
@@ -103,25 +136,14 @@ struct FormatText {
     constexpr std::string_view view() const { return {characters.data(), characters.size()}; }
 };
 template <FormatText format>
-constexpr FieldFormat with_its_quick_route() {
+constexpr FieldFormat with_its_own_write() {
     FieldFormat worked_out = field_format(format.view());
     if constexpr (!field_format(format.view()).text) {
-        worked_out.quick = &console::format_field_quickly<field_format(format.view()).field>;
+        worked_out.put_number = &put_field_figure<field_format(format.view()).field>;
     }
     return worked_out;
 }
 template <FormatText format>
-inline constexpr FieldFormat cell = with_its_quick_route<format>();
-
-// A figure in its format's field, as cell_figure writes it, through the format's quick route.
-inline std::string_view format_figure(const FieldFormat& format, float value, FigureRoom& room) {
-    const std::string_view quick =
-        format.quick != nullptr ? format.quick(value, room.quick)
-                                : console::format_number_quickly(value, format.field, room.quick);
-    if (quick.size() == static_cast<std::size_t>(format.field.width()) && !quick.starts_with('%')) {
-        return quick;
-    }
-    return cell_figure_in_full(format.field, value, room);
-}
+inline constexpr FieldFormat cell = with_its_own_write<format>();
 
 }  // namespace trasfo::workshop

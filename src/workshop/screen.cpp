@@ -164,8 +164,9 @@ void draw_figure(console::Console& console, int row, const Piece& piece) {
     console::Screen& screen = console.screen();
     console.move_cursor(row, piece.column);
     screen.put_characters_in_row(format.before);
-    FigureRoom room;
-    screen.put_characters_in_row(format_figure(format, std::bit_cast<float>(piece.value), room));
+    const int column = screen.cursor_column();
+    put_figure(format, screen, row, column, screen.colours(), std::bit_cast<float>(piece.value));
+    console.move_cursor(row, column + format.field.width());
     screen.put_characters_in_row(format.after);
 }
 
@@ -175,10 +176,8 @@ void draw_figure(console::Console& console, int row, const Piece& piece) {
 // (about 5,000 instructions more a key, measured).
 [[gnu::noinline]] void draw_number(console::Screen& screen, int row, const Piece& piece) {
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
-    FigureRoom room;
-    screen.put_characters_at(row, piece.column + static_cast<int>(format.before.size()),
-                             {piece.foreground, black},
-                             format_figure(format, std::bit_cast<float>(piece.value), room));
+    put_figure(format, screen, row, piece.column + static_cast<int>(format.before.size()),
+               {piece.foreground, black}, std::bit_cast<float>(piece.value));
 }
 
 // One piece on the screen, from what it holds alone.

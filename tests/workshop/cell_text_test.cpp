@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -69,10 +70,10 @@ TEST(CellFigure, AlwaysTheCellsWidthAndNeverAPercentSign) {
     }
 }
 
-// A format of the program's own has the quick route worked out for its field: its figures are
-// those its field gives through the route for any field, and so are a format's made while the
-// program runs.
-TEST(CellFigure, AFormatsOwnRouteWritesWhatItsFieldWrites) {
+// A format of the program's own has its figure's text and write worked out for its field: it
+// puts the text its field gives through the way for any field, where it is told, in the
+// colours it is told; and so does a format made while the program runs.
+TEST(CellFigure, AFormatsOwnWritePutsWhatItsFieldWrites) {
     static const FieldFormat made_while_running = field_format("##.##");
     const FieldFormat* const formats[] = {
         &cell<"#">,      &cell<"###">,    &cell<" ###">,   &cell<"####">,       &cell<"#####">,
@@ -89,13 +90,17 @@ TEST(CellFigure, AFormatsOwnRouteWritesWhatItsFieldWrites) {
         values.push_back(static_cast<float>(step) * 0.0371f);
         values.push_back(static_cast<float>(step) * 13.7f);
     }
+    constexpr int row = 3, column = 61;  // across the screen's record of columns 64 and 65
+    constexpr console::Colours colours{console::colour::cyan, console::colour::blue};
+    console::Screen by_format, by_field;
     for (const FieldFormat* format : formats) {
         for (const float value : values) {
             SCOPED_TRACE(testing::Message() << format->field.integer_positions << "."
                                             << format->field.decimals << " " << value);
-            FigureRoom room;
-            EXPECT_EQ(format_figure(*format, value, room),
-                      cell_figure(format->field, value).view());
+            put_figure(*format, by_format, row, column, colours, value);
+            by_field.put_characters_at(row, column, colours,
+                                       cell_figure(format->field, value).view());
+            ASSERT_TRUE(std::ranges::equal(by_format.row(row), by_field.row(row)));
         }
     }
 }
