@@ -142,7 +142,8 @@ template <typename Scaled>
 
 // format_number_quickly for a field known when the program is built.
 template <NumericField field>
-std::string_view format_field_quickly(float value, QuickNumberText& text) {
+[[gnu::always_inline]] inline std::string_view format_field_quickly(float value,
+                                                                    QuickNumberText& text) {
     return quick_route::write_quickly(std::fabs(value), field, value < 0, text);
 }
 
