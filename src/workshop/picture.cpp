@@ -55,9 +55,13 @@ using BandCells = std::array<BandCell, band_kinds * roles>;
     return all;
 }
 
-// Every band's cell, worked out once: the picture asks for them cell by cell.
-const BandCell& cell_of(Band band) {
+// Every band's cell, worked out once: the picture asks for them column by column, from the
+// table it takes once a drawing.
+const BandCells& band_cells() {
     static const BandCells cells = all_band_cells();
+    return cells;
+}
+const BandCell& cell_of(const BandCells& cells, Band band) {
     return cells[static_cast<std::size_t>(band.kind) * roles + static_cast<std::size_t>(band.role)];
 }
 
@@ -69,12 +73,12 @@ void put_mark(console::Screen& screen, const BandCell& cell, int row, int column
 
 // One column of the picture: the marks of its inner and outer step on the two rows on top, and
 // under them the two steps in one character.
-void draw_picture_column(console::Screen& screen, std::array<Band, 2> steps, int top, int column,
-                         int rows) {
+void draw_picture_column(console::Screen& screen, const BandCells& cells, std::array<Band, 2> steps,
+                         int top, int column, int rows) {
     const Band inner = steps[0];
     const Band outer = steps[1];
-    const BandCell& inner_cell = cell_of(inner);
-    const BandCell& outer_cell = cell_of(outer);
+    const BandCell& inner_cell = cell_of(cells, inner);
+    const BandCell& outer_cell = cell_of(cells, outer);
     put_mark(screen, inner_cell, top, column);
     put_mark(screen, outer_cell, top + 1, column);
     std::uint8_t character = ' ';
@@ -179,6 +183,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
         return;
     }
     const bool as_shown = kept != nullptr && kept->valid;
+    const BandCells& cells = band_cells();
     BandWalk walk(figures);
     const int steps = 2 * columns;
     for (int column = 0; column < columns; ++column) {
@@ -192,7 +197,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
             kept_pair[0] = pair[0];
             kept_pair[1] = pair[1];
         }
-        draw_picture_column(console.screen(), pair, top, left + column, rows);
+        draw_picture_column(console.screen(), cells, pair, top, left + column, rows);
     }
     if (kept != nullptr) {
         kept->valid = true;
@@ -200,7 +205,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
 }
 
 void draw_band_mark(console::Screen& screen, Band band, int row, int column) {
-    put_mark(screen, cell_of(band), row, column);
+    put_mark(screen, cell_of(band_cells(), band), row, column);
 }
 
 }  // namespace trasfo::workshop
