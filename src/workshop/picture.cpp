@@ -4,6 +4,8 @@
 // carry the marks of the inner and the outer step of each cell, so that a terminal without
 // colours still tells every band from its neighbours.
 #include <array>
+#include <cstddef>
+#include <limits>
 
 #include "workshop/workshop.h"
 
@@ -100,7 +102,8 @@ void draw_picture_column(console::Screen& screen, const BandCells& cells, std::a
 }
 
 // The window from the tongue outwards, asked at positions that never go back: each winding is
-// passed once, however many steps fall in it.
+// passed once, however many steps fall in it, and the edges of its copper, its insulation and
+// its screen are worked out once, when the walk reaches it.
 class BandWalk {
   public:
     explicit BandWalk(const Figures& figures) : figures_(figures) {}
@@ -110,18 +113,12 @@ class BandWalk {
         if (at < bobbin_wall_um) {
             return {Band::wall};
         }
-        const auto windings = figures_.listed();
-        while (next_ < windings.size() &&
-               !(windings[next_].in_fit() && at < edge_ + windings[next_].build_um)) {
-            edge_ += windings[next_].in_fit() ? windings[next_].build_um : 0;
-            ++next_;
+        while (at >= end_ && reach_next()) {
         }
-        if (next_ < windings.size()) {
-            const Winding& w = windings[next_];
-            const long long copper = w.build_um - w.after_um - w.screen_um;
-            return at < edge_ + copper                ? Band{Band::winding, w.role}
-                   : at < edge_ + copper + w.after_um ? Band{Band::insulation, w.role}
-                                                      : Band{Band::screen, w.role};
+        if (role_ != nullptr) {
+            return at < copper_end_       ? Band{Band::winding, *role_}
+                   : at < insulation_end_ ? Band{Band::insulation, *role_}
+                                          : Band{Band::screen, *role_};
         }
         if (figures_.verdict != Verdict::unknown &&
             at * 100 < edge_ * 100 + static_cast<long long>(figures_.total_build_um) *
@@ -132,9 +129,33 @@ class BandWalk {
     }
 
   private:
+    // From the end of the winding reached to the next one in the fit, if any; false past the
+    // last, the walk then standing at the windings' outer edge.
+    bool reach_next() {
+        edge_ = end_;
+        const auto windings = figures_.listed();
+        while (next_ < windings.size() && !windings[next_].in_fit()) {
+            ++next_;
+        }
+        if (next_ == windings.size()) {
+            role_ = nullptr;
+            end_ = std::numeric_limits<long long>::max();
+            return false;
+        }
+        const Winding& w = windings[next_++];
+        role_ = &w.role;
+        copper_end_ = edge_ + w.build_um - w.after_um - w.screen_um;
+        insulation_end_ = copper_end_ + w.after_um;
+        end_ = edge_ + w.build_um;
+        return true;
+    }
+
     const Figures& figures_;
-    std::size_t next_ = 0;             // the first winding that may hold the position
-    long long edge_ = bobbin_wall_um;  // where that winding begins
+    std::size_t next_ = 0;             // the first winding the walk has not reached
+    long long edge_ = bobbin_wall_um;  // where the winding reached begins
+    long long end_ = bobbin_wall_um;   // and where it ends
+    long long copper_end_ = 0, insulation_end_ = 0;
+    const Role* role_ = nullptr;  // of the winding reached; none before the first and past the last
 };
 
 // The middle of a step, in micrometres from the tongue.
