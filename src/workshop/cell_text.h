@@ -65,7 +65,7 @@ struct FieldFormat {
     // some colours (Screen::put_characters_at): worked out for this field alone where the format
     // is the program's own (cell<...>), none otherwise (put_figure then takes the general way).
     void (*put_number)(console::Screen& screen, int row, int column, console::Colours colours,
-                       float value) = nullptr;
+                       float value) noexcept = nullptr;
 };
 // The place of the first character at or after `from` that is not `skipped` (loops written
 // out, which the compiler can also run under the undefined-behaviour checks).
@@ -97,13 +97,13 @@ constexpr FieldFormat field_format(std::string_view format) {
 
 // A value's figure in a field at a place of a screen, by the general way.
 void put_figure_in_full(console::Screen& screen, int row, int column, console::Colours colours,
-                        const console::NumericField& field, float value);
+                        const console::NumericField& field, float value) noexcept;
 
 // The same, the quick route and the write worked out for one field: its figure's width is known,
 // and so the screen's loop over its characters is laid out for it.
 template <console::NumericField field>
 void put_field_figure(console::Screen& screen, int row, int column, console::Colours colours,
-                      float value) {
+                      float value) noexcept {
     console::QuickNumberText text;
     const std::string_view quick = console::format_field_quickly<field>(value, text);
     constexpr auto width = static_cast<std::size_t>(field.width());
@@ -117,7 +117,7 @@ void put_field_figure(console::Screen& screen, int row, int column, console::Col
 
 // A format's figure at a place of a screen, as cell_figure writes it in the format's field.
 inline void put_figure(const FieldFormat& format, console::Screen& screen, int row, int column,
-                       console::Colours colours, float value) {
+                       console::Colours colours, float value) noexcept {
     if (format.put_number != nullptr) {
         format.put_number(screen, row, column, colours, value);
     } else {
