@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <span>
 
 #include "workshop/workshop.h"
 
@@ -67,10 +68,11 @@ const BandCell& cell_of(const BandCells& cells, Band band) {
     return cells[static_cast<std::size_t>(band.kind) * roles + static_cast<std::size_t>(band.role)];
 }
 
+// A mark in its cell's colours, the cursor and the colours left as they are.
 void put_mark(console::Screen& screen, const BandCell& cell, int row, int column) {
-    screen.set_colours(cell.mark_foreground, cell.mark_background);
-    screen.move_cursor(row, column);
-    screen.put_character(cell.mark);
+    const auto mark = static_cast<char>(cell.mark);
+    screen.put_characters_at(row, column, {cell.mark_foreground, cell.mark_background},
+                             std::span<const char, 1>(&mark, 1));
 }
 
 // One column of the picture: the marks of its inner and outer step on the two rows on top, and
