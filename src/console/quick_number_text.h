@@ -140,11 +140,37 @@ template <typename Scaled>
 
 }  // namespace quick_route
 
-// format_number_quickly for a field known when the program is built.
+// The text of a value in a field known when the program is built, in exactly the field's width,
+// as format_number_quickly writes it; empty where that is not so (a value wider than the field,
+// or one the quick route does not take), which the general way then writes. Knowing the field,
+// the route asks the value's width once, before its digits, and keeps them in 32 bits.
 template <NumericField field>
 [[gnu::always_inline]] inline std::string_view format_field_quickly(float value,
                                                                     QuickNumberText& text) {
-    return quick_route::write_quickly(std::fabs(value), field, value < 0, text);
+    constexpr int places = field.integer_positions + field.decimals;
+    static_assert(places <= quick_route::most_quick_places && field.integer_positions >= 0);
+    constexpr auto width = static_cast<std::size_t>(field.width());
+    const bool negative = value < 0;
+    const int whole_room = field.integer_positions - (negative ? 1 : 0);
+    const auto scaled = quick_route::double_scaled(std::fabs(value), field.decimals);
+    if (!scaled || whole_room < 0 ||
+        *scaled >=
+            static_cast<std::uint64_t>(quick_route::double_powers_of_ten[static_cast<std::size_t>(
+                whole_room + field.decimals)])) {
+        return {};
+    }
+    char* const end = text.data() + text.size();
+    std::memcpy(end - width, quick_route::quick_blanks.data(), width);
+    const char* whole_end = end;
+    char* at = quick_route::write_scaled_digits(end, static_cast<std::uint32_t>(*scaled), field,
+                                                whole_end);
+    if (at == whole_end && whole_room > 0) {
+        *--at = '0';  // the lone zero
+    }
+    if (negative) {
+        *--at = '-';
+    }
+    return {end - width, width};
 }
 
 }  // namespace trasfo::console

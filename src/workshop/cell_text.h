@@ -107,7 +107,7 @@ void put_field_figure(console::Screen& screen, int row, int column, console::Col
     console::QuickNumberText text;
     const std::string_view quick = console::format_field_quickly<field>(value, text);
     constexpr auto width = static_cast<std::size_t>(field.width());
-    if (quick.size() == width && quick.front() != '%') {
+    if (!quick.empty()) {
         screen.put_characters_at(row, column, colours,
                                  std::span<const char, width>(quick.data(), width));
         return;
