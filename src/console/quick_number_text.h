@@ -150,21 +150,30 @@ template <NumericField field>
     constexpr int places = field.integer_positions + field.decimals;
     static_assert(places <= quick_route::most_quick_places && field.integer_positions >= 0);
     constexpr auto width = static_cast<std::size_t>(field.width());
+    // The scaled values that fit: below 10^places, or with a minus sign one place less (none
+    // where the field has no place before its point).
+    constexpr auto power_of_ten = [](int exponent) {
+        std::uint64_t power = 1;
+        for (int i = 0; i < exponent; ++i) {
+            power *= 10;
+        }
+        return power;
+    };
+    constexpr std::uint64_t limit = power_of_ten(places);
+    constexpr std::uint64_t negative_limit =
+        field.integer_positions > 0 ? power_of_ten(places - 1) : 0;
     const bool negative = value < 0;
-    const int whole_room = field.integer_positions - (negative ? 1 : 0);
     const auto scaled = quick_route::double_scaled(std::fabs(value), field.decimals);
-    if (!scaled || whole_room < 0 ||
-        *scaled >=
-            static_cast<std::uint64_t>(quick_route::double_powers_of_ten[static_cast<std::size_t>(
-                whole_room + field.decimals)])) {
+    if (!scaled || *scaled >= (negative ? negative_limit : limit)) {
         return {};
     }
+    const bool lone_zero_room = field.integer_positions > (negative ? 1 : 0);
     char* const end = text.data() + text.size();
     std::memcpy(end - width, quick_route::quick_blanks.data(), width);
     const char* whole_end = end;
     char* at = quick_route::write_scaled_digits(end, static_cast<std::uint32_t>(*scaled), field,
                                                 whole_end);
-    if (at == whole_end && whole_room > 0) {
+    if (at == whole_end && lone_zero_room) {
         *--at = '0';  // the lone zero
     }
     if (negative) {
