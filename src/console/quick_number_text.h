@@ -159,20 +159,25 @@ template <NumericField field>
         }
         return power;
     };
-    constexpr std::uint64_t limit = power_of_ten(places);
-    constexpr std::uint64_t negative_limit =
-        field.integer_positions > 0 ? power_of_ten(places - 1) : 0;
+    // The magnitude times 10^decimals is exact in a double (as in double_scaled), and it rounds,
+    // halves up, below such a limit exactly when it is below the limit less a half: one
+    // comparison, which NaN and the infinities fail too, before the rounding.
+    constexpr double limit = static_cast<double>(power_of_ten(places)) - 0.5;
+    constexpr double negative_limit =
+        field.integer_positions > 0 ? static_cast<double>(power_of_ten(places - 1)) - 0.5 : 0;
     const bool negative = value < 0;
-    const auto scaled = quick_route::double_scaled(std::fabs(value), field.decimals);
-    if (!scaled || *scaled >= (negative ? negative_limit : limit)) {
+    const double scaled =
+        static_cast<double>(std::fabs(value)) * static_cast<double>(power_of_ten(field.decimals));
+    if (!(scaled < (negative ? negative_limit : limit))) {
         return {};
     }
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const std::uint32_t rounded = whole + (scaled - static_cast<double>(whole) >= 0.5 ? 1 : 0);
     const bool lone_zero_room = field.integer_positions > (negative ? 1 : 0);
     char* const end = text.data() + text.size();
     std::memcpy(end - width, quick_route::quick_blanks.data(), width);
     const char* whole_end = end;
-    char* at = quick_route::write_scaled_digits(end, static_cast<std::uint32_t>(*scaled), field,
-                                                whole_end);
+    char* at = quick_route::write_scaled_digits(end, rounded, field, whole_end);
     if (at == whole_end && lone_zero_room) {
         *--at = '0';  // the lone zero
     }

@@ -93,8 +93,23 @@ TEST(CellFigure, AFormatsOwnWritePutsWhatItsFieldWrites) {
     constexpr int row = 3, column = 61;  // across the screen's record of columns 64 and 65
     constexpr console::Colours colours{console::colour::cyan, console::colour::blue};
     console::Screen by_format, by_field;
+    // Around the largest value that fits each field, with its sign and without, where the
+    // rounding goes over the edge or stays within it.
+    const auto near_the_edges = [&values](const console::NumericField& field) {
+        std::vector<float> near = values;
+        const int places = field.integer_positions + field.decimals;
+        for (const int fitting : {places, places - 1}) {
+            const double edge = (std::pow(10.0, fitting) - 0.5) / std::pow(10.0, field.decimals);
+            float value = std::nextafter(std::nextafter(static_cast<float>(edge), 0.0f), 0.0f);
+            for (int step = 0; step < 5; ++step, value = std::nextafter(value, infinity)) {
+                near.push_back(value);
+                near.push_back(-value);
+            }
+        }
+        return near;
+    };
     for (const FieldFormat* format : formats) {
-        for (const float value : values) {
+        for (const float value : near_the_edges(format->field)) {
             SCOPED_TRACE(testing::Message() << format->field.integer_positions << "."
                                             << format->field.decimals << " " << value);
             put_figure(*format, by_format, row, column, colours, value);
