@@ -143,15 +143,14 @@ template <typename Scaled>
 // The text of a value in a field known when the program is built, in exactly the field's width,
 // as format_number_quickly writes it; empty where that is not so (a value wider than the field,
 // or one the quick route does not take), which the general way then writes. Knowing the field,
-// the route asks the value's width once, before its digits, and keeps them in 32 bits.
+// the route asks once, before the rounding and the digits, whether the value fits, and keeps
+// the digits in 32 bits.
 template <NumericField field>
 [[gnu::always_inline]] inline std::string_view format_field_quickly(float value,
                                                                     QuickNumberText& text) {
     constexpr int places = field.integer_positions + field.decimals;
     static_assert(places <= quick_route::most_quick_places && field.integer_positions >= 0);
     constexpr auto width = static_cast<std::size_t>(field.width());
-    // The scaled values that fit: below 10^places, or with a minus sign one place less (none
-    // where the field has no place before its point).
     constexpr auto power_of_ten = [](int exponent) {
         std::uint64_t power = 1;
         for (int i = 0; i < exponent; ++i) {
@@ -159,9 +158,10 @@ template <NumericField field>
         }
         return power;
     };
-    // The magnitude times 10^decimals is exact in a double (as in double_scaled), and it rounds,
-    // halves up, below such a limit exactly when it is below the limit less a half: one
-    // comparison, which NaN and the infinities fail too, before the rounding.
+    // A rounded magnitude fits below 10^places, or with a minus sign one place less (never where
+    // the field has no place before its point). The magnitude times 10^decimals is exact in a
+    // double (as in double_scaled), and it rounds, halves up, below such a limit exactly when it
+    // is below the limit less a half: one comparison, which NaN and the infinities fail too.
     constexpr double limit = static_cast<double>(power_of_ten(places)) - 0.5;
     constexpr double negative_limit =
         field.integer_positions > 0 ? static_cast<double>(power_of_ten(places - 1)) - 0.5 : 0;

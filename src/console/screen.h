@@ -289,6 +289,7 @@ class Screen {
             &cells_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
         ColumnSet changed;
         std::uint64_t changes = 0;
+        // Built in wherever it is used: as a call, the form's texts cost more.
         const auto write_cell = [&](std::size_t i) __attribute__((always_inline)) {
             const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
             if (cells[i] != cell) {
