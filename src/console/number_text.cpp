@@ -22,9 +22,14 @@
 #include <utility>
 
 #include "console/internal/number_rounding.h"
+#include "console/quick_number_text.h"
 
 namespace trasfo::console {
 namespace {
+
+using quick_route::double_scaled;
+using quick_route::percent_growth_limit;
+using quick_route::write_quickly;
 
 // Number text is written piece by piece into a sink, so that nothing here needs the heap.
 void write_repeated(TextSink& out, char character, int count) {
@@ -222,34 +227,6 @@ Decimal decimal_of(std::uint64_t value, int places) {
     number.point = number.length - places;
     drop_trailing_zeros(number);
     return number;
-}
-
-// The figures of a form and a workshop, for the quick route: up to 9 places.
-constexpr int most_quick_places = 9;
-
-// A magnitude rounded to `places` in double precision, for the quick route: the magnitude times
-// 10^k, k up to 9, is exact in a double (the float's 24 bits times the 21 of 5^9, the powers of two
-// apart), and so are the whole part of a double below 2^53 and what is left after it; the
-// rounding decides exactly as the division does. Nothing from 2^53 on, nor for NaN or an infinity,
-// which fail the comparison. Inlined into the quick route: a key of the workshop writes some forty
-// figures.
-constexpr std::array<double, most_quick_places + 1> double_powers_of_ten = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-constexpr double double_whole_limit = 9007199254740992.0;  // 2^53
-
-[[gnu::always_inline]] inline std::optional<std::uint64_t> double_scaled(float magnitude,
-                                                                         int places) {
-    if (places < 0 || places > most_quick_places) {
-        return std::nullopt;
-    }
-    const double scaled =
-        static_cast<double>(magnitude) * double_powers_of_ten[static_cast<std::size_t>(places)];
-    if (!(scaled < double_whole_limit)) {
-        return std::nullopt;
-    }
-    const auto whole = static_cast<std::int64_t>(scaled);
-    const bool up = scaled - static_cast<double>(whole) >= 0.5;
-    return static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
 }
 
 std::optional<Decimal> integer_rounded_to_places(float magnitude, int places) {
@@ -484,98 +461,6 @@ void write_overflow_scientific(float magnitude, const NumericField& field, bool 
         write_digits_between(number, integers, integers + field.decimals, out);
     }
     write_exponent(number.integer_digits() - integers, out);
-}
-
-constexpr int percent_growth_limit = 4;
-
-// Two digits at a time, from the last: the quick route halves its divisions.
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// The two digits of `pair` (below 100) just before `at`; the place of the first.
-inline char* write_digit_pair(char* at, std::uint64_t pair) {
-    at -= 2;
-    std::memcpy(at, &digit_pairs[2 * pair], 2);
-    return at;
-}
-
-constexpr std::array<char, widest_quick_field> quick_blanks = [] {
-    std::array<char, widest_quick_field> blanks{};
-    blanks.fill(' ');
-    return blanks;
-}();
-
-// The digits of a scaled number, its last `decimals` after a point where the field has one, from
-// `end` back; the place of its first digit, and in `whole_end` the end of its whole part. In the
-// width of the number: a 32-bit division by 100 is a few instructions shorter.
-template <typename Scaled>
-[[gnu::always_inline]] inline char* write_scaled_digits(char* const end, Scaled rest,
-                                                        const NumericField field,
-                                                        const char*& whole_end) {
-    char* at = end;
-    int decimals_left = field.decimals;
-    for (; decimals_left >= 2; decimals_left -= 2, rest /= 100) {
-        at = write_digit_pair(at, rest % 100);
-    }
-    if (decimals_left != 0) {
-        *--at = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
-    if (field.has_point) {
-        *--at = '.';
-    }
-    whole_end = at;
-    // Pairs while two digits are left, so that the first pair never starts with a zero.
-    for (; rest >= 10; rest /= 100) {
-        at = write_digit_pair(at, rest % 100);
-    }
-    if (rest != 0) {
-        *--at = static_cast<char>('0' + rest);
-    }
-    return at;
-}
-
-// A number that the double route rounds and that is not far too wide for a field of modest width,
-// as the rules below write it, from its last character back to its first, at the end of `text`;
-// empty for any other number, NaN and the infinities among them. The field is taken as a copy, so
-// that the compiler need not read it again after each character written.
-[[gnu::always_inline]] inline std::string_view write_quickly(float magnitude,
-                                                             const NumericField field,
-                                                             bool negative, QuickNumberText& text) {
-    const auto scaled = double_scaled(magnitude, field.decimals);
-    if (!scaled || field.width() > widest_quick_field) {
-        return {};
-    }
-    char* const end = text.data() + text.size();
-    // The blanks that pad the field are laid first, in a few wide stores, and written over.
-    std::memcpy(end - widest_quick_field, quick_blanks.data(), widest_quick_field);
-    const char* whole_end = end;
-    char* at = *scaled <= std::numeric_limits<std::uint32_t>::max()
-                   ? write_scaled_digits(end, static_cast<std::uint32_t>(*scaled), field, whole_end)
-                   : write_scaled_digits(end, *scaled, field, whole_end);
-    const int whole_digits = static_cast<int>(whole_end - at);
-    const int sign = sign_width(negative);
-    const int excess = whole_digits + sign - field.integer_positions;
-    if (excess > percent_growth_limit) {
-        return {};
-    }
-    if (whole_digits == 0 && field.integer_positions > sign) {
-        *--at = '0';  // the lone zero
-    }
-    if (negative) {
-        *--at = '-';
-    }
-    if (excess > 0) {
-        *--at = '%';
-    }
-    at = std::min(at, end - field.width());
-    return {at, static_cast<std::size_t>(end - at)};
 }
 
 // The quick route where it decides, unless told otherwise; then the digits of the rounding.

@@ -139,15 +139,16 @@ void Screen::put_column(int top, int column, int rows, std::uint8_t character) {
     // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
     const Colours colours = colours_;
     Cell* current = &at(top, column);
+    ColumnSet* changed = &changes_by_row_[static_cast<std::size_t>(top - 1)];
     ColumnSet this_column;
     this_column.add(column);
     std::uint64_t changes = 0;
-    for (int row = top; row < top + rows; ++row, current += screen_columns) {
+    for (int row = top; row < top + rows; ++row, current += screen_columns, ++changed) {
         if (current->character != character || current->colours != colours) {
             current->character = character;
             current->colours = colours;
             ++changes;
-            changes_by_row_[static_cast<std::size_t>(row - 1)] |= this_column;
+            *changed |= this_column;
         }
     }
     cell_changes_ += changes;

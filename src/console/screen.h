@@ -143,14 +143,17 @@ class Screen {
     void put_characters_at(int row, int column, Colours colours, std::string_view text) {
         assert(row >= 1 && row <= screen_rows && column >= 1 &&
                text.size() <= static_cast<std::size_t>(pending_column - column));
-        const Colours pen = colours_;
-        const int pen_row = cursor_row_;
-        const int pen_column = cursor_column_;
-        colours_ = colours;
-        move_cursor(row, column);
-        write_in_row(text);
-        colours_ = pen;
-        move_cursor(pen_row, pen_column);
+        write_cells(row, column, colours, std::span(text));
+    }
+    // The same for a text whose length is known when the program is built, such as a figure in
+    // its field: the loop over its characters is laid out in full.
+    template <std::size_t length>
+    void put_characters_at(int row, int column, Colours colours,
+                           std::span<const char, length> text) {
+        static_assert(length != std::dynamic_extent && length <= screen_columns);
+        assert(row >= 1 && row <= screen_rows && column >= 1 &&
+               length <= static_cast<std::size_t>(pending_column - column));
+        write_cells(row, column, colours, text);
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).
     void put_characters(std::string_view text);
@@ -271,24 +274,42 @@ class Screen {
     // The characters of a text that fits in the rest of the cursor's row, in the colours, with
     // the changed cells recorded; the cursor moves past them.
     void write_in_row(std::string_view text) {
+        write_cells(cursor_row_, cursor_column_, colours_, std::span(text));
+        cursor_column_ += static_cast<int>(text.size());
+    }
+    // The characters of a text that fits in its row from `column` on, in `colours`, with the
+    // changed cells recorded: the one rule for what changes a cell, wherever the text goes. A
+    // text of a length known when the program is built has its loop laid out in full; any other
+    // keeps it a loop (laid out, the form's texts cost more).
+    template <std::size_t length>
+    [[gnu::always_inline]] void write_cells(int row, int column, Colours colours,
+                                            std::span<const char, length> text) {
         // Held in locals: a write to a cell, bytes as it is, could otherwise change any member.
-        Cell* const cells = &cells_[static_cast<std::size_t>((cursor_row_ - 1) * screen_columns +
-                                                             cursor_column_ - 1)];
-        const Colours colours = colours_;
-        const int first = cursor_column_;
+        Cell* const cells =
+            &cells_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
         ColumnSet changed;
         std::uint64_t changes = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        // Built in wherever it is used: as a call, the form's texts cost more.
+        const auto write_cell = [&](std::size_t i) __attribute__((always_inline)) {
             const Cell cell{static_cast<std::uint8_t>(text[i]), colours};
             if (cells[i] != cell) {
                 cells[i] = cell;
                 ++changes;
-                changed.add(first + static_cast<int>(i));
+                changed.add(column + static_cast<int>(i));
+            }
+        };
+        if constexpr (length == std::dynamic_extent) {
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                write_cell(i);
+            }
+        } else {
+#pragma GCC unroll 80
+            for (std::size_t i = 0; i < length; ++i) {
+                write_cell(i);
             }
         }
-        changes_by_row_[static_cast<std::size_t>(cursor_row_ - 1)] |= changed;
+        changes_by_row_[static_cast<std::size_t>(row - 1)] |= changed;
         cell_changes_ += changes;
-        cursor_column_ += static_cast<int>(text.size());
     }
     void fit(std::size_t length);
     Cell& at(int row, int column);

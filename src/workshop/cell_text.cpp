@@ -51,4 +51,10 @@ std::string_view cell_figure_in_full(const console::NumericField& field, float v
     return text.view();
 }
 
+void put_figure_in_full(console::Screen& screen, int row, int column, console::Colours colours,
+                        const console::NumericField& field, float value) noexcept {
+    FigureRoom room;
+    screen.put_characters_at(row, column, colours, cell_figure(field, value, room));
+}
+
 }  // namespace trasfo::workshop

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "console/number_text.h"
+#include "console/quick_number_text.h"
+#include "console/screen.h"
 
 namespace trasfo::workshop {
 
@@ -59,6 +61,11 @@ struct FieldFormat {
     std::string_view after;
     int width = 0;  // of the whole format, as it shows
     bool text = false;
+    // Puts a value's figure, as cell_figure writes it in the field, at a place of a screen in
+    // some colours (Screen::put_characters_at): worked out for this field alone where the format
+    // is the program's own (cell<...>), none otherwise (put_figure then takes the general way).
+    void (*put_number)(console::Screen& screen, int row, int column, console::Colours colours,
+                       float value) noexcept = nullptr;
 };
 // The place of the first character at or after `from` that is not `skipped` (loops written
 // out, which the compiler can also run under the undefined-behaviour checks).
@@ -88,6 +95,36 @@ constexpr FieldFormat field_format(std::string_view format) {
             false};
 }
 
+// A value's figure in a field at a place of a screen, by the general way.
+void put_figure_in_full(console::Screen& screen, int row, int column, console::Colours colours,
+                        const console::NumericField& field, float value) noexcept;
+
+// The same, the quick route and the write worked out for one field: its figure's width is known,
+// and so the screen's loop over its characters is laid out for it.
+template <console::NumericField field>
+void put_field_figure(console::Screen& screen, int row, int column, console::Colours colours,
+                      float value) noexcept {
+    console::QuickNumberText text;
+    const std::string_view quick = console::format_field_quickly<field>(value, text);
+    constexpr auto width = static_cast<std::size_t>(field.width());
+    if (!quick.empty()) {
+        screen.put_characters_at(row, column, colours,
+                                 std::span<const char, width>(quick.data(), width));
+        return;
+    }
+    put_figure_in_full(screen, row, column, colours, field, value);
+}
+
+// A format's figure at a place of a screen, as cell_figure writes it in the format's field.
+inline void put_figure(const FieldFormat& format, console::Screen& screen, int row, int column,
+                       console::Colours colours, float value) noexcept {
+    if (format.put_number != nullptr) {
+        format.put_number(screen, row, column, colours, value);
+    } else {
+        put_figure_in_full(screen, row, column, colours, format.field, value);
+    }
+}
+
 // A format written as a template argument, so that each one is worked out once, when the
 // program is built, and stands at one address.
 template <std::size_t size>
@@ -99,6 +136,14 @@ struct FormatText {
     constexpr std::string_view view() const { return {characters.data(), characters.size()}; }
 };
 template <FormatText format>
-inline constexpr FieldFormat cell = field_format(format.view());
+constexpr FieldFormat with_its_own_write() {
+    FieldFormat worked_out = field_format(format.view());
+    if constexpr (!field_format(format.view()).text) {
+        worked_out.put_number = &put_field_figure<field_format(format.view()).field>;
+    }
+    return worked_out;
+}
+template <FormatText format>
+inline constexpr FieldFormat cell = with_its_own_write<format>();
 
 }  // namespace trasfo::workshop

@@ -4,6 +4,9 @@
 // carry the marks of the inner and the outer step of each cell, so that a terminal without
 // colours still tells every band from its neighbours.
 #include <array>
+#include <cstddef>
+#include <limits>
+#include <span>
 
 #include "workshop/workshop.h"
 
@@ -55,26 +58,31 @@ using BandCells = std::array<BandCell, band_kinds * roles>;
     return all;
 }
 
-// Every band's cell, worked out once: the picture asks for them cell by cell.
-const BandCell& cell_of(Band band) {
+// Every band's cell, worked out once: the picture asks for them column by column, from the
+// table it takes once a drawing.
+const BandCells& band_cells() {
     static const BandCells cells = all_band_cells();
+    return cells;
+}
+const BandCell& cell_of(const BandCells& cells, Band band) {
     return cells[static_cast<std::size_t>(band.kind) * roles + static_cast<std::size_t>(band.role)];
 }
 
+// A mark in its cell's colours, the cursor and the colours left as they are.
 void put_mark(console::Screen& screen, const BandCell& cell, int row, int column) {
-    screen.set_colours(cell.mark_foreground, cell.mark_background);
-    screen.move_cursor(row, column);
-    screen.put_character(cell.mark);
+    const auto mark = static_cast<char>(cell.mark);
+    screen.put_characters_at(row, column, {cell.mark_foreground, cell.mark_background},
+                             std::span<const char, 1>(&mark, 1));
 }
 
 // One column of the picture: the marks of its inner and outer step on the two rows on top, and
 // under them the two steps in one character.
-void draw_picture_column(console::Screen& screen, std::array<Band, 2> steps, int top, int column,
-                         int rows) {
+void draw_picture_column(console::Screen& screen, const BandCells& cells, std::array<Band, 2> steps,
+                         int top, int column, int rows) {
     const Band inner = steps[0];
     const Band outer = steps[1];
-    const BandCell& inner_cell = cell_of(inner);
-    const BandCell& outer_cell = cell_of(outer);
+    const BandCell& inner_cell = cell_of(cells, inner);
+    const BandCell& outer_cell = cell_of(cells, outer);
     put_mark(screen, inner_cell, top, column);
     put_mark(screen, outer_cell, top + 1, column);
     std::uint8_t character = ' ';
@@ -96,7 +104,8 @@ void draw_picture_column(console::Screen& screen, std::array<Band, 2> steps, int
 }
 
 // The window from the tongue outwards, asked at positions that never go back: each winding is
-// passed once, however many steps fall in it.
+// passed once, however many steps fall in it, and the edges of its copper, its insulation and
+// its screen are worked out once, when the walk reaches it.
 class BandWalk {
   public:
     explicit BandWalk(const Figures& figures) : figures_(figures) {}
@@ -106,18 +115,12 @@ class BandWalk {
         if (at < bobbin_wall_um) {
             return {Band::wall};
         }
-        const auto windings = figures_.listed();
-        while (next_ < windings.size() &&
-               !(windings[next_].in_fit() && at < edge_ + windings[next_].build_um)) {
-            edge_ += windings[next_].in_fit() ? windings[next_].build_um : 0;
-            ++next_;
+        while (at >= end_ && reach_next()) {
         }
-        if (next_ < windings.size()) {
-            const Winding& w = windings[next_];
-            const long long copper = w.build_um - w.after_um - w.screen_um;
-            return at < edge_ + copper                ? Band{Band::winding, w.role}
-                   : at < edge_ + copper + w.after_um ? Band{Band::insulation, w.role}
-                                                      : Band{Band::screen, w.role};
+        if (role_ != nullptr) {
+            return at < copper_end_       ? Band{Band::winding, *role_}
+                   : at < insulation_end_ ? Band{Band::insulation, *role_}
+                                          : Band{Band::screen, *role_};
         }
         if (figures_.verdict != Verdict::unknown &&
             at * 100 < edge_ * 100 + static_cast<long long>(figures_.total_build_um) *
@@ -128,9 +131,33 @@ class BandWalk {
     }
 
   private:
+    // From the end of the winding reached to the next one in the fit, if any; false past the
+    // last, the walk then standing at the windings' outer edge.
+    bool reach_next() {
+        edge_ = end_;
+        const auto windings = figures_.listed();
+        while (next_ < windings.size() && !windings[next_].in_fit()) {
+            ++next_;
+        }
+        if (next_ == windings.size()) {
+            role_ = nullptr;
+            end_ = std::numeric_limits<long long>::max();
+            return false;
+        }
+        const Winding& w = windings[next_++];
+        role_ = &w.role;
+        copper_end_ = edge_ + w.build_um - w.after_um - w.screen_um;
+        insulation_end_ = copper_end_ + w.after_um;
+        end_ = edge_ + w.build_um;
+        return true;
+    }
+
     const Figures& figures_;
-    std::size_t next_ = 0;             // the first winding that may hold the position
-    long long edge_ = bobbin_wall_um;  // where that winding begins
+    std::size_t next_ = 0;             // the first winding the walk has not reached
+    long long edge_ = bobbin_wall_um;  // where the winding reached begins
+    long long end_ = bobbin_wall_um;   // and where it ends
+    long long copper_end_ = 0, insulation_end_ = 0;
+    const Role* role_ = nullptr;  // of the winding reached; none before the first and past the last
 };
 
 // The middle of a step, in micrometres from the tongue.
@@ -179,6 +206,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
         return;
     }
     const bool as_shown = kept != nullptr && kept->valid;
+    const BandCells& cells = band_cells();
     BandWalk walk(figures);
     const int steps = 2 * columns;
     for (int column = 0; column < columns; ++column) {
@@ -192,7 +220,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
             kept_pair[0] = pair[0];
             kept_pair[1] = pair[1];
         }
-        draw_picture_column(console.screen(), pair, top, left + column, rows);
+        draw_picture_column(console.screen(), cells, pair, top, left + column, rows);
     }
     if (kept != nullptr) {
         kept->valid = true;
@@ -200,7 +228,7 @@ void draw_window_picture(console::Console& console, const Figures& figures, int 
 }
 
 void draw_band_mark(console::Screen& screen, Band band, int row, int column) {
-    put_mark(screen, cell_of(band), row, column);
+    put_mark(screen, cell_of(band_cells(), band), row, column);
 }
 
 }  // namespace trasfo::workshop

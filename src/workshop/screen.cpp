@@ -159,14 +159,14 @@ using Piece = DrawnPieces::Piece;
 using PieceKind = DrawnPieces::Kind;
 
 // A figure in its format's cell, with the texts around it.
-void draw_figure(console::Console& console, int row, const Piece& piece) {
+void draw_figure(console::Console& console, int row, const Piece& piece) noexcept {
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
     console::Screen& screen = console.screen();
     console.move_cursor(row, piece.column);
     screen.put_characters_in_row(format.before);
-    FigureRoom room;
-    screen.put_characters_in_row(
-        cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+    const int column = screen.cursor_column();
+    put_figure(format, screen, row, column, screen.colours(), std::bit_cast<float>(piece.value));
+    console.move_cursor(row, column + format.field.width());
     screen.put_characters_in_row(format.after);
 }
 
@@ -174,16 +174,14 @@ void draw_figure(console::Console& console, int row, const Piece& piece) {
 // what most keys write. The cursor and the colours are left as they are: the drawing sets them
 // when it ends. Kept out of line: inlined where each piece is laid, it swells every row's code
 // (about 5,000 instructions more a key, measured).
-[[gnu::noinline]] void draw_number(console::Screen& screen, int row, const Piece& piece) {
+[[gnu::noinline]] void draw_number(console::Screen& screen, int row, const Piece& piece) noexcept {
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
-    FigureRoom room;
-    screen.put_characters_at(row, piece.column + static_cast<int>(format.before.size()),
-                             {piece.foreground, black},
-                             cell_figure(format.field, std::bit_cast<float>(piece.value), room));
+    put_figure(format, screen, row, piece.column + static_cast<int>(format.before.size()),
+               {piece.foreground, black}, std::bit_cast<float>(piece.value));
 }
 
 // One piece on the screen, from what it holds alone.
-void draw_piece(console::Console& console, int row, const Piece& piece) {
+void draw_piece(console::Console& console, int row, const Piece& piece) noexcept {
     console.set_colours(piece.foreground, black);
     if (piece.kind == PieceKind::figure) {
         draw_figure(console, row, piece);

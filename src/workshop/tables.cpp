@@ -119,7 +119,7 @@ NearestGauge nearest_of(std::span<const Gauge> table, float bare_mm) {
 
 }  // namespace
 
-const RoleLook& look_of(Role role) {
+const RoleLook& look_of(Role role) noexcept {
     const auto index = static_cast<std::size_t>(role);
     assert(index < role_looks.size());
     return role_looks[index];

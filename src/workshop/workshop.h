@@ -104,7 +104,7 @@ struct RoleLook {
     char mark;                    // its letter in the sheet's picture
     int colour;  // in the picture and on its name; it can stand behind a half block
 };
-const RoleLook& look_of(Role role);
+const RoleLook& look_of(Role role) noexcept;
 inline bool is_primary(Role role) {
     return role == Role::primary || role == Role::primary_section;
 }

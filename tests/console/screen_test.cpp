@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/screen_picture.h"
@@ -393,11 +395,26 @@ TEST(Screen, PuttingAColumnRecordsEveryChangedCellExactly) {
     }
 }
 
+// put_characters_at for a text of a length known when the program is built, for texts of 1 to
+// `sizeof...(shorter)` characters.
+template <std::size_t... shorter>
+void put_at_known_length(Screen& screen, int row, int column, Colours colours,
+                         std::string_view text, std::index_sequence<shorter...>) {
+    const auto put = [&]<std::size_t length>(std::integral_constant<std::size_t, length>) {
+        if (text.size() == length) {
+            screen.put_characters_at(row, column, colours,
+                                     std::span<const char, length>(text.data(), length));
+        }
+    };
+    (put(std::integral_constant<std::size_t, shorter + 1>{}), ...);
+}
+
 // A text put within its row leaves the cells, the cursor, the changed columns and the change
 // count just as put_characters does: texts that fit, that end at column 80, that start from the
 // pending column or run over the row's end (which go the general way), of characters partly as
 // the screen shows them. A text that fits, put at a place in given colours, leaves the same
-// cells, changed columns and count, and the cursor and the colours where they were.
+// cells, changed columns and count, and the cursor and the colours where they were; and so does
+// one whose length is known when the program is built, its loop laid out in full.
 TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
     std::mt19937 random(31);
     Screen screen = full_screen();
@@ -422,7 +439,17 @@ TEST(Screen, PuttingATextInARowRecordsEveryChangedCellExactly) {
         screen.put_characters_in_row(text);
         if (column != pending_column &&
             text.size() <= static_cast<std::size_t>(pending_column - column)) {
+            Screen of_known_length = at_place;
             at_place.put_characters_at(row, column, colours, text);
+            put_at_known_length(of_known_length, row, column, colours, text,
+                                std::make_index_sequence<11>{});
+            ASSERT_EQ(of_known_length.cursor_row(), screen_rows) << "round " << round;
+            ASSERT_EQ(of_known_length.cursor_column(), 5) << "round " << round;
+            ASSERT_EQ(of_known_length.cell_changes(), screen.cell_changes()) << "round " << round;
+            for (int r = 1; r <= screen_rows; ++r) {
+                ASSERT_TRUE(std::ranges::equal(of_known_length.row(r), screen.row(r)));
+                ASSERT_EQ(of_known_length.changed_columns(r), screen.changed_columns(r));
+            }
             ASSERT_EQ(at_place.cursor_row(), screen_rows) << "round " << round;
             ASSERT_EQ(at_place.cursor_column(), 5) << "round " << round;
             ASSERT_EQ(at_place.colours(), (Colours{colour::yellow, colour::blue}));
