@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -28,7 +27,9 @@ namespace trasfo::console {
 namespace {
 
 using quick_route::double_scaled;
+using quick_route::has_lone_zero_room;
 using quick_route::percent_growth_limit;
+using quick_route::sign_width;
 using quick_route::write_quickly;
 
 // Number text is written piece by piece into a sink, so that nothing here needs the heap.
@@ -412,14 +413,9 @@ std::optional<FieldAt> next_field(std::string_view format, std::size_t from) {
     return std::nullopt;
 }
 
-// The positions the minus sign takes.
-int sign_width(bool negative) {
-    return negative ? 1 : 0;
-}
-
 // A lone 0 stands for an integer part below 1 where the field has room for it.
 bool has_lone_zero(const Decimal& number, const NumericField& field, bool negative) {
-    return number.integer_digits() == 0 && field.integer_positions > sign_width(negative);
+    return number.integer_digits() == 0 && has_lone_zero_room(field, negative);
 }
 
 int unpadded_length(const Decimal& number, const NumericField& field, bool negative) {
@@ -449,7 +445,7 @@ void write_overflow_scientific(float magnitude, const NumericField& field, bool 
     const int integers = shown_integers + field.decimals == 0 ? 1 : shown_integers;
     const Decimal number = rounded_to_significant(magnitude, integers + field.decimals);
     const int blanks = std::max(field.integer_positions - integers - sign_width(negative), 0);
-    const bool lone_zero = integers == 0 && field.integer_positions > sign_width(negative);
+    const bool lone_zero = integers == 0 && has_lone_zero_room(field, negative);
     const int lone_zero_width = lone_zero ? 1 : 0;
     write_character(out, '%');
     write_repeated(out, ' ', blanks - lone_zero_width);

@@ -31,6 +31,24 @@ constexpr std::array<double, most_quick_places + 1> double_powers_of_ten = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr double double_whole_limit = 9007199254740992.0;  // 2^53
 
+// A scaled magnitude rounded to a whole number, halves up, in the width the caller knows it
+// fits: the whole part and what is left after it are exact (above).
+template <typename Whole>
+[[gnu::always_inline]] inline Whole rounded_half_up(double scaled) {
+    const auto whole = static_cast<Whole>(scaled);
+    return static_cast<Whole>(whole + (scaled - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+}
+
+// The positions the minus sign takes.
+constexpr int sign_width(bool negative) {
+    return negative ? 1 : 0;
+}
+
+// Whether a field has room for the lone 0 that stands for a whole part below 1.
+constexpr bool has_lone_zero_room(const NumericField& field, bool negative) {
+    return field.integer_positions > sign_width(negative);
+}
+
 [[gnu::always_inline]] inline std::optional<std::uint64_t> double_scaled(float magnitude,
                                                                          int places) {
     if (places < 0 || places > most_quick_places) {
@@ -41,9 +59,8 @@ constexpr double double_whole_limit = 9007199254740992.0;  // 2^53
     if (!(scaled < double_whole_limit)) {
         return std::nullopt;
     }
-    const auto whole = static_cast<std::int64_t>(scaled);
-    const bool up = scaled - static_cast<double>(whole) >= 0.5;
-    return static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+    // Through a signed number, which a double becomes in one instruction.
+    return static_cast<std::uint64_t>(rounded_half_up<std::int64_t>(scaled));
 }
 
 constexpr int percent_growth_limit = 4;
@@ -120,12 +137,11 @@ template <typename Scaled>
                    ? write_scaled_digits(end, static_cast<std::uint32_t>(*scaled), field, whole_end)
                    : write_scaled_digits(end, *scaled, field, whole_end);
     const int whole_digits = static_cast<int>(whole_end - at);
-    const int sign = negative ? 1 : 0;  // the positions the minus sign takes
-    const int excess = whole_digits + sign - field.integer_positions;
+    const int excess = whole_digits + sign_width(negative) - field.integer_positions;
     if (excess > percent_growth_limit) {
         return {};
     }
-    if (whole_digits == 0 && field.integer_positions > sign) {
+    if (whole_digits == 0 && has_lone_zero_room(field, negative)) {
         *--at = '0';  // the lone zero
     }
     if (negative) {
@@ -152,33 +168,26 @@ template <NumericField field>
     static_assert(places <= quick_route::most_quick_places && field.integer_positions >= 0);
     constexpr auto width = static_cast<std::size_t>(field.width());
     constexpr auto power_of_ten = [](int exponent) {
-        std::uint64_t power = 1;
-        for (int i = 0; i < exponent; ++i) {
-            power *= 10;
-        }
-        return power;
+        return quick_route::double_powers_of_ten[static_cast<std::size_t>(exponent)];
     };
     // A rounded magnitude fits below 10^places, or with a minus sign one place less (never where
     // the field has no place before its point). The magnitude times 10^decimals is exact in a
     // double (as in double_scaled), and it rounds, halves up, below such a limit exactly when it
     // is below the limit less a half: one comparison, which NaN and the infinities fail too.
-    constexpr double limit = static_cast<double>(power_of_ten(places)) - 0.5;
+    constexpr double limit = power_of_ten(places) - 0.5;
     constexpr double negative_limit =
-        field.integer_positions > 0 ? static_cast<double>(power_of_ten(places - 1)) - 0.5 : 0;
+        field.integer_positions > 0 ? power_of_ten(places - 1) - 0.5 : 0;
     const bool negative = value < 0;
-    const double scaled =
-        static_cast<double>(std::fabs(value)) * static_cast<double>(power_of_ten(field.decimals));
+    const double scaled = static_cast<double>(std::fabs(value)) * power_of_ten(field.decimals);
     if (!(scaled < (negative ? negative_limit : limit))) {
         return {};
     }
-    const auto whole = static_cast<std::uint32_t>(scaled);
-    const std::uint32_t rounded = whole + (scaled - static_cast<double>(whole) >= 0.5 ? 1 : 0);
-    const bool lone_zero_room = field.integer_positions > (negative ? 1 : 0);
+    const auto rounded = quick_route::rounded_half_up<std::uint32_t>(scaled);
     char* const end = text.data() + text.size();
     std::memcpy(end - width, quick_route::quick_blanks.data(), width);
     const char* whole_end = end;
     char* at = quick_route::write_scaled_digits(end, rounded, field, whole_end);
-    if (at == whole_end && lone_zero_room) {
+    if (at == whole_end && quick_route::has_lone_zero_room(field, negative)) {
         *--at = '0';  // the lone zero
     }
     if (negative) {

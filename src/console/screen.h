@@ -141,18 +141,16 @@ class Screen {
     // changed: the workshop writes the figures whose value changed so, and sets the cursor and
     // the colours once when its drawing ends.
     void put_characters_at(int row, int column, Colours colours, std::string_view text) {
-        assert(row >= 1 && row <= screen_rows && column >= 1 &&
-               text.size() <= static_cast<std::size_t>(pending_column - column));
-        write_cells(row, column, colours, std::span(text));
+        put_characters_at(row, column, colours, std::span(text));
     }
-    // The same for a text whose length is known when the program is built, such as a figure in
-    // its field: the loop over its characters is laid out in full.
+    // The same for a span of characters: where its length is known when the program is built,
+    // as a figure's in its field, the loop over its characters is laid out in full.
     template <std::size_t length>
     void put_characters_at(int row, int column, Colours colours,
                            std::span<const char, length> text) {
-        static_assert(length != std::dynamic_extent && length <= screen_columns);
+        static_assert(length == std::dynamic_extent || length <= screen_columns);
         assert(row >= 1 && row <= screen_rows && column >= 1 &&
-               length <= static_cast<std::size_t>(pending_column - column));
+               text.size() <= static_cast<std::size_t>(pending_column - column));
         write_cells(row, column, colours, text);
     }
     // Characters one by one, with no fit rule (formatted output, line-entry prompts).

@@ -125,7 +125,7 @@ void TerminalPainter::forget_terminal() {
     cursor_shown_ = -1;
 }
 
-// A resize repaints the screen last shown at once, also while a key is awaited.
+// A resize repaints the screen at once, as it is now, also while a key is awaited.
 void TerminalPainter::repaint() {
     forget_terminal();
     if (shown_ != nullptr) {

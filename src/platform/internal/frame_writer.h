@@ -197,16 +197,17 @@ class FrameWriter {
     bool erasing_pays(Unshown unshown_from_here) const;
     void erase_rest_of_row(int row, int column, const Shown& blank);
     bool joins_run(Style& run, const Style& next) const;
-    // Where the run that starts at `column` ends: past the cells up to `limit` whose style is
-    // its own or, where the colour mode lets cells join a run, joins it. The cells of its own
-    // style are counted here; the joining, which may change the run's style, goes on in a copy
-    // of it, so that `style` can stay in a register.
+    // Where the run that starts at `column` ends, in the SGR colour modes, where cells may join
+    // a run of another style (palette colours go by put_cells_in): past the cells up to `limit`
+    // whose style is its own or joins it. The cells of its own style are counted here; the
+    // joining, which may change the run's style, goes on in a copy of it, so that `style` can
+    // stay in a register.
     int run_end(const Shown* wanted, int column, int limit, Style& style) const {
         int end = column + 1;
         while (end <= limit && wanted[end - 1].style == style) {
             ++end;
         }
-        if (colour_mode_ != ColourMode::palette && end <= limit) {
+        if (end <= limit) {
             Style joined = style;
             end = joined_run_end(wanted, end, limit, joined);
             style = joined;
@@ -216,7 +217,8 @@ class FrameWriter {
     int joined_run_end(const Shown* wanted, int end, int limit, Style& style) const;
     // The glyphs of `count` cells, which the terminal shows from then on: where every glyph is
     // kept in place, eight bytes moved for each through a pointer of our own. A run of one
-    // cell, as most are in a picture of many colours, is one move.
+    // cell, as most are in a picture of many colours, is one move. (In palette colours the
+    // runs go by put_cells_in.)
     void put_run(const Shown* wanted, Shown* shown, std::size_t count) {
         if (count == 1 && short_glyphs_) {
             const GlyphBytes& glyph = glyph_bytes_[wanted->glyph];

@@ -21,8 +21,9 @@ class TerminalPainter {
 
     // The screen, shown at once and again after a resize: it must outlive the painter, as the
     // console's own screen does. Kept by reference, not copied on every frame, so that a repaint
-    // draws whatever it holds whole: while a key is awaited, the frame last shown; when a resize
-    // is attended to just before the next frame is shown, that frame already.
+    // draws the screen whole as it is then, shown or not: a burst of keys may have changed it
+    // since the frame last shown, and a resize attended to just before a frame is shown draws
+    // that frame already.
     void show(const console::Screen& screen);
     // The terminal's contents and its size may have changed (a resize, a command, a stop):
     // the next frame is drawn whole, at the size the terminal has now.
