@@ -268,7 +268,10 @@ class Feeder {
 void prepare_environment() {
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    for (const char* name : {"LINES", "COLUMNS", "ESCDELAY", "TRASFO_PIU_MENO", "TMUX"}) {
+    // Nothing of the caller's terminal or settings may change what is measured: COLORTERM
+    // would bring RGB colours, the program's own variables its colours, keys or bench.
+    for (const char* name : {"LINES", "COLUMNS", "ESCDELAY", "COLORTERM", "TRASFO_PIU_MENO",
+                             "TRASFO_COLORI", "TRASFO_OFFICINA", "TMUX"}) {
         unsetenv(name);
     }
 }
