@@ -57,4 +57,10 @@ void put_figure_in_full(console::Screen& screen, int row, int column, console::C
     screen.put_characters_at(row, column, colours, cell_figure(field, value, room));
 }
 
+void put_figure_beyond_quick(console::Screen& screen, int row, int column, console::Colours colours,
+                             const console::NumericField& field, float value) noexcept {
+    FigureRoom room;
+    screen.put_characters_at(row, column, colours, cell_figure_in_full(field, value, room));
+}
+
 }  // namespace trasfo::workshop

@@ -98,6 +98,10 @@ constexpr FieldFormat field_format(std::string_view format) {
 // A value's figure in a field at a place of a screen, by the general way.
 void put_figure_in_full(console::Screen& screen, int row, int column, console::Colours colours,
                         const console::NumericField& field, float value) noexcept;
+// The same for a value that a field's own quick route turned down: it does not fit the field
+// there, or is no number, so the general quick route would turn it down too and is not tried.
+void put_figure_beyond_quick(console::Screen& screen, int row, int column, console::Colours colours,
+                             const console::NumericField& field, float value) noexcept;
 
 // The same, the quick route and the write worked out for one field: its figure's width is known,
 // and so the screen's loop over its characters is laid out for it.
@@ -112,7 +116,7 @@ void put_field_figure(console::Screen& screen, int row, int column, console::Col
                                  std::span<const char, width>(quick.data(), width));
         return;
     }
-    put_figure_in_full(screen, row, column, colours, field, value);
+    put_figure_beyond_quick(screen, row, column, colours, field, value);
 }
 
 // A format's figure at a place of a screen, as cell_figure writes it in the format's field.
@@ -137,9 +141,10 @@ struct FormatText {
 };
 template <FormatText format>
 constexpr FieldFormat with_its_own_write() {
-    FieldFormat worked_out = field_format(format.view());
-    if constexpr (!field_format(format.view()).text) {
-        worked_out.put_number = &put_field_figure<field_format(format.view()).field>;
+    constexpr FieldFormat plain = field_format(format.view());
+    FieldFormat worked_out = plain;
+    if constexpr (!plain.text) {
+        worked_out.put_number = &put_field_figure<plain.field>;
     }
     return worked_out;
 }

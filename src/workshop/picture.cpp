@@ -47,6 +47,7 @@ constexpr std::size_t roles = static_cast<std::size_t>(Role::joined_ht) + 1;
 constexpr std::size_t band_kinds = static_cast<std::size_t>(Band::free) + 1;
 using BandCells = std::array<BandCell, band_kinds * roles>;
 
+// Made once, for the table below: out of line, so that its loops stay out of the drawing.
 [[gnu::noinline]] BandCells all_band_cells() {
     BandCells all{};
     for (std::size_t kind = 0; kind < band_kinds; ++kind) {

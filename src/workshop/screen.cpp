@@ -158,18 +158,6 @@ struct Pen {
 using Piece = DrawnPieces::Piece;
 using PieceKind = DrawnPieces::Kind;
 
-// A figure in its format's cell, with the texts around it.
-void draw_figure(console::Console& console, int row, const Piece& piece) noexcept {
-    const auto& format = *static_cast<const FieldFormat*>(piece.source);
-    console::Screen& screen = console.screen();
-    console.move_cursor(row, piece.column);
-    screen.put_characters_in_row(format.before);
-    const int column = screen.cursor_column();
-    put_figure(format, screen, row, column, screen.colours(), std::bit_cast<float>(piece.value));
-    console.move_cursor(row, column + format.field.width());
-    screen.put_characters_in_row(format.after);
-}
-
 // A figure's number alone, where the screen shows its format's texts around it in its colour:
 // what most keys write. The cursor and the colours are left as they are: the drawing sets them
 // when it ends. Kept out of line: inlined where each piece is laid, it swells every row's code
@@ -178,6 +166,18 @@ void draw_figure(console::Console& console, int row, const Piece& piece) noexcep
     const auto& format = *static_cast<const FieldFormat*>(piece.source);
     put_figure(format, screen, row, piece.column + static_cast<int>(format.before.size()),
                {piece.foreground, black}, std::bit_cast<float>(piece.value));
+}
+
+// A figure in its format's cell, with the texts around it, in the piece's colours.
+void draw_figure(console::Console& console, int row, const Piece& piece) noexcept {
+    const auto& format = *static_cast<const FieldFormat*>(piece.source);
+    console::Screen& screen = console.screen();
+    console.move_cursor(row, piece.column);
+    screen.put_characters_in_row(format.before);
+    draw_number(screen, row, piece);
+    console.move_cursor(
+        row, piece.column + static_cast<int>(format.before.size()) + format.field.width());
+    screen.put_characters_in_row(format.after);
 }
 
 // One piece on the screen, from what it holds alone.

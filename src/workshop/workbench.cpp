@@ -307,7 +307,7 @@ void run_workshop(Workbench& bench) {
         const auto [results, figures] =
             memory.for_a_key(design, bench.active, bench.mains_hz, settings.core,
                              !settings.chosen_by_hand, settings.windings);
-        draw_workshop(bench.console, bench.shown, bench.design, settings, figures, message);
+        draw_workshop(bench.console, bench.shown, design, settings, figures, message);
         const std::uint8_t key_code = bench.console.read_keystroke().scan_code;
         message.kind = Message::none;
         if (!act(bench, key_code, results, figures, undo, message)) {

@@ -342,13 +342,14 @@ struct Figures : FigureTotals {
 int needed_stack_mm(const Results& results, const Lamination& lamination, int stacking);
 
 // Everything the workshop shows for a core and a way of making the windings. A tap set that does
-// not hold the form's primary voltage, or a join that the design refuses, is left out.
+// not hold the form's primary voltage, or a join that the design refuses, is left out. Worked
+// out from nothing: the workshop goes through FigureMemory, and the tests hold it to this.
 Figures workshop_figures(const Design& design, const Results& results, const CoreChoice& core,
                          const WindingChoice& windings = {});
 
 // The automatic pick: the smallest lamination whose stack is at most twice its tongue and whose
 // windings fit, equality counting as a fit; the largest when none does. Keeps the thickness and
-// stacking factor.
+// stacking factor. From nothing, as workshop_figures.
 CoreChoice automatic_pick(const Design& design, const Results& results, const CoreChoice& core,
                           const WindingChoice& windings = {});
 
@@ -461,9 +462,8 @@ Band band_at(const Figures& figures, int step, int steps);
 struct PictureMemory {
     static constexpr int most_columns = 16;
     // All the bands of a picture of one size depend on: the window's width, the total build that
-    // the allowance follows
-    // (-1 while the verdict is unknown: no allowance then) and the windings in the fit, in
-    // order, by role and builds.
+    // the allowance follows (-1 while the verdict is unknown: no allowance then) and the
+    // windings in the fit, in order, by role and builds.
     struct Inputs {
         struct InFit {
             std::int32_t role, build_um, after_um, screen_um;
